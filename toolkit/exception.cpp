@@ -1,0 +1,34 @@
+#include "exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+Exception::Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+
+EInOutError::EInOutError(int errorCode, QString message)
+    : Exception(std::move(message)), errorCode_(errorCode) {}
+
+EJPEG::EJPEG(int messageCode)
+    : Exception(QStringLiteral("JPEG error #%1").arg(messageCode)), messageCode_(messageCode) {}
+
+QString SystemErrorText(int systemError) {
+    return QString::fromLocal8Bit(std::strerror(systemError));
+}
+
+namespace {
+QString FileErrorMessage(const char* verb, const QString& path, int systemError) {
+    const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return QStringLiteral("Cannot %1 file \"%2\". %3")
+        .arg(QLatin1String(verb), full, SystemErrorText(systemError));
+}
+} // namespace
+
+QString FileOpenErrorMessage(const QString& path, int systemError) {
+    return FileErrorMessage("open", path, systemError);
+}
+
+QString FileCreateErrorMessage(const QString& path, int systemError) {
+    return FileErrorMessage("create", path, systemError);
+}
