@@ -25,10 +25,8 @@ QString FileErrorMessage(const char* verb, const QString& path, int systemError)
 }
 } // namespace
 
-QString FileOpenErrorMessage(const QString& path, int systemError) {
-    return FileErrorMessage("open", path, systemError);
-}
+EFOpenError::EFOpenError(const QString& path, int systemError)
+    : Exception(FileErrorMessage("open", path, systemError)), systemError_(systemError) {}
 
-QString FileCreateErrorMessage(const QString& path, int systemError) {
-    return FileErrorMessage("create", path, systemError);
-}
+EFCreateError::EFCreateError(const QString& path, int systemError)
+    : Exception(FileErrorMessage("create", path, systemError)), systemError_(systemError) {}

@@ -38,21 +38,25 @@ private:
     int messageCode_;
 };
 
-// A picture file that could not be opened: Cannot open file "<full path>". <reason>
+// A file that could not be opened: Cannot open file "<full path>". <reason>
 class EFOpenError : public Exception {
 public:
-    using Exception::Exception;
+    EFOpenError(const QString& path, int systemError);
+    int SystemError() const { return systemError_; }
+
+private:
+    int systemError_;
 };
 
-// A picture file that could not be created: Cannot create file "<full path>". <reason>
+// A file that could not be created: Cannot create file "<full path>". <reason>
 class EFCreateError : public Exception {
 public:
-    using Exception::Exception;
-};
+    EFCreateError(const QString& path, int systemError);
+    int SystemError() const { return systemError_; }
 
-// The messages of the two file errors; path is made absolute and native.
-QString FileOpenErrorMessage(const QString& path, int systemError);
-QString FileCreateErrorMessage(const QString& path, int systemError);
+private:
+    int systemError_;
+};
 
 // The operating system's text for an error number (errno on every platform).
 QString SystemErrorText(int systemError);
