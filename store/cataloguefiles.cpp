@@ -1,0 +1,287 @@
+#include "cataloguefiles.h"
+
+#include "store/filecalls.h"
+#include "store/ioerror.h"
+#include "store/tables.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// One catalogue file and the table it holds.
+struct TCatalogueFile {
+    const char* Path;
+    char* FirstEntry; // entry 1 of the table
+    std::size_t EntrySize;
+    std::size_t Capacity;
+    std::uint16_t* Counter;
+};
+
+const TCatalogueFile CatalogueFiles[] = {
+    {FilmsFileName, reinterpret_cast<char*>(&Films[1]), sizeof(TFilmRecord), MaxFilms, &NextFilm},
+    {DescriptionRowsFileName, reinterpret_cast<char*>(&DescriptionRows[1]), sizeof(TDescriptionRow),
+     MaxDescriptionRows, &NextDescriptionRow},
+    {DescriptionLinesFileName, reinterpret_cast<char*>(&DescriptionLines[1]),
+     sizeof(TDescriptionLine), MaxDescriptionLines, &NextDescriptionLine},
+};
+
+// Closes a descriptor that an error path leaves open.
+class TOpenFile {
+public:
+    TOpenFile() = default;
+    TOpenFile(const TOpenFile&) = delete;
+    TOpenFile& operator=(const TOpenFile&) = delete;
+    ~TOpenFile() {
+        if (fd >= 0)
+            CloseFile(fd);
+    }
+    // Closes now and reports the failure.
+    int Close() {
+        const int err = CloseFile(fd);
+        fd = -1;
+        return err;
+    }
+    int fd = -1;
+};
+
+// --- the load ---
+
+void LoadFile(const TCatalogueFile& file) {
+    TOpenFile input;
+    const int openError = OpenReadWrite(file.Path, input.fd);
+    // A missing file is an empty table; a folder of that name, or a "base" that is
+    // not a folder, holds no file either.
+    if (openError == ENOENT || openError == ENOTDIR || openError == EISDIR)
+        return;
+    if (openError != 0)
+        RaiseErrnoInOutError(openError, false);
+
+    // Read through a buffer so that a trailing part of an entry never reaches the
+    // table: only whole entries are copied, and at most the table's capacity.
+    QByteArray buffer(static_cast<qsizetype>(file.Capacity * file.EntrySize), Qt::Uninitialized);
+    std::size_t got = 0;
+    const int readError = ReadFully(input.fd, buffer.data(), buffer.size(), got);
+    const std::size_t entries = got / file.EntrySize;
+    std::memcpy(file.FirstEntry, buffer.constData(), entries * file.EntrySize);
+    *file.Counter = static_cast<std::uint16_t>(entries + 1);
+    if (readError != 0)
+        RaiseErrnoInOutError(readError, false);
+    if (const int closeError = input.Close(); closeError != 0)
+        RaiseErrnoInOutError(closeError, false);
+}
+
+// --- the seam of the save tests ---
+
+struct TSaveFailure {
+    store_testing::TSaveStep Step{};
+    int Occurrence = 0; // 0: none armed
+    int Error = 0;
+    int Calls[4] = {};
+};
+
+TSaveFailure PlannedFailure;
+
+// True when this call of the step is the one to fail.
+bool FailsNow(store_testing::TSaveStep step, int& error) {
+    const int calls = ++PlannedFailure.Calls[static_cast<int>(step)];
+    if (PlannedFailure.Occurrence == 0 || PlannedFailure.Step != step ||
+        PlannedFailure.Occurrence != calls)
+        return false;
+    error = PlannedFailure.Error;
+    return true;
+}
+
+int SaveWrite(int fd, const char* data, std::size_t size, std::size_t& written) {
+    if (int error = 0; FailsNow(store_testing::TSaveStep::Write, error)) {
+        written = 0;
+        return error;
+    }
+    return WriteSome(fd, data, size, written);
+}
+
+int SaveSync(int fd) {
+    if (int error = 0; FailsNow(store_testing::TSaveStep::Sync, error))
+        return error;
+    return SyncFile(fd);
+}
+
+int SaveLink(const char* existing, const char* newPath) {
+    if (int error = 0; FailsNow(store_testing::TSaveStep::Link, error))
+        return error;
+    return LinkFile(existing, newPath);
+}
+
+int SaveRename(const char* from, const char* to) {
+    if (int error = 0; FailsNow(store_testing::TSaveStep::Rename, error))
+        return error;
+    return RenameFile(from, to);
+}
+
+// Forgets the planned failure when the save ends, whichever way.
+struct TSaveFailureScope {
+    ~TSaveFailureScope() { PlannedFailure = TSaveFailure{}; }
+};
+
+// --- the save ---
+
+// How one file of the save stands, so that a failure can undo what was done.
+struct TSavePart {
+    const TCatalogueFile* File = nullptr;
+    std::string Temporary; // the new content, until it takes the file's name
+    std::string Backup;    // a second name of the old file while the names change
+    const char* Data = nullptr;
+    std::size_t Size = 0;
+    bool HadOld = false;   // an old file existed
+    bool Written = false;  // the temporary file exists
+    bool Linked = false;   // Backup is a link to the old file, which keeps its name
+    bool MovedOld = false; // the old file was renamed to Backup
+    bool Placed = false;   // the new file has the final name
+};
+
+// The used part of a table: entries 1 .. counter - 1, never beyond the capacity.
+std::size_t UsedBytes(const TCatalogueFile& file) {
+    const std::size_t counter = *file.Counter;
+    const std::size_t used = counter == 0 ? 0 : std::min(counter - 1, file.Capacity);
+    return used * file.EntrySize;
+}
+
+// Writes the part's temporary file; 0 or the errno value with `creating` set
+// when the failure came from the create.
+int WriteTemporary(TSavePart& part, bool& creating, bool& shortWrite) {
+    // An old file that cannot be written to stays as it is, as it would at a
+    // rewrite in place; its access rights pass to the new file.
+    TOpenFile old;
+    const int oldError = OpenWriteOnly(part.File->Path, old.fd);
+    if (oldError == 0)
+        part.HadOld = true;
+    else if (oldError != ENOENT)
+        return oldError;
+
+    creating = true;
+    TOpenFile output;
+    if (const int err = CreateTruncated(part.Temporary.c_str(), output.fd); err != 0)
+        return err;
+    creating = false;
+    part.Written = true;
+    if (part.HadOld) {
+        if (const int err = CopyAccessRights(old.fd, output.fd); err != 0)
+            return err;
+    }
+
+    std::size_t done = 0;
+    while (done < part.Size) {
+        std::size_t written = 0;
+        if (const int err = SaveWrite(output.fd, part.Data + done, part.Size - done, written);
+            err != 0)
+            return err;
+        if (written == 0) {
+            shortWrite = true;
+            return 0;
+        }
+        done += written;
+    }
+    if (const int err = SaveSync(output.fd); err != 0)
+        return err;
+    return output.Close();
+}
+
+// Gives the new file the final name, keeping the old one under Backup until the
+// whole save has gone through.
+int PlaceNewFile(TSavePart& part) {
+    if (part.HadOld) {
+        RemoveFile(part.Backup.c_str()); // a stale one from an interrupted save
+        if (SaveLink(part.File->Path, part.Backup.c_str()) == 0) {
+            part.Linked = true;
+        } else {
+            // Without links (FAT, Windows) the old file steps aside for a moment.
+            if (const int err = RenameFile(part.File->Path, part.Backup.c_str()); err != 0)
+                return err;
+            part.MovedOld = true;
+        }
+    }
+    if (const int err = SaveRename(part.Temporary.c_str(), part.File->Path); err != 0)
+        return err;
+    part.Placed = true;
+    part.Written = false;
+    return 0;
+}
+
+// Puts every old file back under its name and removes what the save created. A
+// backup that cannot be put back is the only copy left of its file, so it stays.
+void UndoSave(TSavePart (&parts)[3]) {
+    for (TSavePart& part : parts) {
+        if (part.Placed && part.Linked) {
+            RenameFile(part.Backup.c_str(), part.File->Path);
+        } else if (part.MovedOld) {
+            if (part.Placed)
+                RemoveFile(part.File->Path);
+            RenameFile(part.Backup.c_str(), part.File->Path);
+        } else if (part.Placed) {
+            RemoveFile(part.File->Path); // there was no old file
+        } else if (part.Linked) {
+            RemoveFile(part.Backup.c_str());
+        }
+        if (part.Written)
+            RemoveFile(part.Temporary.c_str());
+    }
+}
+
+[[noreturn]] void FailSave(TSavePart (&parts)[3], int err, bool creating, bool shortWrite) {
+    UndoSave(parts);
+    if (shortWrite)
+        RaiseInOutError(ioDiskFull);
+    RaiseErrnoInOutError(err, creating);
+}
+
+} // namespace
+
+void LoadCatalogue() {
+    // The tables start empty, so that nothing from before shows beyond the counters.
+    ResetCatalogue();
+    for (const TCatalogueFile& file : CatalogueFiles)
+        LoadFile(file);
+}
+
+void SaveCatalogue() {
+    TSaveFailureScope failureScope;
+    TSavePart parts[3];
+    for (int i = 0; i < 3; ++i) {
+        TSavePart& part = parts[i];
+        part.File = &CatalogueFiles[i];
+        part.Temporary = std::string(part.File->Path) + ".tmp";
+        part.Backup = std::string(part.File->Path) + ".bak";
+        part.Data = part.File->FirstEntry;
+        part.Size = UsedBytes(*part.File);
+    }
+
+    for (TSavePart& part : parts) {
+        bool creating = false;
+        bool shortWrite = false;
+        const int err = WriteTemporary(part, creating, shortWrite);
+        if (err != 0 || shortWrite)
+            FailSave(parts, err, creating, shortWrite);
+    }
+    for (TSavePart& part : parts) {
+        if (const int err = PlaceNewFile(part); err != 0)
+            FailSave(parts, err, false, false);
+    }
+    for (TSavePart& part : parts) {
+        if (part.Linked || part.MovedOld)
+            RemoveFile(part.Backup.c_str());
+    }
+    SyncFolder("base");
+}
+
+void store_testing::FailNextSave(TSaveStep step, int occurrence, int error) {
+    PlannedFailure = TSaveFailure{};
+    PlannedFailure.Step = step;
+    PlannedFailure.Occurrence = occurrence;
+    PlannedFailure.Error = error;
+}

@@ -1,1 +1,37 @@
 #pragma once
+
+// The catalogue files, relative to the working folder: films, description rows,
+// description lines, each a headerless run of whole table entries from entry 1.
+inline constexpr const char* FilmsFileName = "base/records.dat";
+inline constexpr const char* DescriptionRowsFileName = "base/recinds.dat";
+inline constexpr const char* DescriptionLinesFileName = "base/memos.dat";
+
+// Fills the tables and counters from the three files, in that order. A missing
+// file leaves its table empty and its counter 1; a trailing part of an entry and
+// entries beyond a table's capacity are not read. On an input/output failure the
+// entries read so far stay, the failing file's counter is the number of its
+// entries read + 1, the files after it are not read, and EInOutError is raised.
+void LoadCatalogue();
+
+// Writes the used part of every table to its file. The new files are written
+// beside the old ones and flushed before they replace them, so a failure leaves
+// the old catalogue as it was (and raises EInOutError). A missing "base" folder
+// is an error ("Invalid filename"); it is not created.
+void SaveCatalogue();
+
+// A seam for the tests of failing saves; nothing else uses it.
+namespace store_testing {
+
+enum class TSaveStep {
+    Write,  // a write call into a new file
+    Sync,   // the flush of a new file
+    Link,   // the link that keeps an old file while the new one takes its name
+    Rename, // a new file taking its final name
+};
+
+// Makes the occurrence-th call (counting from 1) of that step in the next
+// SaveCatalogue fail with the errno value `error`; for Write, an error of 0 makes
+// that write put no byte. Only the next save is affected, reached or not.
+void FailNextSave(TSaveStep step, int occurrence, int error);
+
+} // namespace store_testing

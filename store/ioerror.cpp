@@ -1,0 +1,63 @@
+#include "ioerror.h"
+
+#include "toolkit/exception.h"
+
+#include <cerrno>
+
+QString InOutErrorMessage(int errorCode) {
+    switch (errorCode) {
+    case ioFileNotFound:
+        return QStringLiteral("File not found");
+    case ioInvalidFilename:
+        return QStringLiteral("Invalid filename");
+    case ioTooManyOpenFiles:
+        return QStringLiteral("Too many open files");
+    case ioAccessDenied:
+        return QStringLiteral("File access denied");
+    case ioReadBeyondEnd:
+        return QStringLiteral("Read beyond end of file");
+    case ioDiskFull:
+        return QStringLiteral("Disk full");
+    default:
+        return QStringLiteral("I/O error %1").arg(errorCode);
+    }
+}
+
+void RaiseInOutError(int errorCode) {
+    throw EInOutError(errorCode, InOutErrorMessage(errorCode));
+}
+
+int InOutErrorCodeFromErrno(int err, bool creating) {
+    switch (err) {
+    case ENOENT:
+        return creating ? ioInvalidFilename : ioFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return ioInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+        return ioTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: // a folder where the file should be refuses access, as on Windows
+        return ioAccessDenied;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+        return ioDiskFull;
+    default:
+        return 0;
+    }
+}
+
+void RaiseErrnoInOutError(int err, bool creating) {
+    const int code = InOutErrorCodeFromErrno(err, creating);
+    if (code != 0)
+        RaiseInOutError(code);
+    // The system's number may equal one of the table's (EIO is 5), so it does not
+    // go through the table.
+    throw EInOutError(err, QStringLiteral("I/O error %1").arg(err));
+}

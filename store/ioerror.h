@@ -1,1 +1,26 @@
 #pragma once
+
+#include <QString>
+
+// The run-time library's input/output error numbers that have a message of their own.
+inline constexpr int ioFileNotFound = 2;
+inline constexpr int ioInvalidFilename = 3;
+inline constexpr int ioTooManyOpenFiles = 4;
+inline constexpr int ioAccessDenied = 5;
+inline constexpr int ioReadBeyondEnd = 100;
+inline constexpr int ioDiskFull = 101;
+
+// The message for a run-time error number; any other number n gives "I/O error n".
+// Messages have no full stop: the message box adds it.
+QString InOutErrorMessage(int errorCode);
+
+[[noreturn]] void RaiseInOutError(int errorCode);
+
+// The run-time error number an operating-system error (errno) stands for, or 0 when
+// it stands for none of them. A missing path at a create is a missing folder
+// (ioInvalidFilename); at an open of an existing file it is a missing file.
+int InOutErrorCodeFromErrno(int err, bool creating);
+
+// Raises the run-time error an errno value stands for; one that stands for none is
+// reported with the system's own number, as "I/O error n".
+[[noreturn]] void RaiseErrnoInOutError(int err, bool creating);
