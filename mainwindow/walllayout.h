@@ -1,1 +1,72 @@
 #pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The poster wall's arithmetic: cell size, wall width, scroll range and where
+// each poster goes. Plain values in, plain values out, so that the drawing, the
+// picking, the tests and the benchmarks share one set of rules.
+
+// The width of the wall picture, `Image1`.
+inline constexpr int WallImageWidth = 8000;
+
+// A pixel rectangle, right and bottom exclusive.
+struct TWallRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+// A wall cell: column and row, both counted from 0.
+struct TWallCell {
+    int Column = 0;
+    int Row = 0;
+};
+
+struct TWallLayout {
+    uint16_t Rows = 0;
+    uint16_t CellHeight = 0;
+    uint16_t CellWidth = 0;
+    int32_t WallWidth = 0; // the scroll bar's Max
+    int32_t MaxScroll = 0; // negative when the wall is narrower than the panel
+    int32_t PageSize = 0;  // the scroll bar's PageSize
+    int Columns = 0;       // whole columns that fit on the wall picture
+};
+
+// Panel height div rows. A row count of 0 gives 0 (a layout without cells), and
+// the height is held to 0 .. 65535 before it is divided.
+uint16_t CellHeightFor(int panelHeight, uint16_t rows);
+
+// Round(cellHeight x 0.75) with a half going to the even neighbour: 166 gives
+// 124, 162 gives 122.
+uint16_t CellWidthFor(uint16_t cellHeight);
+
+// (nextFilm div rows + 1) x cellWidth: room for films 1 .. nextFilm - 1 and at
+// most one empty column more. Rows 0 gives 0; a width beyond 32 bits is held at
+// the largest 32-bit value.
+int32_t WallWidthFor(uint16_t nextFilm, uint16_t rows, uint16_t cellWidth);
+
+// wallWidth - panelWidth, held to the 32-bit range.
+int32_t MaxScrollFor(int32_t wallWidth, int panelWidth);
+
+// Round(panelWidth / wallWidth x wallWidth) in double precision, which comes
+// to the panel width. A wall of width 0 gives the panel width unchanged.
+int32_t PageSizeFor(int panelWidth, int32_t wallWidth);
+
+// imageWidth div cellWidth; 0 when the cell has no width or the image none.
+int ColumnCountFor(int imageWidth, uint16_t cellWidth);
+
+// Where the poster of cell (column, row) goes: a black margin of 4 pixels on
+// the left and at the top of the cell, none on the right or at the bottom.
+TWallRect PosterRect(int column, int row, uint16_t cellWidth, uint16_t cellHeight);
+
+// The cell of film slot k (from 1): down the first column, then down the next.
+// No cell for slot 0 or for a wall without rows.
+std::optional<TWallCell> SlotCell(uint16_t slot, uint16_t rows);
+
+// The whole layout of one drawing. With rows 0, or a panel lower than the row
+// count, the cells have no size and Columns is 0: such a layout draws no poster,
+// and its wall has width 0 (MaxScroll = -panelWidth, PageSize = panelWidth).
+TWallLayout ComputeWallLayout(uint16_t rows, int panelWidth, int panelHeight, uint16_t nextFilm,
+                              int imageWidth = WallImageWidth);
