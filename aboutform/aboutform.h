@@ -1,1 +1,33 @@
 #pragma once
+
+#include "toolkit/form.h"
+
+#include <cstdint>
+
+class TButton;
+class TImage;
+class TLabel;
+class TMemo;
+
+// The modal window with the program's title and the number of films.
+class TAbout : public TForm {
+    Q_OBJECT
+public:
+    TAbout();
+
+    TLabel* Label1;
+    TButton* Button1;
+    TMemo* Memo1;
+    TLabel* Label2;
+    TLabel* Label3;
+    TLabel* Label4;
+    TImage* Image1;
+
+    // The number of films to show; written by the main window before every showing.
+    uint16_t FilmCount = 0;
+
+    void Button1Click(QObject* Sender);
+    void FormShow(QObject* Sender);
+};
+
+extern TAbout* About;

@@ -1,0 +1,275 @@
+#include "form1.h"
+
+#include "editor/postername.h"
+#include "aboutform/aboutform.h"
+#include "store/cataloguefiles.h"
+#include "store/tables.h"
+#include "toolkit/application.h"
+#include "toolkit/buttons.h"
+#include "toolkit/checkbox.h"
+#include "toolkit/color.h"
+#include "toolkit/edit.h"
+#include "toolkit/groupbox.h"
+#include "toolkit/label.h"
+#include "toolkit/memo.h"
+#include "toolkit/openpicturedialog.h"
+#include "toolkit/panel.h"
+#include "toolkit/scrollbar.h"
+#include "toolkit/stringgrid.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+// The design size of the window's client area: the outer 1251 x 865 less the
+// frame, which leaves the wall panel its design size of 850 x 838.
+constexpr int kDesignClientWidth = 1243;
+constexpr int kDesignClientHeight = 838;
+// The outer minimum of 800 x 640, less the same frame.
+constexpr int kMinClientWidth = 792;
+constexpr int kMinClientHeight = 613;
+
+template <typename T> T* Make(QWidget* parent, const char* name) {
+    auto* control = new T(parent);
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+void Caption(TLabel* label, const QString& caption, QWidget* buddy = nullptr) {
+    label->SetCaption(caption);
+    if (buddy) {
+        label->setBuddy(buddy);
+        buddy->setAccessibleName(caption);
+    }
+}
+} // namespace
+
+TForm1::TForm1() {
+    CreateControls();
+    WireEvents();
+    RunHandler([this] { FormCreate(this); });
+    // Creating the window sends it its first size, the design one.
+    DispatchResize();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::CreateControls() {
+    setObjectName(QStringLiteral("Form1"));
+    SetCaption(QStringLiteral("Зарвеста"));
+    setFont(MakeFont(QStringLiteral("MS Sans Serif"), 11));
+    SetControlColor(this, clBtnFace);
+    SetFontColor(this, clWindowText);
+    setMinimumSize(kMinClientWidth, kMinClientHeight);
+    resize(kDesignClientWidth, kDesignClientHeight);
+
+    // The wall area.
+    Panel7 = Make<TPanel>(this, "Panel7");
+    SetBounds(Panel7, 393, 0, 850, 838);
+    Image1 = Make<TImage>(Panel7, "Image1");
+    SetBounds(Image1, 1, 1, 8000, 1024);
+    Image1->setAccessibleName(QStringLiteral("Стена постеров"));
+    ScrollBar1 = Make<TScrollBar>(Panel7, "ScrollBar1");
+    SetBounds(ScrollBar1, 1, 821, 848, 16);
+    ScrollBar1->SetMax(1024);
+    ScrollBar1->SetPageSize(0);
+    ScrollBar1->raise();
+    SetAlign(ScrollBar1, TAlign::alBottom);
+    SetAlign(Panel7, TAlign::alClient);
+
+    // The left column.
+    Panel9 = Make<TPanel>(this, "Panel9");
+    SetBounds(Panel9, 0, 0, 393, 838);
+    SetAlign(Panel9, TAlign::alLeft);
+
+    Panel5 = Make<TPanel>(Panel9, "Panel5");
+    SetBounds(Panel5, 1, 1, 391, 256);
+    Panel5->SetBevelOuter(TBevelCut::bvNone);
+    Panel5->SetBevelInner(TBevelCut::bvLowered);
+    SetAlign(Panel5, TAlign::alTop);
+    Image2 = Make<TImage>(Panel5, "Image2");
+    SetBounds(Image2, 80, 0, 180, 250);
+    Image2->setAccessibleName(QStringLiteral("Постер фильма"));
+    Label10 = Make<TLabel>(Panel5, "Label10");
+    Label10->move(280, 64);
+    Caption(Label10, QStringLiteral("Постеры в"));
+    auto rowButton = [this](const char* name, int top, int height, const QString& caption) {
+        auto* button = Make<TSpeedButton>(Panel5, name);
+        SetBounds(button, 280, top, 81, height);
+        button->SetCaption(caption);
+        button->SetGroupIndex(1);
+        return button;
+    };
+    SpeedButton2 = rowButton("SpeedButton2", 88, 33, QStringLiteral("4 ряда"));
+    SpeedButton3 = rowButton("SpeedButton3", 131, 30, QStringLiteral("5 рядов"));
+    SpeedButton5 = rowButton("SpeedButton5", 171, 30, QStringLiteral("7 рядов"));
+    SpeedButton8 = rowButton("SpeedButton8", 211, 30, QStringLiteral("10 рядов"));
+    SpeedButton3->SetDown(true);
+    BitBtn2 = Make<TBitBtn>(Panel5, "BitBtn2");
+    SetBounds(BitBtn2, 280, 11, 81, 31);
+    BitBtn2->SetCaption(QStringLiteral("О программе"));
+
+    Panel2 = Make<TPanel>(Panel9, "Panel2");
+    SetBounds(Panel2, 1, 257, 391, 240);
+    SetAlign(Panel2, TAlign::alTop);
+    TLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
+    TEdit** edits[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6};
+    const char* labelNames[] = {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};
+    const char* editNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"};
+    const QString fieldCaptions[] = {QStringLiteral("Название"),    QStringLiteral("Категория"),
+                                     QStringLiteral("Год выпуска"), QStringLiteral("Время"),
+                                     QStringLiteral("Премьера"),    QStringLiteral("Режиссер")};
+    for (int i = 0; i < 6; ++i) {
+        const int top = 8 + 24 * i;
+        *labels[i] = Make<TLabel>(Panel2, labelNames[i]);
+        *edits[i] = Make<TEdit>(Panel2, editNames[i]);
+        SetBounds(*edits[i], 79, top, 306, 21);
+        SetControlColor(*edits[i], clBtnFace);
+        Caption(*labels[i], fieldCaptions[i], *edits[i]);
+        (*labels[i])->SetRightAligned(75, top);
+    }
+    Label7 = Make<TLabel>(Panel2, "Label7");
+    Label7->move(9, 144);
+    Memo2 = Make<TMemo>(Panel2, "Memo2");
+    SetBounds(Memo2, 8, 160, 377, 49);
+    SetControlColor(Memo2, clBtnFace);
+    Memo2->SetWantReturns(false);
+    Caption(Label7, QStringLiteral("В ролях"), Memo2);
+    Label11 = Make<TLabel>(Panel2, "Label11");
+    Label11->move(16, 216);
+
+    Panel1 = Make<TPanel>(Panel9, "Panel1");
+    SetBounds(Panel1, 1, 497, 391, 26);
+    Panel1->SetCaption(QStringLiteral("magnet"));
+    Panel1->setAccessibleName(QStringLiteral("Magnet-ссылка"));
+    Panel1->setCursor(Qt::PointingHandCursor);
+    SetAlign(Panel1, TAlign::alTop);
+    Caption(Label11, QStringLiteral("magnet гиперссылка"));
+
+    Panel8 = Make<TPanel>(Panel9, "Panel8");
+    SetBounds(Panel8, 1, 523, 391, 134);
+    Panel8->setVisible(false);
+    SetAlign(Panel8, TAlign::alTop);
+    Label8 = Make<TLabel>(Panel8, "Label8");
+    Label8->move(16, 9);
+    Edit8 = Make<TEdit>(Panel8, "Edit8");
+    SetBounds(Edit8, 62, 9, 115, 21);
+    SetControlColor(Edit8, clBtnFace);
+    Caption(Label8, QStringLiteral("Постер"), Edit8);
+    BitBtn1 = Make<TBitBtn>(Panel8, "BitBtn1");
+    SetBounds(BitBtn1, 184, 5, 57, 25);
+    BitBtn1->SetCaption(QStringLiteral("Открыть"));
+    Button4 = Make<TButton>(Panel8, "Button4");
+    SetBounds(Button4, 256, 8, 75, 25);
+    Button4->SetCaption(QStringLiteral("Добавить"));
+    TCheckBox** boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4};
+    const char* boxNames[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"};
+    const QString boxCaptions[] = {QStringLiteral("Фильм"), QStringLiteral("Мультфильм"),
+                                   QStringLiteral("Советский"), QStringLiteral("Российский")};
+    const int boxLefts[] = {24, 80, 168, 248};
+    for (int i = 0; i < 4; ++i) {
+        *boxes[i] = Make<TCheckBox>(Panel8, boxNames[i]);
+        (*boxes[i])->SetCaption(boxCaptions[i]);
+        (*boxes[i])->adjustSize();
+        (*boxes[i])->move(boxLefts[i], 37);
+    }
+    CheckBox1->setChecked(true);
+    CheckBox3->setChecked(true);
+    Label9 = Make<TLabel>(Panel8, "Label9");
+    Label9->move(8, 57);
+    Edit7 = Make<TEdit>(Panel8, "Edit7");
+    SetBounds(Edit7, 8, 73, 377, 21);
+    Caption(Label9, QStringLiteral("Magnet"), Edit7);
+    auto editorButton = [this](const char* name, int left, const QString& caption) {
+        auto* button = Make<TButton>(Panel8, name);
+        SetBounds(button, left, 101, 75, 25);
+        button->SetCaption(caption);
+        return button;
+    };
+    Button1 = editorButton("Button1", 8, QStringLiteral("Добавить"));
+    Button2 = editorButton("Button2", 88, QStringLiteral("Удалить"));
+    Button3 = editorButton("Button3", 168, QStringLiteral("Сохранить"));
+
+    Panel4 = Make<TPanel>(Panel9, "Panel4");
+    SetBounds(Panel4, 1, 523, 391, 314);
+    SetAlign(Panel4, TAlign::alClient);
+    StringGrid1 = Make<TStringGrid>(Panel4, "StringGrid1");
+    SetControlColor(StringGrid1, clBtnFace);
+    StringGrid1->setAccessibleName(QStringLiteral("Список фильмов"));
+    SetAlign(StringGrid1, TAlign::alClient);
+    GroupBox1 = Make<TGroupBox>(Panel4, "GroupBox1");
+    GroupBox1->SetCaption(QStringLiteral(" Описание "));
+    GroupBox1->setMaximumWidth(500);
+    SetAlign(GroupBox1, TAlign::alClient);
+    GroupBox1->raise();
+    Memo1 = Make<TMemo>(GroupBox1, "Memo1");
+    Memo1->setFont(MakeFont(QStringLiteral("Courier New"), 16));
+    Memo1->SetVerticalScrollBar(true);
+    Memo1->SetWordWrap(false);
+    SetControlColor(Memo1, clBtnFace);
+    Memo1->setAccessibleName(GroupBox1->Caption().trimmed());
+    SetAlign(Memo1, TAlign::alClient);
+    Memo3 = Make<TMemo>(GroupBox1, "Memo3");
+    SetBounds(Memo3, 2, 250, 387, 61);
+    Memo3->setVisible(false);
+    Memo3->setAccessibleName(QStringLiteral("Magnet-ссылка для вставки"));
+    SetAlign(Memo3, TAlign::alBottom);
+
+    OpenPictureDialog1 = new TOpenPictureDialog(this);
+    OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
+    OpenPictureDialog1->InitialDir = QStringLiteral("posters");
+
+    Realign();
+}
+
+void TForm1::WireEvents() {
+    OnResize = Guarded(this, &TForm1::FormResize);
+    Image1->OnMouseDown = Guarded(this, &TForm1::Image1MouseDown);
+    Image1->OnMouseMove = Guarded(this, &TForm1::Image1MouseMove);
+    Image1->OnMouseUp = Guarded(this, &TForm1::Image1MouseUp);
+    ScrollBar1->OnChange = Guarded(this, &TForm1::ScrollBar1Change);
+    SpeedButton2->OnClick = Guarded(this, &TForm1::SpeedButton2Click);
+    SpeedButton3->OnClick = Guarded(this, &TForm1::SpeedButton3Click);
+    SpeedButton5->OnClick = Guarded(this, &TForm1::SpeedButton5Click);
+    SpeedButton8->OnClick = Guarded(this, &TForm1::SpeedButton8Click);
+    StringGrid1->OnSelectCell = Guarded(this, &TForm1::StringGrid1SelectCell);
+    Panel1->OnClick = Guarded(this, &TForm1::Panel1Click);
+    BitBtn2->OnClick = Guarded(this, &TForm1::BitBtn2Click);
+    Button1->OnClick = Guarded(this, &TForm1::Button1Click);
+    CheckBox1->OnClick = Guarded(this, &TForm1::CheckBox1Click);
+    CheckBox2->OnClick = Guarded(this, &TForm1::CheckBox2Click);
+    CheckBox3->OnClick = Guarded(this, &TForm1::CheckBox3Click);
+    CheckBox4->OnClick = Guarded(this, &TForm1::CheckBox4Click);
+    Memo3->OnChange = Guarded(this, &TForm1::Memo3Change);
+    Button4->OnClick = Guarded(this, &TForm1::Button4Click);
+    BitBtn1->OnClick = Guarded(this, &TForm1::BitBtn1Click);
+    OpenPictureDialog1->OnCanClose = Guarded(this, &TForm1::OpenPictureDialog1CanClose);
+    Button3->OnClick = Guarded(this, &TForm1::Button3Click);
+}
+
+void TForm1::FormCreate(QObject*) {
+    Randomize();
+    MaxScroll = Image1->width() - Panel7->width();
+    LoadCatalogue();
+    FillFilmList();
+    DrawPosterWall(5);
+}
+
+void TForm1::FormResize(QObject*) {
+    StringGrid1->SetColWidth(2, StringGrid1->width() - 120);
+    DrawPosterWall(WallRows);
+}
+
+void TForm1::Button3Click(QObject*) { SaveCatalogue(); }
+
+void TForm1::BitBtn2Click(QObject*) {
+    if (!About)
+        return;
+    About->FilmCount = static_cast<uint16_t>(NextFilm - 1);
+    About->ShowModal();
+}

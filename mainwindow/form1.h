@@ -1,1 +1,143 @@
 #pragma once
+
+#include "mainwindow/dragpick.h"
+#include "toolkit/form.h"
+#include "toolkit/image.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+class TBitBtn;
+class TButton;
+class TCheckBox;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TOpenPictureDialog;
+class TPanel;
+class TScrollBar;
+class TSpeedButton;
+class TStringGrid;
+
+// The main window: the poster wall on the right, the film's details, the
+// hidden editing panel and the covered film list in the left column.
+class TForm1 : public TForm {
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // The controls, by parent.
+    TPanel* Panel7;
+    TImage* Image1;
+    TScrollBar* ScrollBar1;
+    TPanel* Panel9;
+    TPanel* Panel5;
+    TImage* Image2;
+    TLabel* Label10;
+    TSpeedButton* SpeedButton2;
+    TSpeedButton* SpeedButton3;
+    TSpeedButton* SpeedButton5;
+    TSpeedButton* SpeedButton8;
+    TBitBtn* BitBtn2;
+    TPanel* Panel2;
+    TLabel* Label1;
+    TLabel* Label2;
+    TLabel* Label3;
+    TLabel* Label4;
+    TLabel* Label5;
+    TLabel* Label6;
+    TEdit* Edit1;
+    TEdit* Edit2;
+    TEdit* Edit3;
+    TEdit* Edit4;
+    TEdit* Edit5;
+    TEdit* Edit6;
+    TLabel* Label7;
+    TMemo* Memo2;
+    TLabel* Label11;
+    TPanel* Panel1;
+    TPanel* Panel8;
+    TLabel* Label8;
+    TEdit* Edit8;
+    TBitBtn* BitBtn1;
+    TButton* Button4;
+    TCheckBox* CheckBox1;
+    TCheckBox* CheckBox2;
+    TCheckBox* CheckBox3;
+    TCheckBox* CheckBox4;
+    TLabel* Label9;
+    TEdit* Edit7;
+    TButton* Button1;
+    TButton* Button2;
+    TButton* Button3;
+    TPanel* Panel4;
+    TStringGrid* StringGrid1;
+    TGroupBox* GroupBox1;
+    TMemo* Memo1;
+    TMemo* Memo3;
+    TOpenPictureDialog* OpenPictureDialog1;
+
+    // Wall state of the last drawing.
+    uint16_t WallRows = 0;
+    uint16_t CellHeight = 0;
+    uint16_t CellWidth = 0;
+    int32_t MaxScroll = 0;
+    // Drag state of the wall.
+    TDragState Drag;
+
+    // Start-up and window.
+    void FormCreate(QObject* Sender);
+    void FormResize(QObject* Sender);
+
+    // Poster wall.
+    void DrawPosterWall(uint16_t rows);
+    void SpeedButton2Click(QObject* Sender);
+    void SpeedButton3Click(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    void SpeedButton8Click(QObject* Sender);
+
+    // Wall scrolling and picking.
+    void Image1MouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Image1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+    void Image1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ScrollBar1Change(QObject* Sender);
+
+    // Film list.
+    void FillFilmList();
+    void StringGrid1SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
+
+    // Film details and magnet link.
+    void ShowFilm(uint16_t n);
+    void ClearFilmDetails();
+    void DrawPosterPlaceholder();
+    void Panel1Click(QObject* Sender);
+
+    // About window.
+    void BitBtn2Click(QObject* Sender);
+
+    // Editor: storing, parsing, poster import, saving.
+    void Button1Click(QObject* Sender);
+    void StoreFilm();
+    void PutDescriptionLine(uint16_t line, const QByteArray& text);
+    void CheckBox1Click(QObject* Sender);
+    void CheckBox2Click(QObject* Sender);
+    void CheckBox3Click(QObject* Sender);
+    void CheckBox4Click(QObject* Sender);
+    void Memo3Change(QObject* Sender);
+    void Button4Click(QObject* Sender);
+    void ParseDescriptionText();
+    void BitBtn1Click(QObject* Sender);
+    void OpenPictureDialog1CanClose(QObject* Sender, bool& CanClose);
+    void ImportPoster();
+    void Button3Click(QObject* Sender);
+
+private:
+    void CreateControls();
+    void WireEvents();
+};
+
+// The program's two windows, created by main in this order.
+extern TForm1* Form1;

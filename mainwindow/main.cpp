@@ -1,6 +1,23 @@
+#include "aboutform/aboutform.h"
+#include "mainwindow/form1.h"
+
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    // Creating the main window runs its start-up and its first resize.
+    Form1 = new TForm1;
+    About = new TAbout;
+    // Centred on the desktop when restored, shown maximised.
+    if (const QScreen* screen = Form1->screen()) {
+        QRect frame = Form1->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        Form1->move(frame.topLeft());
+    }
+    Form1->showMaximized();
+    const int result = app.exec();
+    delete About;
+    delete Form1;
+    return result;
 }

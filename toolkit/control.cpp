@@ -1,0 +1,103 @@
+#include "control.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QVariant>
+
+namespace {
+constexpr const char* kAlignProperty = "zarvestaAlign";
+}
+
+void SetAlign(QWidget* control, TAlign align) {
+    control->setProperty(kAlignProperty, static_cast<int>(align));
+    RealignChildren(control->parentWidget());
+}
+
+TAlign AlignOf(const QWidget* control) {
+    const QVariant value = control->property(kAlignProperty);
+    return value.isValid() ? static_cast<TAlign>(value.toInt()) : TAlign::alNone;
+}
+
+void SetBounds(QWidget* control, int left, int top, int width, int height) {
+    control->setGeometry(left, top, width, height);
+    RealignChildren(control);
+}
+
+void SetControlVisible(QWidget* control, bool visible) {
+    control->setVisible(visible);
+    RealignChildren(control->parentWidget());
+}
+
+void AlignControls(QWidget* parent, QRect rect) {
+    const QObjectList& children = parent->children();
+    auto place = [](QWidget* child, const QRect& r) {
+        child->setGeometry(r);
+        RealignChildren(child);
+    };
+    for (TAlign align :
+         {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
+        for (QObject* object : children) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow() || child->isHidden() || AlignOf(child) != align)
+                continue;
+            switch (align) {
+            case TAlign::alTop:
+                place(child, QRect(rect.left(), rect.top(), rect.width(), child->height()));
+                rect.setTop(rect.top() + child->height());
+                break;
+            case TAlign::alBottom:
+                place(child, QRect(rect.left(), rect.bottom() + 1 - child->height(),
+                                   rect.width(), child->height()));
+                rect.setBottom(rect.bottom() - child->height());
+                break;
+            case TAlign::alLeft:
+                place(child, QRect(rect.left(), rect.top(), child->width(), rect.height()));
+                rect.setLeft(rect.left() + child->width());
+                break;
+            case TAlign::alRight:
+                place(child, QRect(rect.right() + 1 - child->width(), rect.top(), child->width(),
+                                   rect.height()));
+                rect.setRight(rect.right() - child->width());
+                break;
+            case TAlign::alClient:
+                place(child, QRect(rect.left(), rect.top(), qMax(0, rect.width()),
+                                   qMax(0, rect.height())));
+                break;
+            case TAlign::alNone:
+                break;
+            }
+        }
+    }
+}
+
+void TAlignHost::Realign() { AlignControls(self_, ClientRect()); }
+
+void RealignChildren(QWidget* widget) {
+    if (auto* host = dynamic_cast<TAlignHost*>(widget))
+        host->Realign();
+}
+
+QFont MakeFont(const QString& family, int pixelHeight, bool bold, bool italic) {
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void SetControlColor(QWidget* control, unsigned int rgb) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(rgb));
+    palette.setColor(QPalette::Base, QColor::fromRgb(rgb));
+    palette.setColor(QPalette::Button, QColor::fromRgb(rgb));
+    control->setPalette(palette);
+    control->setAutoFillBackground(true);
+}
+
+void SetFontColor(QWidget* control, unsigned int rgb) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(rgb));
+    palette.setColor(QPalette::Text, QColor::fromRgb(rgb));
+    palette.setColor(QPalette::ButtonText, QColor::fromRgb(rgb));
+    control->setPalette(palette);
+}

@@ -1,1 +1,50 @@
 #pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+
+// Where a control sits in its parent: pinned to an edge, filling the rest, or at
+// its own design position (alNone).
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+void SetAlign(QWidget* control, TAlign align);
+TAlign AlignOf(const QWidget* control);
+
+// Design position and size of a control, in its parent's client coordinates.
+void SetBounds(QWidget* control, int left, int top, int width, int height);
+
+// Shows or hides a control and lets its parent place its aligned children anew.
+void SetControlVisible(QWidget* control, bool visible);
+
+// Places the visible aligned children of parent inside clientRect. Top-aligned
+// controls stack downwards in the order they were created, bottom-aligned ones
+// upwards, then left, right, and a client-aligned control takes what is left.
+// Children that host aligned controls of their own are placed in turn, at once,
+// so the whole tree has its geometry even before the window is shown.
+void AlignControls(QWidget* parent, QRect clientRect);
+
+// A widget that places its aligned children within its client rectangle.
+class TAlignHost {
+public:
+    virtual ~TAlignHost() = default;
+    virtual QRect ClientRect() const = 0;
+    void Realign();
+
+protected:
+    explicit TAlignHost(QWidget* self) : self_(self) {}
+
+private:
+    QWidget* self_;
+};
+
+// Realigns host's children when it is an align host; does nothing otherwise.
+void RealignChildren(QWidget* widget);
+
+// A font asked for by name and height in pixels (the platform's negative font
+// heights are pixel sizes); fontconfig substitutes a missing family.
+QFont MakeFont(const QString& family, int pixelHeight, bool bold = false, bool italic = false);
+
+// The background colour of a control (its window and base roles) and its text colour.
+void SetControlColor(QWidget* control, unsigned int rgb);
+void SetFontColor(QWidget* control, unsigned int rgb);

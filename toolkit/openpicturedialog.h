@@ -1,1 +1,36 @@
 #pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+using TCanCloseEvent = std::function<void(QObject* Sender, bool& CanClose)>;
+
+// The open-picture dialog: Qt's own file dialog (the same everywhere), opening
+// in InitialDir, accepting typed names of files that do not exist, with a
+// preview of the picture under the cursor. OnCanClose runs when a name is
+// confirmed, with FileName already set; the dialog closes if CanClose stays true.
+class TOpenPictureDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit TOpenPictureDialog(QObject* parent);
+
+    QString InitialDir;
+    QString FileName() const { return fileName_; }
+
+    // Shows the dialog modally; true when a file was confirmed and accepted.
+    bool Execute();
+
+    TCanCloseEvent OnCanClose;
+
+    // Tests give the dialog its next answer instead of showing it: a file name
+    // (confirmed as if typed) or no name (cancelled). Used up by one Execute.
+    static void SetNextAnswer(std::optional<QString> answer);
+
+private:
+    bool Confirm(const QString& fileName);
+
+    QString fileName_;
+};
