@@ -58,7 +58,8 @@ int32_t PageSizeFor(int panelWidth, int32_t wallWidth);
 int ColumnCountFor(int imageWidth, uint16_t cellWidth);
 
 // Where the poster of cell (column, row) goes: a black margin of 4 pixels on
-// the left and at the top of the cell, none on the right or at the bottom.
+// the left and at the top of the cell, none on the right or at the bottom. For
+// cells of 4 pixels or less the rectangle is empty or inverted: nothing to draw.
 TWallRect PosterRect(int column, int row, uint16_t cellWidth, uint16_t cellHeight);
 
 // The cell of film slot k (from 1): down the first column, then down the next.

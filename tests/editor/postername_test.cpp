@@ -43,9 +43,15 @@ TEST(PosterName, FixedSeedRepeatsItsSequenceAndSeedsDiffer) {
     EXPECT_NE(RandomPosterName(), first);
 }
 
-TEST(PosterName, EntropySeedsDifferFromEachOther) {
+TEST(PosterName, RandomizeReseedsFromEntropy) {
+    // After the same fixed seed, an entropy seed must leave the fixed sequence.
+    RandomizeWithSeed(7);
+    const QString fixed = RandomPosterName();
+    RandomizeWithSeed(7);
     Randomize();
     const QString first = RandomPosterName();
+    EXPECT_NE(first, fixed);
+    RandomizeWithSeed(7);
     Randomize();
     EXPECT_NE(RandomPosterName(), first);
 }
