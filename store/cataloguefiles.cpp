@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,23 +80,30 @@ void LoadFile(const TCatalogueFile& file) {
 
 // --- the seam of the save tests ---
 
-struct TSaveFailure {
-    store_testing::TSaveStep Step{};
-    int Occurrence = 0; // 0: none armed
-    int Error = 0;
+struct TPlannedFailure {
+    store_testing::TSaveStep Step;
+    int Occurrence;
+    int Error;
+};
+
+// The failures planned for the next save, and the calls of each step so far.
+struct TSaveFailures {
+    std::vector<TPlannedFailure> Planned;
     int Calls[4] = {};
 };
 
-TSaveFailure PlannedFailure;
+TSaveFailures PlannedFailures;
 
-// True when this call of the step is the one to fail.
+// True when this call of the step is one planned to fail.
 bool FailsNow(store_testing::TSaveStep step, int& error) {
-    const int calls = ++PlannedFailure.Calls[static_cast<int>(step)];
-    if (PlannedFailure.Occurrence == 0 || PlannedFailure.Step != step ||
-        PlannedFailure.Occurrence != calls)
-        return false;
-    error = PlannedFailure.Error;
-    return true;
+    const int call = ++PlannedFailures.Calls[static_cast<int>(step)];
+    for (const TPlannedFailure& planned : PlannedFailures.Planned) {
+        if (planned.Step == step && planned.Occurrence == call) {
+            error = planned.Error;
+            return true;
+        }
+    }
+    return false;
 }
 
 int SaveWrite(int fd, const char* data, std::size_t size, std::size_t& written) {
@@ -126,7 +134,7 @@ int SaveRename(const char* from, const char* to) {
 
 // Forgets the planned failure when the save ends, whichever way.
 struct TSaveFailureScope {
-    ~TSaveFailureScope() { PlannedFailure = TSaveFailure{}; }
+    ~TSaveFailureScope() { PlannedFailures = TSaveFailures{}; }
 };
 
 // --- the save ---
@@ -280,8 +288,5 @@ void SaveCatalogue() {
 }
 
 void store_testing::FailNextSave(TSaveStep step, int occurrence, int error) {
-    PlannedFailure = TSaveFailure{};
-    PlannedFailure.Step = step;
-    PlannedFailure.Occurrence = occurrence;
-    PlannedFailure.Error = error;
+    PlannedFailures.Planned.push_back({step, occurrence, error});
 }

@@ -1,0 +1,492 @@
+#include "store/cataloguefiles.h"
+
+#include "store/tables.h"
+#include "tests/store/storetestsupport.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using store_testing::FailNextSave;
+using store_testing::TSaveStep;
+
+// One catalogue file and the table it fills.
+struct TFileCase {
+    const char* Path;
+    int EntrySize;
+    int Capacity;
+    std::uint16_t* Counter;
+    const void* FirstEntry;
+};
+
+const TFileCase FileCases[] = {
+    {"base/records.dat", 712, MaxFilms, &NextFilm, &Films[1]},
+    {"base/recinds.dat", 64, MaxDescriptionRows, &NextDescriptionRow, &DescriptionRows[1]},
+    {"base/memos.dat", 81, MaxDescriptionLines, &NextDescriptionLine, &DescriptionLines[1]},
+};
+
+// Entries 1 .. count of a table as bytes.
+QByteArray TableBytes(const TFileCase& file, int count) {
+    return QByteArray(static_cast<const char*>(file.FirstEntry), count * file.EntrySize);
+}
+
+bool AllZero(QByteArrayView bytes) {
+    return bytes.count('\0') == bytes.size();
+}
+
+// The load's outcome and the counters after it: "<outcome> | <counters>".
+QString LoadOutcome() {
+    const QString outcome = Outcome(LoadCatalogue);
+    return outcome + " | " + Counters();
+}
+
+class CatalogueFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCatalogue(); }
+    void TearDown() override {
+        // Leave the folder removable, whatever a test made read-only.
+        ::chmod(QFile::encodeName(work.FilePath("base")).constData(), 0755);
+        ResetCatalogue();
+    }
+
+    // Starts a case of a table over again without a base folder.
+    void FreshBase() const {
+        ::chmod("base", 0755);
+        QDir("base").removeRecursively();
+    }
+
+    // A catalogue of 3 films, 5 rows and 7 lines in patterned bytes, so that the
+    // bytes after texts, damaged length bytes and Reserved all take part.
+    void WriteOldCatalogue() {
+        old[0] = PatternEntries(712, 3);
+        old[1] = PatternEntries(64, 5, 100);
+        old[2] = PatternEntries(81, 7, 200);
+        for (int i = 0; i < 3; ++i)
+            work.WriteFile(QString::fromLatin1(FileCases[i].Path), old[i]);
+    }
+
+    void ExpectOldCatalogue() const {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(work.ReadFile(QString::fromLatin1(FileCases[i].Path)), old[i])
+                << FileCases[i].Path;
+        EXPECT_EQ(FolderEntries("base"), QStringList({"memos.dat", "recinds.dat", "records.dat"}));
+    }
+
+    // Changes every table after the old catalogue is loaded.
+    void ChangeTables() {
+        AssignText(Films[2].Title, "changed");
+        AssignText(Films[NextFilm].Title, "new film");
+        Films[NextFilm].DescriptionRow = NextDescriptionRow;
+        DescriptionRows[NextDescriptionRow].Lines[0] = NextDescriptionLine;
+        AssignText(DescriptionLines[NextDescriptionLine], "new line");
+        ++NextFilm;
+        ++NextDescriptionRow;
+        ++NextDescriptionLine;
+    }
+
+    void ExpectFilesHoldTables() const {
+        for (const TFileCase& file : FileCases)
+            EXPECT_EQ(work.ReadFile(QString::fromLatin1(file.Path)),
+                      TableBytes(file, *file.Counter - 1))
+                << file.Path;
+    }
+
+    // The working folder and base open to the user nobody, the files readable only.
+    void OpenToEveryone(mode_t baseMode) const {
+        ::chmod(QFile::encodeName(work.Path()).constData(), 0755);
+        ::chmod(QFile::encodeName(work.FilePath("base")).constData(), baseMode);
+    }
+
+    void MakeWritable(const char* path) const {
+        ::chmod(QFile::encodeName(work.FilePath(QString::fromLatin1(path))).constData(), 0666);
+    }
+
+    void MakeReadOnly(const char* path) const {
+        ::chmod(QFile::encodeName(work.FilePath(QString::fromLatin1(path))).constData(), 0444);
+    }
+
+    WorkFolder work;
+    QByteArray old[3];
+};
+
+// --- loading ---
+
+TEST_F(CatalogueFiles, NoBaseFolderGivesAnEmptyCatalogue) {
+    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Counters(), "1 1 1");
+    EXPECT_TRUE(AllZero(TableBytes(FileCases[0], 2)));
+}
+
+TEST_F(CatalogueFiles, EachFileIsLookedForOnItsOwn) {
+    for (int present = 0; present < 3; ++present) {
+        SCOPED_TRACE(FileCases[present].Path);
+        FreshBase();
+        ResetCatalogue();
+        const TFileCase& file = FileCases[present];
+        const QByteArray bytes = PatternEntries(file.EntrySize, 2);
+        work.WriteFile(QString::fromLatin1(file.Path), bytes);
+        EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(*FileCases[i].Counter, i == present ? 3 : 1) << FileCases[i].Path;
+        EXPECT_EQ(TableBytes(file, 2), bytes);
+    }
+}
+
+TEST_F(CatalogueFiles, EmptyFilesReadNothing) {
+    for (const TFileCase& file : FileCases)
+        work.WriteFile(QString::fromLatin1(file.Path), {});
+    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Counters(), "1 1 1");
+}
+
+TEST_F(CatalogueFiles, TrailingPartOfAnEntryIsNotRead) {
+    for (const TFileCase& file : FileCases) {
+        const QByteArray whole = PatternEntries(file.EntrySize, 3);
+        const int extra = std::min(100, file.EntrySize - 1);
+        work.WriteFile(QString::fromLatin1(file.Path), whole + QByteArray(extra, '\x7F'));
+    }
+    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Counters(), "4 4 4");
+    for (const TFileCase& file : FileCases) {
+        EXPECT_EQ(TableBytes(file, 3), PatternEntries(file.EntrySize, 3)) << file.Path;
+        // Entry 4 was never loaded: all zero, an empty film, row or line.
+        EXPECT_TRUE(AllZero(TableBytes(file, 4).sliced(3 * file.EntrySize))) << file.Path;
+    }
+}
+
+TEST_F(CatalogueFiles, EntriesBeyondCapacityAreNotRead) {
+    for (const TFileCase& file : FileCases)
+        work.WriteFile(QString::fromLatin1(file.Path),
+                       PatternEntries(file.EntrySize, file.Capacity + 6));
+    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Counters(), "1025 1025 8193");
+    for (const TFileCase& file : FileCases)
+        EXPECT_EQ(TableBytes(file, file.Capacity), PatternEntries(file.EntrySize, file.Capacity))
+            << file.Path;
+}
+
+TEST_F(CatalogueFiles, FieldsAreReadFromTheirOffsets) {
+    QByteArray film(712, '\0');
+    const auto put = [&film](int offset, QByteArrayView bytes) {
+        film.replace(offset, bytes.size(), bytes.toByteArray());
+    };
+    put(0, QByteArrayView("\x07\x01\x00\x00", 4)); // 263
+    put(4, "\x03\xC2\xE8\xE9stale");               // "Вий" and old characters after it
+    put(145, "\x05"
+             "drama");
+    put(226, "\x04"
+             "1967");
+    put(231, "\x06"
+             "78 min");
+    put(240, "\x0A"
+             "1967-11-27");
+    put(261, "\x06"
+             "Ershov");
+    put(326, "\x05"
+             "cast1");
+    put(569, "\x05"
+             "cast4");
+    put(650, QByteArrayView("\x01\x00\x01\x00", 4));
+    put(654, "\x0A"
+             "p123456789");
+    put(665, QByteArray("\x28") + QByteArray(40, 'f'));
+    put(706, QByteArrayView("\x02\x01", 2)); // 258
+    put(708, "\xDE\xAD\xBE\xEF");
+    work.WriteFile("base/records.dat", film);
+    QByteArray row(64, '\0');
+    row.replace(0, 6, QByteArray("\x03\x00\x00\x02\x01\x00", 6)); // 3, 512, 1, then 0
+    work.WriteFile("base/recinds.dat", row);
+
+    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    const TFilmRecord& f = Films[1];
+    EXPECT_EQ(f.Number, 263);
+    EXPECT_EQ(StringOf(f.Title), QStringLiteral("Вий"));
+    EXPECT_EQ(TextOf(f.Category), "drama");
+    EXPECT_EQ(TextOf(f.Year), "1967");
+    EXPECT_EQ(TextOf(f.Duration), "78 min");
+    EXPECT_EQ(TextOf(f.Premiere), "1967-11-27");
+    EXPECT_EQ(TextOf(f.Director), "Ershov");
+    EXPECT_EQ(TextOf(f.Cast1), "cast1");
+    EXPECT_TRUE(TextOf(f.Cast2).isEmpty());
+    EXPECT_EQ(TextOf(f.Cast4), "cast4");
+    EXPECT_EQ(f.IsFilm, 1);
+    EXPECT_EQ(f.IsCartoon, 0);
+    EXPECT_EQ(f.IsSoviet, 1);
+    EXPECT_EQ(f.IsRussian, 0);
+    EXPECT_EQ(TextOf(f.PosterName), "p123456789");
+    EXPECT_EQ(TextOf(f.MagnetHash), QByteArray(40, 'f'));
+    EXPECT_EQ(f.DescriptionRow, 258);
+    EXPECT_EQ(QByteArrayView(reinterpret_cast<const char*>(f.Reserved), 4), "\xDE\xAD\xBE\xEF");
+    EXPECT_EQ(DescriptionRows[1].Lines[0], 3);
+    EXPECT_EQ(DescriptionRows[1].Lines[1], 512);
+    EXPECT_EQ(DescriptionRows[1].Lines[2], 1);
+    EXPECT_EQ(DescriptionRows[1].Lines[3], 0);
+}
+
+TEST_F(CatalogueFiles, LoadStartsFromEmptyTables) {
+    AssignText(Films[2].Title, "left over");
+    NextFilm = 3;
+    work.WriteFile("base/records.dat", PatternEntries(712, 1));
+    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(NextFilm, 2);
+    EXPECT_TRUE(AllZero(TableBytes(FileCases[0], 2).sliced(712)));
+}
+
+TEST_F(CatalogueFiles, ReadOnlyFilmFileDeniesAccess) {
+    WriteOldCatalogue();
+    MakeReadOnly("base/records.dat");
+    OpenToEveryone(0755);
+    const QString outcome = RunInChild([] { return LoadOutcome(); }, true);
+    EXPECT_EQ(outcome, "5: File access denied | 1 1 1");
+}
+
+TEST_F(CatalogueFiles, FailureAtALaterFileKeepsWhatWasRead) {
+    WriteOldCatalogue();
+    MakeWritable("base/records.dat");
+    MakeReadOnly("base/recinds.dat");
+    MakeWritable("base/memos.dat");
+    OpenToEveryone(0755);
+    const QByteArray films = old[0];
+    const QString outcome = RunInChild(
+        [&films] {
+            const QString result = LoadOutcome();
+            return result + (TableBytes(FileCases[0], 3) == films ? " | films kept" : "");
+        },
+        true);
+    // memos.dat exists but is not reached.
+    EXPECT_EQ(outcome, "5: File access denied | 4 1 1 | films kept");
+}
+
+TEST_F(CatalogueFiles, ReadErrorKeepsTheSystemNumber) {
+    // Reading the process's own memory from address 0 fails with EIO.
+    WriteOldCatalogue();
+    QFile::remove(work.FilePath("base/memos.dat"));
+    ASSERT_TRUE(QFile::link("/proc/self/mem", work.FilePath("base/memos.dat")));
+    const QString outcome = RunInChild([] { return LoadOutcome(); }, false);
+    EXPECT_EQ(outcome, "5: I/O error 5 | 4 6 1");
+}
+
+TEST_F(CatalogueFiles, TooManyOpenFiles) {
+    WriteOldCatalogue();
+    const QString outcome = RunInChild(
+        [] {
+            const rlimit low{32, 32};
+            if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+                return QStringLiteral("no limit");
+            while (dup(0) >= 0) {
+            }
+            return LoadOutcome();
+        },
+        false);
+    EXPECT_EQ(outcome, "4: Too many open files | 1 1 1");
+}
+
+// --- saving ---
+
+TEST_F(CatalogueFiles, LoadAndSaveReproduceTheFilesByteForByte) {
+    WriteOldCatalogue();
+    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    ASSERT_EQ(Counters(), "4 6 8");
+    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    ExpectOldCatalogue();
+}
+
+TEST_F(CatalogueFiles, SaveWritesTheUsedPartOfEachTable) {
+    work.MakeFolder("base");
+    AssignText(Films[1].Title, "one");
+    AssignText(Films[2].Title, "two");
+    AssignText(Films[3].Title, "beyond the counter");
+    Films[1].DescriptionRow = 1;
+    Films[2].DescriptionRow = 2; // a film without description: its row starts with 0
+    DescriptionRows[1].Lines[0] = 1;
+    NextFilm = 3;
+    NextDescriptionRow = 3;
+    AssignText(DescriptionLines[1], "line");
+    NextDescriptionLine = 1; // the line is beyond the counter and is not saved
+    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    ExpectFilesHoldTables();
+    EXPECT_EQ(work.ReadFile("base/records.dat").size(), 2 * 712);
+    EXPECT_EQ(work.ReadFile("base/recinds.dat").size(), 2 * 64);
+    EXPECT_TRUE(QFile::exists("base/memos.dat"));
+    EXPECT_TRUE(work.ReadFile("base/memos.dat").isEmpty());
+
+    const QByteArray films = TableBytes(FileCases[0], 2);
+    ResetCatalogue();
+    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Counters(), "3 3 1");
+    EXPECT_EQ(TableBytes(FileCases[0], 2), films);
+}
+
+TEST_F(CatalogueFiles, SaveDropsWhatTheLoadDidNotRead) {
+    work.WriteFile("base/records.dat", PatternEntries(712, 1030) + QByteArray(50, 'x'));
+    work.WriteFile("base/memos.dat", PatternEntries(81, 2) + QByteArray(80, 'x'));
+    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    EXPECT_EQ(work.ReadFile("base/records.dat"), PatternEntries(712, 1024));
+    EXPECT_EQ(work.ReadFile("base/memos.dat"), PatternEntries(81, 2));
+}
+
+TEST_F(CatalogueFiles, CountersBeyondCapacitySaveNoMoreThanTheTable) {
+    work.MakeFolder("base");
+    NextFilm = MaxFilms + 7;
+    NextDescriptionRow = 65535;
+    NextDescriptionLine = 0;
+    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    EXPECT_EQ(work.ReadFile("base/records.dat").size(), MaxFilms * 712);
+    EXPECT_EQ(work.ReadFile("base/recinds.dat").size(), MaxDescriptionRows * 64);
+    EXPECT_TRUE(work.ReadFile("base/memos.dat").isEmpty());
+}
+
+TEST_F(CatalogueFiles, SaveWithoutBaseFolderIsInvalidFilename) {
+    AssignText(Films[1].Title, "one");
+    NextFilm = 2;
+    EXPECT_EQ(Outcome(SaveCatalogue), "3: Invalid filename");
+    EXPECT_FALSE(QFile::exists("base")) << "the folder is not created";
+    EXPECT_TRUE(FolderEntries(".").isEmpty());
+
+    // A file named base is no folder either.
+    work.WriteFile("base", "not a folder");
+    EXPECT_EQ(Outcome(SaveCatalogue), "3: Invalid filename");
+    EXPECT_EQ(work.ReadFile("base"), "not a folder");
+    EXPECT_EQ(FolderEntries("."), QStringList({"base"}));
+}
+
+TEST_F(CatalogueFiles, SaveDeniedLeavesTheOldCatalogue) {
+    const struct {
+        const char* name;
+        mode_t baseMode;
+        const char* readOnlyFile;
+    } cases[] = {
+        {"read-only folder", 0555, nullptr},
+        {"read-only film file", 0777, "base/records.dat"},
+        {"read-only line file", 0777, "base/memos.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshBase();
+        ResetCatalogue();
+        WriteOldCatalogue();
+        if (c.readOnlyFile)
+            MakeReadOnly(c.readOnlyFile);
+        OpenToEveryone(c.baseMode);
+        ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+        ChangeTables();
+        EXPECT_EQ(RunInChild([] { return Outcome(SaveCatalogue); }, true), "5: File access denied");
+        ::chmod("base", 0755);
+        ExpectOldCatalogue();
+    }
+}
+
+TEST_F(CatalogueFiles, FailingStepLeavesTheOldCatalogue) {
+    const struct {
+        TSaveStep step;
+        int occurrence;
+        int error;
+        QString outcome;
+    } cases[] = {
+        {TSaveStep::Write, 1, ENOSPC, "101: Disk full"},
+        {TSaveStep::Write, 2, 0, "101: Disk full"}, // a write that puts nothing
+        {TSaveStep::Write, 3, EIO, "5: I/O error 5"},
+        {TSaveStep::Sync, 1, EIO, "5: I/O error 5"},
+        {TSaveStep::Sync, 2, EDQUOT, "101: Disk full"},
+        {TSaveStep::Sync, 3, EROFS, "5: File access denied"},
+        {TSaveStep::Rename, 1, EACCES, "5: File access denied"},
+        {TSaveStep::Rename, 2, EBUSY, QStringLiteral("%1: I/O error %1").arg(EBUSY)},
+        {TSaveStep::Rename, 3, EPERM, "5: File access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "step " << static_cast<int>(c.step) << " call " << c.occurrence);
+        FreshBase();
+        ResetCatalogue();
+        WriteOldCatalogue();
+        ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+        ChangeTables();
+        FailNextSave(c.step, c.occurrence, c.error);
+        EXPECT_EQ(Outcome(SaveCatalogue), c.outcome);
+        ExpectOldCatalogue();
+        // The failure is gone with that save, and it left nothing in the way.
+        EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+        ExpectFilesHoldTables();
+    }
+}
+
+TEST_F(CatalogueFiles, FailingFirstSaveLeavesNoFile) {
+    for (const TSaveStep step : {TSaveStep::Write, TSaveStep::Sync, TSaveStep::Rename}) {
+        for (int occurrence = 1; occurrence <= 3; ++occurrence) {
+            FreshBase();
+            work.MakeFolder("base");
+            ChangeTables();
+            FailNextSave(step, occurrence, EIO);
+            EXPECT_EQ(Outcome(SaveCatalogue), "5: I/O error 5");
+            EXPECT_TRUE(FolderEntries("base").isEmpty())
+                << static_cast<int>(step) << " " << occurrence;
+            ResetCatalogue();
+        }
+    }
+}
+
+TEST_F(CatalogueFiles, WithoutLinksTheOldFilesStepAside) {
+    for (int occurrence = 1; occurrence <= 3; ++occurrence) {
+        SCOPED_TRACE(occurrence);
+        {
+            // The save goes through without a link.
+            FreshBase();
+            ResetCatalogue();
+            WriteOldCatalogue();
+            ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+            ChangeTables();
+            FailNextSave(TSaveStep::Link, occurrence, EPERM);
+            EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+            ExpectFilesHoldTables();
+            EXPECT_EQ(FolderEntries("base"),
+                      QStringList({"memos.dat", "recinds.dat", "records.dat"}));
+        }
+        {
+            // A failure after the old file stepped aside brings it back.
+            FreshBase();
+            ResetCatalogue();
+            WriteOldCatalogue();
+            ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+            ChangeTables();
+            for (int link = 1; link <= 3; ++link)
+                FailNextSave(TSaveStep::Link, link, EPERM);
+            FailNextSave(TSaveStep::Rename, occurrence, EIO);
+            EXPECT_EQ(Outcome(SaveCatalogue), "5: I/O error 5");
+            ExpectOldCatalogue();
+        }
+    }
+}
+
+TEST_F(CatalogueFiles, LeftoversOfAnInterruptedSaveAreReplaced) {
+    WriteOldCatalogue();
+    work.WriteFile("base/records.dat.tmp", "half written");
+    work.WriteFile("base/memos.dat.bak", "old backup");
+    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    ChangeTables();
+    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    ExpectFilesHoldTables();
+    EXPECT_EQ(FolderEntries("base"), QStringList({"memos.dat", "recinds.dat", "records.dat"}));
+}
+
+TEST_F(CatalogueFiles, SavedFileKeepsTheAccessRightsOfTheOldOne) {
+    WriteOldCatalogue();
+    const QByteArray path = QFile::encodeName(work.FilePath("base/recinds.dat"));
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+} // namespace

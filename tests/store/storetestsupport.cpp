@@ -1,0 +1,104 @@
+#include "storetestsupport.h"
+
+#include "store/tables.h"
+#include "toolkit/exception.h"
+
+#include <QDir>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+QByteArray PatternBytes(int size, int seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((seed * 37 + i * 11 + 1) & 0xFF);
+    return bytes;
+}
+
+QByteArray PatternEntries(int entrySize, int count, int seed) {
+    QByteArray bytes;
+    for (int k = 1; k <= count; ++k)
+        bytes += PatternBytes(entrySize, k + seed);
+    return bytes;
+}
+
+QString Outcome(const std::function<void()>& action) {
+    try {
+        action();
+        return QStringLiteral("ok");
+    } catch (const EInOutError& error) {
+        return QStringLiteral("%1: %2").arg(error.ErrorCode()).arg(error.Message());
+    }
+}
+
+QString Counters() {
+    return QStringLiteral("%1 %2 %3")
+        .arg(NextFilm)
+        .arg(NextDescriptionRow)
+        .arg(NextDescriptionLine);
+}
+
+QString RunInChild(const std::function<QString()>& action, bool asNobody) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = fork();
+    if (child < 0)
+        return QStringLiteral("no fork");
+    if (child == 0) {
+        close(channel[0]);
+        QByteArray report;
+        constexpr gid_t nobodyGroup = 65534;
+        constexpr uid_t nobodyUser = 65534;
+        if (asNobody && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobodyGroup) != 0 || setuid(nobodyUser) != 0)) {
+            report = "cannot become nobody";
+        } else {
+            try {
+                report = action().toUtf8();
+            } catch (const std::exception& error) {
+                report = QByteArray("unexpected exception: ") + error.what();
+            }
+        }
+        const char* data = report.constData();
+        qsizetype left = report.size();
+        while (left > 0) {
+            const ssize_t put = write(channel[1], data, left);
+            if (put <= 0)
+                break;
+            data += put;
+            left -= put;
+        }
+        // No destructor of the parent's objects (the working folder) may run here.
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray report;
+    char chunk[256];
+    for (;;) {
+        const ssize_t got = read(channel[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        report.append(chunk, got);
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return QStringLiteral("child crashed");
+    return QString::fromUtf8(report);
+}
+
+QStringList FolderEntries(const QString& relative) {
+    return QDir(relative).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '{' << texts.join(QStringLiteral(", ")).toStdString() << '}';
+}

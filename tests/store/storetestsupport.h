@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <ostream>
+
+// Bytes that differ from entry to entry and from byte to byte, so that a
+// misplaced, dropped or altered byte shows in a comparison.
+QByteArray PatternBytes(int size, int seed);
+
+// n entries of the given size, entry k (from 1) made of PatternBytes(size, k + seed).
+QByteArray PatternEntries(int entrySize, int count, int seed = 0);
+
+// "ok", or "<code>: <message>" of the EInOutError that the action raised.
+QString Outcome(const std::function<void()>& action);
+
+// The counters as "NextFilm NextDescriptionRow NextDescriptionLine".
+QString Counters();
+
+// Runs the action in a forked child and returns the text it returned. With asNobody
+// a child of root first becomes the user nobody, since root passes every
+// permission check; the folders it needs must be open to everyone.
+QString RunInChild(const std::function<QString()>& action, bool asNobody);
+
+// The names in a folder of the working folder, sorted.
+QStringList FolderEntries(const QString& relative);
+
+// Readable failure messages for Qt's strings.
+void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const QStringList& texts, std::ostream* out);
