@@ -141,6 +141,16 @@ TEST_F(CatalogueFiles, EachFileIsLookedForOnItsOwn) {
     }
 }
 
+TEST_F(CatalogueFiles, AFolderHoldsNoCatalogueFile) {
+    work.WriteFile("base", "a file, not a folder");
+    EXPECT_EQ(LoadOutcome(), "ok | 1 1 1");
+
+    QFile::remove("base");
+    work.MakeFolder("base/records.dat");
+    work.WriteFile("base/recinds.dat", PatternEntries(64, 2));
+    EXPECT_EQ(LoadOutcome(), "ok | 1 3 1");
+}
+
 TEST_F(CatalogueFiles, EmptyFilesReadNothing) {
     for (const TFileCase& file : FileCases)
         work.WriteFile(QString::fromLatin1(file.Path), {});
@@ -375,11 +385,11 @@ TEST_F(CatalogueFiles, SaveDeniedLeavesTheOldCatalogue) {
         FreshBase();
         ResetCatalogue();
         WriteOldCatalogue();
+        ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+        ChangeTables();
         if (c.readOnlyFile)
             MakeReadOnly(c.readOnlyFile);
         OpenToEveryone(c.baseMode);
-        ASSERT_EQ(Outcome(LoadCatalogue), "ok");
-        ChangeTables();
         EXPECT_EQ(RunInChild([] { return Outcome(SaveCatalogue); }, true), "5: File access denied");
         ::chmod("base", 0755);
         ExpectOldCatalogue();
