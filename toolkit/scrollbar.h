@@ -1,1 +1,46 @@
 #pragma once
+
+#include <QScrollBar>
+
+#include <functional>
+
+class QMouseEvent;
+class QStyleOptionSlider;
+
+// A horizontal scroll bar over 0 .. Max whose thumb shows PageSize. The arrows,
+// the trough and the page keys move the position by one unit; the thumb and the
+// wheel move it freely. OnChange is raised after every change of the position:
+// at once inside SetPosition, inside SetMax when a lower Max pulls the position
+// down, and after each move by the user. A write that leaves the position as it
+// was raises nothing.
+class TScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit TScrollBar(QWidget* parent = nullptr);
+
+    int Max() const { return maximum(); }
+    // A negative Max is taken as 0.
+    void SetMax(int max);
+    int PageSize() const { return pageSize_; }
+    // A negative page is taken as 0; a page larger than the range is kept and
+    // shows a thumb over the whole bar.
+    void SetPageSize(int pageSize);
+    int Position() const { return value(); }
+    // Clamped to 0 .. Max.
+    void SetPosition(int position);
+
+    std::function<void(QObject* Sender)> OnChange;
+
+protected:
+    void initStyleOption(QStyleOptionSlider* option) const override;
+    void sliderChange(SliderChange change) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // True when the page is larger than the range, so the thumb fills the bar.
+    bool ThumbCoversBar() const { return pageSize_ > maximum(); }
+    void StepByOne(int action);
+
+    int pageSize_ = 0;
+    int reported_ = 0;
+};
