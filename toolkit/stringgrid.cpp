@@ -284,17 +284,24 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     FollowSelection(current, pageMove);
 }
 
+// Every button's press and release ends at the grid, so that a click on the
+// list never reaches the control behind it.
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
-        return;
-    }
     event->accept();
     int col = 0;
     int row = 0;
-    if (!CellAt(event->position().toPoint(), col, row) || row == selectedRow_)
+    if (event->button() != Qt::LeftButton || !CellAt(event->position().toPoint(), col, row) ||
+        row == selectedRow_)
         return;
     MoveByUser(col, row);
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void TStringGrid::paintEvent(QPaintEvent* event) {

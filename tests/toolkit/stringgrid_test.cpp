@@ -474,7 +474,36 @@ TEST_F(StringGridTest, AColumnOutsideTheGridIsAnError) {
     }
 }
 
-TEST_F(StringGridTest, TabReachesTheGrid) {
+TEST_F(StringGridTest, ADoubleClickActsAsOneClick) {
+    QTest::mouseDClick(grid_.viewport(), Qt::LeftButton, {}, grid_.CellRect(1, 6).center());
+    EXPECT_EQ(events_, (Events{{1, 6}}));
+    EXPECT_EQ(grid_.Selection().Top, 6);
+}
+
+TEST_F(StringGridTest, ClicksEndAtTheGrid) {
+    // A parent that would act on a click that the grid let through.
+    class Parent : public QWidget {
+    public:
+        int presses = 0;
+
+    protected:
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+        void mouseReleaseEvent(QMouseEvent*) override { ++presses; }
+    } parent;
+    ProbeGrid* grid = new ProbeGrid;
+    grid->setParent(&parent);
+    grid->setGeometry(0, 0, 300, 200);
+    parent.resize(300, 200);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(grid->viewport(), button, {}, grid->CellRect(1, 3).center());
+        QTest::mouseClick(grid->viewport(), button, {}, grid->CellRect(1, 0).center());
+    }
+    EXPECT_EQ(parent.presses, 0);
+}
+
+TEST_F(StringGridTest, TabAndClickFocusTheGrid) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* edit = new QLineEdit(&window);
@@ -486,6 +515,9 @@ TEST_F(StringGridTest, TabReachesTheGrid) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(grid->hasFocus());
+    edit->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 2).center());
     EXPECT_TRUE(grid->hasFocus());
 }
 
