@@ -37,7 +37,7 @@ template <typename T> T* Make(QWidget* parent, const char* name) {
     return control;
 }
 
-void Caption(TLabel* label, const QString& caption, QWidget* buddy = nullptr) {
+void LabelFor(TLabel* label, const QString& caption, QWidget* buddy = nullptr) {
     label->SetCaption(caption);
     if (buddy) {
         label->setBuddy(buddy);
@@ -97,7 +97,7 @@ void TForm1::CreateControls() {
     Image2->setAccessibleName(QStringLiteral("Постер фильма"));
     Label10 = Make<TLabel>(Panel5, "Label10");
     Label10->move(280, 64);
-    Caption(Label10, QStringLiteral("Постеры в"));
+    LabelFor(Label10, QStringLiteral("Постеры в"));
     auto rowButton = [this](const char* name, int top, int height, const QString& caption) {
         auto* button = Make<TSpeedButton>(Panel5, name);
         SetBounds(button, 280, top, 81, height);
@@ -130,7 +130,7 @@ void TForm1::CreateControls() {
         *edits[i] = Make<TEdit>(Panel2, editNames[i]);
         SetBounds(*edits[i], 79, top, 306, 21);
         SetControlColor(*edits[i], clBtnFace);
-        Caption(*labels[i], fieldCaptions[i], *edits[i]);
+        LabelFor(*labels[i], fieldCaptions[i], *edits[i]);
         (*labels[i])->SetRightAligned(75, top);
     }
     Label7 = Make<TLabel>(Panel2, "Label7");
@@ -139,7 +139,7 @@ void TForm1::CreateControls() {
     SetBounds(Memo2, 8, 160, 377, 49);
     SetControlColor(Memo2, clBtnFace);
     Memo2->SetWantReturns(false);
-    Caption(Label7, QStringLiteral("В ролях"), Memo2);
+    LabelFor(Label7, QStringLiteral("В ролях"), Memo2);
     Label11 = Make<TLabel>(Panel2, "Label11");
     Label11->move(16, 216);
 
@@ -149,7 +149,7 @@ void TForm1::CreateControls() {
     Panel1->setAccessibleName(QStringLiteral("Magnet-ссылка"));
     Panel1->setCursor(Qt::PointingHandCursor);
     SetAlign(Panel1, TAlign::alTop);
-    Caption(Label11, QStringLiteral("magnet гиперссылка"));
+    LabelFor(Label11, QStringLiteral("magnet гиперссылка"));
 
     Panel8 = Make<TPanel>(Panel9, "Panel8");
     SetBounds(Panel8, 1, 523, 391, 134);
@@ -160,7 +160,7 @@ void TForm1::CreateControls() {
     Edit8 = Make<TEdit>(Panel8, "Edit8");
     SetBounds(Edit8, 62, 9, 115, 21);
     SetControlColor(Edit8, clBtnFace);
-    Caption(Label8, QStringLiteral("Постер"), Edit8);
+    LabelFor(Label8, QStringLiteral("Постер"), Edit8);
     BitBtn1 = Make<TBitBtn>(Panel8, "BitBtn1");
     SetBounds(BitBtn1, 184, 5, 57, 25);
     BitBtn1->SetCaption(QStringLiteral("Открыть"));
@@ -184,7 +184,7 @@ void TForm1::CreateControls() {
     Label9->move(8, 57);
     Edit7 = Make<TEdit>(Panel8, "Edit7");
     SetBounds(Edit7, 8, 73, 377, 21);
-    Caption(Label9, QStringLiteral("Magnet"), Edit7);
+    LabelFor(Label9, QStringLiteral("Magnet"), Edit7);
     auto editorButton = [this](const char* name, int left, const QString& caption) {
         auto* button = Make<TButton>(Panel8, name);
         SetBounds(button, left, 101, 75, 25);
@@ -199,7 +199,7 @@ void TForm1::CreateControls() {
     SetBounds(Panel4, 1, 523, 391, 314);
     SetAlign(Panel4, TAlign::alClient);
     StringGrid1 = Make<TStringGrid>(Panel4, "StringGrid1");
-    SetControlColor(StringGrid1, clBtnFace);
+    StringGrid1->SetColor(clBtnFace);
     StringGrid1->setAccessibleName(QStringLiteral("Список фильмов"));
     SetAlign(StringGrid1, TAlign::alClient);
     GroupBox1 = Make<TGroupBox>(Panel4, "GroupBox1");

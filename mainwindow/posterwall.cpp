@@ -1,10 +1,72 @@
 #include "mainwindow/form1.h"
 
+#include "mainwindow/posterdecoding.h"
+#include "mainwindow/posterpath.h"
+#include "mainwindow/walllayout.h"
+#include "store/tables.h"
+#include "toolkit/bitmap.h"
+#include "toolkit/canvas.h"
+#include "toolkit/color.h"
+#include "toolkit/files.h"
+#include "toolkit/panel.h"
+#include "toolkit/scrollbar.h"
+
+#include <vector>
+
+namespace {
+// Every cell shows this much of its poster, scaled to the cell.
+constexpr int kWorkWidth = 180;
+constexpr int kWorkHeight = 240;
+} // namespace
+
 void TForm1::DrawPosterWall(uint16_t rows) {
     // A resize after a start-up that never drew the wall has no row count.
     if (rows == 0)
         return;
     WallRows = rows;
+    TBitmap work(kWorkWidth, kWorkHeight);
+
+    TCanvas& wall = Image1->Canvas();
+    wall.Brush.Color = clBlack;
+    wall.Pen.Color = clGreen;
+    wall.Rectangle(wall.ClipRect());
+
+    const TWallLayout layout =
+        ComputeWallLayout(rows, Panel7->width(), Panel7->height(), NextFilm, Image1->width());
+    CellHeight = layout.CellHeight;
+    CellWidth = layout.CellWidth;
+    MaxScroll = layout.MaxScroll;
+    ScrollBar1->SetMax(layout.WallWidth);
+    ScrollBar1->SetPageSize(layout.PageSize);
+
+    // The walk of the slots: a missing file leaves its cell black and uses up
+    // its slot; the first film without a poster name ends the posters.
+    std::vector<QString> paths;
+    std::vector<TWallRect> cells;
+    uint16_t slot = 1;
+    for (int c = 0; c < layout.Columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            if (slot > MaxFilms)
+                goto walked;
+            const QByteArrayView name = TextOf(Films[slot].PosterName);
+            if (name.isEmpty())
+                goto walked;
+            const std::optional<QString> path = PosterPath(name);
+            if (path && FileExists(*path)) {
+                paths.push_back(*path);
+                cells.push_back(PosterRect(c, r, CellWidth, CellHeight));
+            }
+            ++slot;
+        }
+    }
+walked:
+    // The posters are decoded ahead on a pool and composed here in slot order,
+    // through the one work bitmap that carries over from poster to poster.
+    DecodePostersInOrder(paths, kWorkWidth, kWorkHeight, [&](std::size_t i, const QImage& part) {
+        work.Canvas().Draw(0, 0, part);
+        const TWallRect& cell = cells[i];
+        wall.StretchDraw(TRect{cell.Left, cell.Top, cell.Right, cell.Bottom}, work);
+    });
 }
 
 void TForm1::SpeedButton2Click(QObject*) { DrawPosterWall(4); }

@@ -1,6 +1,34 @@
 #include "mainwindow/form1.h"
 
-void TForm1::Image1MouseDown(QObject*, TMouseButton, TShiftState, int, int) {}
-void TForm1::Image1MouseMove(QObject*, TShiftState, int, int) {}
-void TForm1::Image1MouseUp(QObject*, TMouseButton, TShiftState, int, int) {}
-void TForm1::ScrollBar1Change(QObject*) {}
+#include "toolkit/panel.h"
+#include "toolkit/scrollbar.h"
+#include "toolkit/stringgrid.h"
+
+void TForm1::Image1MouseDown(QObject*, TMouseButton, TShiftState, int X, int Y) {
+    PressWall(Drag, Image1->Left(), X, Y);
+}
+
+void TForm1::Image1MouseMove(QObject*, TShiftState, int X, int) {
+    const TWallMove move = DragWall(Drag, X, MaxScroll);
+    if (!move.Moved)
+        return;
+    Image1->SetLeft(-Drag.ScrollOffset);
+    // The bar's change event finds the drag on and leaves the wall alone.
+    ScrollBar1->SetPosition(move.BarPosition);
+}
+
+void TForm1::Image1MouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
+    if (const std::optional<uint16_t> n =
+            ReleaseWall(Drag, X, Y, CellWidth, CellHeight, Panel7->height())) {
+        StringGrid1->SetTopRow(*n);
+        StringGrid1->SetSelection(TGridRect{1, *n, 2, *n});
+        ShowFilm(*n);
+    }
+    FinishRelease(Drag, X, MaxScroll);
+    Image1->SetLeft(-Drag.ScrollOffset);
+}
+
+void TForm1::ScrollBar1Change(QObject*) {
+    if (ScrollBarMoved(Drag, ScrollBar1->Position()))
+        Image1->SetLeft(-Drag.ScrollOffset);
+}

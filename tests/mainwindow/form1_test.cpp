@@ -1,0 +1,244 @@
+#include "formtestsupport.h"
+
+#include "aboutform/aboutform.h"
+#include "store/tables.h"
+#include "toolkit/buttons.h"
+#include "toolkit/checkbox.h"
+#include "toolkit/edit.h"
+#include "toolkit/groupbox.h"
+#include "toolkit/label.h"
+#include "toolkit/memo.h"
+#include "toolkit/panel.h"
+#include "toolkit/scrollbar.h"
+#include "toolkit/stringgrid.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using StartUp = FormTest;
+
+struct ControlRow {
+    const char* name;
+    const char* className;
+    const char* parent;
+    const char* caption;  // caption or text, when the control has one
+    QRect geometry;       // at the design size; empty when the control sizes itself
+};
+
+QString CaptionOf(QWidget* w) {
+    if (auto* p = qobject_cast<TPanel*>(w))
+        return p->Caption();
+    if (auto* l = qobject_cast<TLabel*>(w))
+        return l->Caption();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<TGroupBox*>(w))
+        return g->Caption();
+    return QString();
+}
+
+TEST_F(StartUp, ControlTreeAtTheDesignSize) {
+    const auto form = OpenForm(false);
+    const ControlRow rows[] = {
+        {"Panel7", "TPanel", "Form1", "", QRect(393, 0, 850, 838)},
+        {"Image1", "TImage", "Panel7", "", QRect(1, 1, 8000, 1024)},
+        {"ScrollBar1", "TScrollBar", "Panel7", "", QRect(1, 821, 848, 16)},
+        {"Panel9", "TPanel", "Form1", "", QRect(0, 0, 393, 838)},
+        {"Panel5", "TPanel", "Panel9", "", QRect(1, 1, 391, 256)},
+        {"Image2", "TImage", "Panel5", "", QRect(80, 0, 180, 250)},
+        {"Label10", "TLabel", "Panel5", "Постеры в", {}},
+        {"SpeedButton2", "TSpeedButton", "Panel5", "4 ряда", QRect(280, 88, 81, 33)},
+        {"SpeedButton3", "TSpeedButton", "Panel5", "5 рядов", QRect(280, 131, 81, 30)},
+        {"SpeedButton5", "TSpeedButton", "Panel5", "7 рядов", QRect(280, 171, 81, 30)},
+        {"SpeedButton8", "TSpeedButton", "Panel5", "10 рядов", QRect(280, 211, 81, 30)},
+        {"BitBtn2", "TBitBtn", "Panel5", "О программе", QRect(280, 11, 81, 31)},
+        {"Panel2", "TPanel", "Panel9", "", QRect(1, 257, 391, 240)},
+        {"Label1", "TLabel", "Panel2", "Название", {}},
+        {"Label6", "TLabel", "Panel2", "Режиссер", {}},
+        {"Edit1", "TEdit", "Panel2", "", QRect(79, 8, 306, 21)},
+        {"Edit2", "TEdit", "Panel2", "", QRect(79, 32, 306, 21)},
+        {"Edit6", "TEdit", "Panel2", "", QRect(79, 128, 306, 21)},
+        {"Label7", "TLabel", "Panel2", "В ролях", {}},
+        {"Memo2", "TMemo", "Panel2", "", QRect(8, 160, 377, 49)},
+        {"Label11", "TLabel", "Panel2", "magnet гиперссылка", {}},
+        {"Panel1", "TPanel", "Panel9", "magnet", QRect(1, 497, 391, 26)},
+        {"Panel8", "TPanel", "Panel9", "", QRect(1, 523, 391, 134)},
+        {"Label8", "TLabel", "Panel8", "Постер", {}},
+        {"Edit8", "TEdit", "Panel8", "", QRect(62, 9, 115, 21)},
+        {"BitBtn1", "TBitBtn", "Panel8", "Открыть", QRect(184, 5, 57, 25)},
+        {"Button4", "TButton", "Panel8", "Добавить", QRect(256, 8, 75, 25)},
+        {"CheckBox1", "TCheckBox", "Panel8", "Фильм", {}},
+        {"CheckBox2", "TCheckBox", "Panel8", "Мультфильм", {}},
+        {"CheckBox3", "TCheckBox", "Panel8", "Советский", {}},
+        {"CheckBox4", "TCheckBox", "Panel8", "Российский", {}},
+        {"Label9", "TLabel", "Panel8", "Magnet", {}},
+        {"Edit7", "TEdit", "Panel8", "", QRect(8, 73, 377, 21)},
+        {"Button1", "TButton", "Panel8", "Добавить", QRect(8, 101, 75, 25)},
+        {"Button2", "TButton", "Panel8", "Удалить", QRect(88, 101, 75, 25)},
+        {"Button3", "TButton", "Panel8", "Сохранить", QRect(168, 101, 75, 25)},
+        {"Panel4", "TPanel", "Panel9", "", QRect(1, 523, 391, 314)},
+        {"StringGrid1", "TStringGrid", "Panel4", "", QRect(1, 1, 389, 312)},
+        {"GroupBox1", "TGroupBox", "Panel4", " Описание ", QRect(1, 1, 389, 312)},
+        {"Memo1", "TMemo", "GroupBox1", "", {}},
+        {"Memo3", "TMemo", "GroupBox1", "", {}},
+    };
+    EXPECT_EQ(form->objectName(), "Form1");
+    EXPECT_EQ(form->Caption(), "Зарвеста");
+    EXPECT_EQ(form->size(), QSize(1243, 838));
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* w = form->findChild<QWidget*>(row.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->metaObject()->className(), row.className);
+        EXPECT_EQ(w->parentWidget()->objectName(), row.parent);
+        EXPECT_EQ(CaptionOf(w), QString::fromUtf8(row.caption));
+        if (!row.geometry.isEmpty()) {
+            EXPECT_EQ(w->geometry(), row.geometry);
+        }
+    }
+    EXPECT_EQ(form->findChild<QObject*>("OpenPictureDialog1")->metaObject()->className(),
+              std::string("TOpenPictureDialog"));
+}
+
+TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
+    const auto form = OpenForm(false);
+    EXPECT_TRUE(form->Panel8->isHidden());
+    EXPECT_TRUE(form->Memo3->isHidden());
+    EXPECT_TRUE(form->SpeedButton3->Down());
+    EXPECT_FALSE(form->SpeedButton2->Down() || form->SpeedButton5->Down() ||
+                 form->SpeedButton8->Down());
+    EXPECT_TRUE(form->CheckBox1->Checked());
+    EXPECT_FALSE(form->CheckBox2->Checked());
+    EXPECT_TRUE(form->CheckBox3->Checked());
+    EXPECT_FALSE(form->CheckBox4->Checked());
+    EXPECT_EQ(form->Panel5->BevelOuter(), TBevelCut::bvNone);
+    EXPECT_EQ(form->Panel5->BevelInner(), TBevelCut::bvLowered);
+    EXPECT_TRUE(form->Memo2->WordWrap());
+    EXPECT_FALSE(form->Memo1->WordWrap());
+    EXPECT_TRUE(form->Memo3->WordWrap());
+    EXPECT_EQ(form->Memo1->font().family(), "Courier New");
+    EXPECT_EQ(form->Memo1->font().pixelSize(), 16);
+    EXPECT_EQ(form->font().family(), "MS Sans Serif");
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(form->GroupBox1->maximumWidth(), 500);
+    EXPECT_EQ(form->minimumSize(), QSize(792, 613));
+}
+
+TEST_F(StartUp, EveryFieldIsNamedByItsCaptionForAssistiveTechnology) {
+    const auto form = OpenForm();
+    const std::pair<QWidget*, const char*> named[] = {
+        {form->Edit1, "Название"},    {form->Edit2, "Категория"}, {form->Edit3, "Год выпуска"},
+        {form->Edit4, "Время"},       {form->Edit5, "Премьера"},  {form->Edit6, "Режиссер"},
+        {form->Memo2, "В ролях"},     {form->Edit8, "Постер"},    {form->Edit7, "Magnet"},
+    };
+    for (const auto& [widget, caption] : named) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(caption));
+    }
+    for (QWidget* own : {static_cast<QWidget*>(form->Image1), static_cast<QWidget*>(form->Image2),
+                         static_cast<QWidget*>(form->Panel1),
+                         static_cast<QWidget*>(form->StringGrid1)})
+        EXPECT_FALSE(own->accessibleName().isEmpty()) << own->objectName().toStdString();
+    EXPECT_EQ(form->Label1->buddy(), form->Edit1);
+}
+
+TEST_F(StartUp, LoadsTheCatalogueFillsTheListAndDrawsFiveRows) {
+    PutFilm(1, {.Title = "Первый", .Hash = "aa"});
+    PutFilm(2, {.Title = "Второй", .Hash = "bb"});
+    const auto form = OpenForm(false);
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(NextFilm, 3);
+    EXPECT_EQ(form->StringGrid1->Cells(1, 2), "Второй");
+    EXPECT_EQ(form->WallRows, 5);
+    // Drawn for the design panel: 838 high in 5 rows.
+    EXPECT_EQ(form->CellHeight, 167);
+    EXPECT_EQ(form->CellWidth, 125);
+    // No film is shown at start.
+    EXPECT_EQ(form->Edit1->Text(), "");
+    EXPECT_EQ(form->Panel1->Caption(), "magnet");
+}
+
+TEST_F(StartUp, NoBaseFolderIsAnEmptyCatalogue) {
+    QDir("base").removeRecursively();
+    auto form = std::make_unique<TForm1>();
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(NextFilm, 1);
+    EXPECT_EQ(NextDescriptionRow, 1);
+    EXPECT_EQ(NextDescriptionLine, 1);
+    EXPECT_EQ(form->WallRows, 5);
+    EXPECT_EQ(form->StringGrid1->Cells(1, 1), "");
+}
+
+// Lets no further file be opened while it lives.
+class NoFreeFileHandles {
+public:
+    NoFreeFileHandles() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit tight = saved_;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &tight);
+    }
+    ~NoFreeFileHandles() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(StartUp, LoadErrorIsShownAndSkipsTheListAndTheWall) {
+    PutFilm(1, {.Title = "Первый"});
+    SaveAndForget();
+    std::unique_ptr<TForm1> form;
+    {
+        NoFreeFileHandles exhausted;
+        form = std::make_unique<TForm1>();
+    }
+    EXPECT_EQ(Boxes, QStringList{"Too many open files."});
+    // The steps before the load ran, those after it did not.
+    EXPECT_EQ(form->MaxScroll, 8000 - 850);
+    EXPECT_EQ(form->StringGrid1->Cells(0, 0), "");
+    EXPECT_EQ(form->WallRows, 0);
+    EXPECT_EQ(form->Image1->Picture(), nullptr);
+    // The window is still there, and a resize draws nothing while no row count is known.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->resize(1000, 700);
+    EXPECT_EQ(form->WallRows, 0);
+    EXPECT_EQ(form->Image1->Picture(), nullptr);
+    EXPECT_EQ(form->StringGrid1->ColWidths(2), form->StringGrid1->width() - 120);
+}
+
+TEST_F(StartUp, ResizeRedrawsForThePanelWithTheSameRows) {
+    const auto form = OpenForm();
+    form->SpeedButton2->click();
+    EXPECT_EQ(form->WallRows, 4);
+    form->resize(792, 613);
+    EXPECT_EQ(form->Panel7->height(), 613);
+    EXPECT_EQ(form->WallRows, 4);
+    EXPECT_EQ(form->CellHeight, 613 / 4);
+    EXPECT_EQ(form->StringGrid1->ColWidths(2), form->StringGrid1->width() - 120);
+}
+
+TEST_F(StartUp, SaveButtonWritesTheCatalogueAndShowsItsError) {
+    PutFilm(1, {.Title = "Первый"});
+    const auto form = OpenForm(false);
+    QFile::remove("base/records.dat");
+    form->Button3->click();
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(QFileInfo("base/records.dat").size(), 712);
+    QDir("base").removeRecursively();
+    form->Button3->click();
+    EXPECT_EQ(Boxes, QStringList{"Invalid filename."});
+}
+
+} // namespace

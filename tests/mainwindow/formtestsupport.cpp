@@ -1,0 +1,82 @@
+#include "formtestsupport.h"
+
+#include "store/cataloguefiles.h"
+#include "store/tables.h"
+#include "toolkit/bitmap.h"
+#include "toolkit/jpegimage.h"
+
+#include <QTest>
+
+FormTest::FormTest() {
+    ResetCatalogue();
+    previousPresenter_ = SetMessagePresenter(
+        [this](const QString&, const QString& text) { Boxes << text; });
+    previousOpener_ = SetUriOpener([this](const QString& uri) { Uris << uri; });
+    Folder.MakeFolder("base/posters");
+}
+
+FormTest::~FormTest() {
+    SetMessagePresenter(previousPresenter_);
+    SetUriOpener(previousOpener_);
+    ResetCatalogue();
+}
+
+void FormTest::PutFilm(uint16_t slot, const FilmSpec& film) {
+    TFilmRecord& f = Films[slot];
+    f.Number = slot;
+    AssignString(f.Title, film.Title);
+    AssignString(f.Category, film.Category);
+    AssignString(f.Year, film.Year);
+    AssignString(f.Duration, film.Duration);
+    AssignString(f.Premiere, film.Premiere);
+    AssignString(f.Director, film.Director);
+    TShortString<80>* cast[] = {&f.Cast1, &f.Cast2, &f.Cast3, &f.Cast4};
+    for (int i = 0; i < 4; ++i)
+        AssignString(*cast[i], film.Cast.value(i));
+    AssignString(f.PosterName, film.Poster);
+    AssignString(f.MagnetHash, film.Hash);
+    f.DescriptionRow = NextDescriptionRow;
+    TDescriptionRow& row = DescriptionRows[NextDescriptionRow++];
+    for (int j = 0; j < film.Description.size() && j < LinesPerDescription; ++j) {
+        AssignString(DescriptionLines[NextDescriptionLine], film.Description[j]);
+        row.Lines[j] = NextDescriptionLine++;
+    }
+    if (slot >= NextFilm)
+        NextFilm = slot + 1;
+}
+
+void FormTest::SaveAndForget() {
+    SaveCatalogue();
+    ResetCatalogue();
+}
+
+void FormTest::WritePoster(const QString& name, int width, int height, QRgb color) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    WritePosterImage(name, image);
+}
+
+void FormTest::WritePosterImage(const QString& name, const QImage& image) {
+    TBitmap bitmap(image.width(), image.height());
+    bitmap.Image() = image.convertToFormat(QImage::Format_RGB32);
+    TJPEGImage jpeg;
+    jpeg.Assign(bitmap);
+    jpeg.Compress();
+    jpeg.SaveToFile("base/posters/" + name + ".jpg");
+}
+
+std::unique_ptr<TForm1> FormTest::OpenForm(bool show) {
+    SaveAndForget();
+    auto form = std::make_unique<TForm1>();
+    if (show) {
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    return form;
+}
+
+QRgb PixelAt(const TImage* image, int x, int y) {
+    return image->Picture() ? image->Picture()->Image().pixel(x, y) : 0;
+}
+
+void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }

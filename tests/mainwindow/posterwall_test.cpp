@@ -1,0 +1,168 @@
+#include "formtestsupport.h"
+
+#include "store/tables.h"
+#include "toolkit/buttons.h"
+#include "toolkit/panel.h"
+#include "toolkit/scrollbar.h"
+
+#include <QFile>
+
+#include <cstdlib>
+
+namespace {
+
+using PosterWall = FormTest;
+
+// JPEG keeps a solid colour within a few levels.
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 8;
+}
+
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kGreen = 0xFF008000;
+
+QRgb Colour(int k) { return qRgb((k * 53) % 200 + 40, (k * 97) % 200 + 40, (k * 31) % 200 + 40); }
+
+// The middle of the poster of cell (c, r) in 5 rows on the design panel (125 x 167 cells).
+QRgb CellMiddle(const TForm1& form, int c, int r) {
+    return PixelAt(form.Image1, c * 125 + 64, r * 167 + 85);
+}
+
+TEST_F(PosterWall, PostersGoDownEachColumnInSlotOrder) {
+    for (int k = 1; k <= 10; ++k) {
+        PutFilm(k, {.Title = QString("Фильм %1").arg(k), .Poster = QString("p%1").arg(k)});
+        WritePoster(QString("p%1").arg(k), 180, 250, Colour(k));
+    }
+    const auto form = OpenForm();
+    EXPECT_TRUE(Boxes.isEmpty());
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_TRUE(Near(CellMiddle(*form, (k - 1) / 5, (k - 1) % 5), Colour(k))) << k;
+    // The margins left of and above a poster are black; the picture's edge is green.
+    EXPECT_EQ(PixelAt(form->Image1, 125 + 2, 167 + 50), kBlack);
+    EXPECT_EQ(PixelAt(form->Image1, 125 + 50, 167 + 2), kBlack);
+    EXPECT_EQ(PixelAt(form->Image1, 0, 0), kGreen);
+    EXPECT_EQ(PixelAt(form->Image1, 7999, 1023), kGreen);
+    EXPECT_EQ(PixelAt(form->Image1, 7998, 1022), kBlack);
+    // A third column would start at 250: nothing there.
+    EXPECT_EQ(CellMiddle(*form, 2, 0), kBlack);
+    // The range is the wall's width, the page the panel's.
+    EXPECT_EQ(form->ScrollBar1->Max(), (11 / 5 + 1) * 125);
+    EXPECT_EQ(form->ScrollBar1->PageSize(), 850);
+    EXPECT_EQ(form->MaxScroll, 375 - 850);
+}
+
+TEST_F(PosterWall, FirstFilmWithoutPosterNameEndsThePosters) {
+    for (int k = 1; k <= 10; ++k) {
+        PutFilm(k, {.Title = "Фильм", .Poster = k == 3 ? "" : QString("p%1").arg(k)});
+        WritePoster(QString("p%1").arg(k), 180, 250, Colour(k));
+    }
+    const auto form = OpenForm();
+    EXPECT_TRUE(Near(CellMiddle(*form, 0, 1), Colour(2)));
+    for (int k = 3; k <= 10; ++k)
+        EXPECT_EQ(CellMiddle(*form, (k - 1) / 5, (k - 1) % 5), kBlack) << k;
+}
+
+TEST_F(PosterWall, MissingFileLeavesItsCellBlackAndUsesItsSlot) {
+    for (int k = 1; k <= 3; ++k) {
+        PutFilm(k, {.Title = "Фильм", .Poster = QString("p%1").arg(k)});
+        if (k != 2)
+            WritePoster(QString("p%1").arg(k), 180, 250, Colour(k));
+    }
+    const auto form = OpenForm();
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(CellMiddle(*form, 0, 1), kBlack);
+    EXPECT_TRUE(Near(CellMiddle(*form, 0, 2), Colour(3)));
+}
+
+TEST_F(PosterWall, SmallPosterShowsThePreviousPostersRestOrWhite) {
+    PutFilm(1, {.Title = "Фильм", .Poster = "small"});
+    PutFilm(2, {.Title = "Фильм", .Poster = "big"});
+    PutFilm(3, {.Title = "Фильм", .Poster = "small"});
+    WritePoster("small", 100, 100, qRgb(0, 0, 255));
+    WritePoster("big", 180, 240, qRgb(255, 0, 0));
+    const auto form = OpenForm();
+    // Cell 1: blue top-left, the fresh work bitmap's white elsewhere.
+    EXPECT_TRUE(Near(PixelAt(form->Image1, 4 + 10, 4 + 10), qRgb(0, 0, 255)));
+    EXPECT_EQ(PixelAt(form->Image1, 124, 166), 0xFFFFFFFF);
+    // Cell 3: blue top-left, film 2's red in the rest.
+    EXPECT_TRUE(Near(PixelAt(form->Image1, 4 + 10, 2 * 167 + 4 + 10), qRgb(0, 0, 255)));
+    EXPECT_TRUE(Near(PixelAt(form->Image1, 124, 2 * 167 + 166), qRgb(255, 0, 0)));
+}
+
+TEST_F(PosterWall, OnlyTheTopLeft180x240OfAPosterIsShown) {
+    PutFilm(1, {.Title = "Фильм", .Poster = "large"});
+    // Top-left quarter green, the rest red: the cell shows green alone.
+    {
+        QImage image(360, 480, QImage::Format_RGB32);
+        image.fill(qRgb(255, 0, 0));
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 180; ++x)
+                image.setPixel(x, y, qRgb(0, 200, 0));
+        WritePosterImage("large", image);
+    }
+    const auto form = OpenForm();
+    EXPECT_TRUE(Near(PixelAt(form->Image1, 6, 6), qRgb(0, 200, 0)));
+    EXPECT_TRUE(Near(PixelAt(form->Image1, 122, 164), qRgb(0, 200, 0)));
+}
+
+TEST_F(PosterWall, UndecodablePosterStopsTheDrawingAndIsShown) {
+    for (int k = 1; k <= 3; ++k) {
+        PutFilm(k, {.Title = "Фильм", .Poster = QString("p%1").arg(k)});
+        WritePoster(QString("p%1").arg(k), 180, 250, Colour(k));
+    }
+    Folder.WriteFile("base/posters/p2.jpg", "BM this is a bitmap, not a JPEG");
+    const auto form = OpenForm();
+    ASSERT_FALSE(Boxes.isEmpty());
+    EXPECT_EQ(Boxes.first(), "JPEG error #53.");
+    EXPECT_TRUE(Near(CellMiddle(*form, 0, 0), Colour(1)));
+    EXPECT_EQ(CellMiddle(*form, 0, 2), kBlack);
+    // The wall's state is set all the same, so the window goes on working.
+    EXPECT_EQ(form->WallRows, 5);
+    EXPECT_EQ(form->CellWidth, 125);
+}
+
+TEST_F(PosterWall, PosterNamesThatLeaveThePosterFolderNameNoFile) {
+    Folder.MakeFolder("base/posters/sub");
+    Folder.WriteFile("base/secret.jpg", "not to be read");
+    WritePoster("ok", 180, 250, Colour(3));
+    PutFilm(1, {.Title = "Фильм", .Poster = "../secret"});
+    PutFilm(2, {.Title = "Фильм", .Poster = ".."});
+    PutFilm(3, {.Title = "Фильм", .Poster = "ok"});
+    const auto form = OpenForm();
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(CellMiddle(*form, 0, 0), kBlack);
+    EXPECT_EQ(CellMiddle(*form, 0, 1), kBlack);
+    EXPECT_TRUE(Near(CellMiddle(*form, 0, 2), Colour(3)));
+}
+
+TEST_F(PosterWall, RowButtonsRedrawInTheirRowCount) {
+    const auto form = OpenForm();
+    const std::pair<TSpeedButton*, int> buttons[] = {
+        {form->SpeedButton2, 4}, {form->SpeedButton5, 7}, {form->SpeedButton8, 10},
+        {form->SpeedButton8, 10}, {form->SpeedButton3, 5}};
+    for (const auto& [button, rows] : buttons) {
+        button->click();
+        EXPECT_EQ(form->WallRows, rows);
+        EXPECT_TRUE(button->Down());
+        EXPECT_EQ(form->CellHeight, form->Panel7->height() / rows);
+    }
+}
+
+TEST_F(PosterWall, RedrawKeepsTheScrollPosition) {
+    for (int k = 1; k <= 20; ++k)
+        PutFilm(k, {.Title = "Фильм"});
+    const auto form = OpenForm();
+    form->ScrollBar1->SetPosition(300);
+    EXPECT_EQ(form->Image1->Left(), -300);
+    form->SpeedButton2->click();
+    EXPECT_EQ(form->Image1->Left(), -300);
+    // A range below the position pulls the position and the wall down with it.
+    form->SpeedButton8->click();
+    const int max = form->ScrollBar1->Max();
+    ASSERT_LT(max, 300);
+    EXPECT_EQ(form->ScrollBar1->Position(), max);
+    EXPECT_EQ(form->Image1->Left(), -max);
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+#include "files.h"
+
+#include <QFileInfo>
+
+bool FileExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// True for an existing file; false for a missing path or a folder.
+bool FileExists(const QString& path);
