@@ -1,0 +1,245 @@
+#include "jpegcodec.h"
+
+#include <QSysInfo>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+int JPEGTooManyScansError() {
+    return JERR_BAD_PROGRESSION;
+}
+int JPEGOutOfMemoryError() {
+    return JERR_OUT_OF_MEMORY;
+}
+int JPEGImageTooBigError() {
+    return JERR_IMAGE_TOO_BIG;
+}
+
+namespace {
+
+// libjpeg's pixel layouts that are QImage::Format_RGB32 in memory; libjpeg
+// sets the X byte to 0xFF.
+constexpr J_COLOR_SPACE kRGB32Space =
+    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// Rows handed to libjpeg per jpeg_read_scanlines call.
+constexpr int kRowBatch = 8;
+
+// A crop must leave this many iMCUs beyond the wanted columns on either side:
+// fancy upsampling treats the crop's edge as the picture's edge, and block
+// smoothing reads the DC values of two blocks on each side of a block.
+constexpr int kCropMarginMCUs = 3;
+
+struct TErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// libjpeg's error exit: never returns, jumps back to the function that set up
+// the object. Only C frames and our trivially destructible ones lie between.
+void ErrorExit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<TErrorManager*>(info->err)->jump, 1);
+}
+
+// Warnings are counted and otherwise ignored; nothing is printed.
+void EmitMessage(j_common_ptr info, int level) {
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+
+void OutputMessage(j_common_ptr) {}
+
+// Stops a stream that keeps on starting new scans.
+void LimitScans(j_common_ptr info) {
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kJPEGMaxScans)
+        ERREXIT(info, JERR_BAD_PROGRESSION);
+}
+
+jpeg_error_mgr* InstallErrorManager(TErrorManager& error) {
+    jpeg_std_error(&error.pub);
+    error.pub.error_exit = ErrorExit;
+    error.pub.emit_message = EmitMessage;
+    error.pub.output_message = OutputMessage;
+    return &error.pub;
+}
+
+bool TooManyPixels(j_decompress_ptr info) {
+    return qint64(info->image_width) * qint64(info->image_height) > kJPEGMaxPixels;
+}
+
+using TDecompressWork = int (*)(j_decompress_ptr info, void* context);
+
+// The one place where libjpeg's error jump lands for a decompressor: creates
+// it over the bytes, runs `work` on it and destroys it, also after an error.
+int RunDecompressor(const uchar* data, qsizetype size, TDecompressWork work, void* context,
+                    int* warnings) noexcept {
+    if (size < 0 || quint64(size) > quint64(static_cast<unsigned long>(-1)))
+        return JERR_IMAGE_TOO_BIG;
+    jpeg_decompress_struct info;
+    TErrorManager error;
+    jpeg_progress_mgr progress;
+    std::memset(&info, 0, sizeof info);
+    std::memset(&progress, 0, sizeof progress);
+    info.err = InstallErrorManager(error);
+    if (setjmp(error.jump) != 0) {
+        if (warnings != nullptr)
+            *warnings = int(error.pub.num_warnings);
+        jpeg_destroy_decompress(&info);
+        return error.pub.msg_code;
+    }
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kJPEGMaxMemory;
+    progress.progress_monitor = LimitScans;
+    info.progress = &progress;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    const int result = work(&info, context);
+    if (warnings != nullptr)
+        *warnings = int(error.pub.num_warnings);
+    jpeg_destroy_decompress(&info);
+    return result;
+}
+
+int HeaderWork(j_decompress_ptr info, void* context) {
+    jpeg_read_header(info, TRUE);
+    if (TooManyPixels(info))
+        return JERR_IMAGE_TOO_BIG;
+    auto* header = static_cast<TJPEGHeader*>(context);
+    header->Width = int(info->image_width);
+    header->Height = int(info->image_height);
+    return 0;
+}
+
+struct TDecodeJob {
+    const TJPEGWindow* window;
+    TJPEGRowSink* sink;
+};
+
+// Crops the output to the window's columns with a margin, when that leaves
+// out anything at all. Returns the first column that the output rows hold.
+int CropToWindow(j_decompress_ptr info, const TJPEGWindow& window) {
+    const int margin = kCropMarginMCUs * info->max_h_samp_factor * info->min_DCT_scaled_size;
+    const int width = int(info->output_width);
+    const int left = std::clamp(window.FirstColumn - margin, 0, width);
+    const int right = std::clamp(window.EndColumn + margin, left, width);
+    if ((left == 0 && right == width) || left == right)
+        return 0;
+    JDIMENSION offset = JDIMENSION(left);
+    JDIMENSION columns = JDIMENSION(right - left);
+    jpeg_crop_scanline(info, &offset, &columns);
+    return int(offset);
+}
+
+int DecodeWork(j_decompress_ptr info, void* context) {
+    const auto* job = static_cast<TDecodeJob*>(context);
+    const int endRow = job->window->EndRow;
+    jpeg_read_header(info, TRUE);
+    if (TooManyPixels(info))
+        return JERR_IMAGE_TOO_BIG;
+    info->out_color_space = kRGB32Space;
+    info->do_fancy_upsampling = TRUE;
+    info->do_block_smoothing = TRUE;
+    info->dct_method = JDCT_FLOAT;
+    jpeg_start_decompress(info);
+    const int firstColumn = CropToWindow(info, *job->window);
+    const int columns = int(info->output_width);
+    const int rows = std::min(endRow, int(info->output_height));
+
+    // The decoder's own rows, in libjpeg's pool, freed with the object.
+    const JSAMPARRAY buffer =
+        (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                   JDIMENSION(columns) * JDIMENSION(sizeof(quint32)), kRowBatch);
+    JSAMPROW targets[kRowBatch];
+    while (int(info->output_scanline) < rows) {
+        const int row = int(info->output_scanline);
+        const int batch = std::min(kRowBatch, rows - row);
+        for (int i = 0; i < batch; ++i) {
+            quint32* direct = job->sink->RowTarget(row + i, firstColumn, columns);
+            targets[i] = direct != nullptr ? reinterpret_cast<JSAMPROW>(direct) : buffer[i];
+        }
+        const int read = int(jpeg_read_scanlines(info, targets, JDIMENSION(batch)));
+        if (read == 0)
+            return JERR_INPUT_EOF; // a memory source never suspends; never leave rows unwritten
+        for (int i = 0; i < read; ++i) {
+            if (targets[i] == buffer[i])
+                job->sink->RowDecoded(row + i, reinterpret_cast<const quint32*>(buffer[i]),
+                                      firstColumn, columns);
+        }
+    }
+    // Stopping early is fine: destroying the object aborts the decompression.
+    return 0;
+}
+
+// The one place where libjpeg's error jump lands for a compressor.
+int RunCompressor(const uchar* pixels, qsizetype bytesPerLine, int width, int height, int quality,
+                  unsigned char*& encoded, unsigned long& encodedSize) noexcept {
+    jpeg_compress_struct info;
+    TErrorManager error;
+    std::memset(&info, 0, sizeof info);
+    info.err = InstallErrorManager(error);
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_compress(&info);
+        return error.pub.msg_code;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &encoded, &encodedSize);
+    info.image_width = JDIMENSION(std::max(width, 0));
+    info.image_height = JDIMENSION(std::max(height, 0));
+    info.input_components = 4;
+    info.in_color_space = kRGB32Space;
+    jpeg_set_defaults(&info);
+    // The defaults already give JFIF 1.01, YCbCr 2x2/1x1/1x1, standard tables
+    // and no restarts; they are spelled out so that no library default can
+    // change the poster format.
+    jpeg_set_colorspace(&info, JCS_YCbCr);
+    info.comp_info[0].h_samp_factor = 2;
+    info.comp_info[0].v_samp_factor = 2;
+    for (int c = 1; c < 3; ++c) {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
+    info.write_JFIF_header = TRUE;
+    info.JFIF_major_version = 1;
+    info.JFIF_minor_version = 1;
+    info.density_unit = 0;
+    info.X_density = 1;
+    info.Y_density = 1;
+    info.optimize_coding = FALSE;
+    info.restart_interval = 0;
+    info.restart_in_rows = 0;
+    info.dct_method = JDCT_FLOAT;
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto row = const_cast<JSAMPROW>(pixels + qsizetype(info.next_scanline) * bytesPerLine);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return 0;
+}
+
+} // namespace
+
+int ReadJPEGHeader(const uchar* data, qsizetype size, TJPEGHeader& header) noexcept {
+    return RunDecompressor(data, size, HeaderWork, &header, nullptr);
+}
+
+int DecodeJPEG(const uchar* data, qsizetype size, const TJPEGWindow& window, TJPEGRowSink& sink,
+               int* warnings) noexcept {
+    TDecodeJob job{&window, &sink};
+    return RunDecompressor(data, size, DecodeWork, &job, warnings);
+}
+
+int EncodeJPEG(const uchar* pixels, qsizetype bytesPerLine, int width, int height, int quality,
+               unsigned char*& encoded, unsigned long& encodedSize) noexcept {
+    encoded = nullptr;
+    encodedSize = 0;
+    return RunCompressor(pixels, bytesPerLine, width, height, quality, encoded, encodedSize);
+}

@@ -1,1 +1,86 @@
 #pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstddef>
+
+// The libjpeg layer. Every function here creates its libjpeg object, uses it
+// and destroys it before returning, on every path, so calls on different
+// threads never share one. libjpeg's errors come back as its message number
+// (0 for success); the callers turn them into EJPEG. Warnings (corrupt data
+// that libjpeg can step over, a stream cut short) are counted, never errors.
+//
+// Decoded pixels are QImage::Format_RGB32 words (0xFFRRGGBB in native order),
+// written by libjpeg itself; grayscale pictures come out as colour.
+//
+// Decoding uses fancy upsampling, block smoothing and the floating-point DCT.
+// A stream cut short decodes as far as its data go; libjpeg then supplies an
+// end-of-image marker and fills the rest of the picture itself, and the result
+// is a whole picture (with a warning), not an error.
+
+// Pictures of more pixels than this are refused after the header with
+// JERR_IMAGE_TOO_BIG.
+inline constexpr qint64 kJPEGMaxPixels = 100'000'000;
+// libjpeg's max_memory_to_use. It bounds the whole-image coefficient buffers of
+// progressive and multi-scan files (a 100-megapixel 4:2:0 picture needs 300 MB);
+// a file needing more is refused with JERR_NO_BACKING_STORE.
+inline constexpr long kJPEGMaxMemory = 512L * 1024 * 1024;
+// A multi-scan file is stopped once libjpeg reaches a scan beyond this number,
+// as libjpeg-turbo's own tools do: real encoders write about ten scans, and a
+// hostile file can repeat scans without end, each one a pass over the image.
+inline constexpr int kJPEGMaxScans = 500;
+// The message number reported for such a file: JERR_BAD_PROGRESSION, as the
+// file's progression goes beyond what any encoder writes.
+int JPEGTooManyScansError();
+// Reported for a picture whose pixels could not be allocated: JERR_OUT_OF_MEMORY.
+int JPEGOutOfMemoryError();
+// Reported for a picture above kJPEGMaxPixels: JERR_IMAGE_TOO_BIG.
+int JPEGImageTooBigError();
+
+struct TJPEGHeader {
+    int Width = 0;
+    int Height = 0;
+};
+
+// Reads the header of the stream (up to its first scan) and checks its size.
+int ReadJPEGHeader(const uchar* data, qsizetype size, TJPEGHeader& header) noexcept;
+
+// What a decoding needs of the picture: source columns [FirstColumn, EndColumn)
+// of rows [0, EndRow). Rows above EndRow are never decoded. The decoder may
+// deliver more columns than asked (it crops only with a safety margin).
+struct TJPEGWindow {
+    int FirstColumn = 0;
+    int EndColumn = 0;
+    int EndRow = 0;
+};
+
+// Receives the decoded rows in order, from row 0 to the window's EndRow - 1.
+// Each row holds `columns` pixels starting at picture column `firstColumn`.
+// Its functions run between libjpeg calls and must not throw.
+class TJPEGRowSink {
+public:
+    // Where libjpeg may write row `row` directly, or nullptr: the row then goes
+    // to the decoder's own buffer and is handed to RowDecoded.
+    virtual quint32* RowTarget(int row, int firstColumn, int columns) noexcept = 0;
+    // A row decoded into the decoder's own buffer.
+    virtual void RowDecoded(int row, const quint32* pixels, int firstColumn,
+                            int columns) noexcept = 0;
+
+protected:
+    ~TJPEGRowSink() = default;
+};
+
+// Decodes the window of the stream into the sink. `warnings`, when given,
+// receives the number of libjpeg warnings.
+int DecodeJPEG(const uchar* data, qsizetype size, const TJPEGWindow& window, TJPEGRowSink& sink,
+               int* warnings = nullptr) noexcept;
+
+// Encodes RGB32 pixels (rows of `bytesPerLine` bytes) as a baseline JFIF 1.01
+// stream: density 1:1 without unit, Y Cb Cr sampled 2x2, 1x1, 1x1, libjpeg's
+// standard Huffman tables, no restart markers, the floating-point DCT and
+// libjpeg's quality scale (baseline quantisation tables forced). The stream is
+// written to `encoded` by libjpeg and must be released with std::free, also
+// after an error.
+int EncodeJPEG(const uchar* pixels, qsizetype bytesPerLine, int width, int height, int quality,
+               unsigned char*& encoded, unsigned long& encodedSize) noexcept;
