@@ -1,0 +1,29 @@
+#pragma once
+
+#include "demofilms.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The demo catalogue on disk: FOLDER/base with the three catalogue files and
+// FOLDER/base/posters with a poster for every film.
+
+// The first catalogue file found in the folder (records, description rows,
+// description lines), or an empty text when it holds none.
+QString ExistingCatalogueFile(const QString& folder);
+
+// Writes the films into the tables from their current counters on: each film,
+// a description row and its lines. Exception, with nothing written, when they
+// do not fit the tables.
+void StoreDemoFilms(const std::vector<TDemoFilm>& films);
+
+// Makes the films of the seed and writes their posters and then the catalogue
+// into the folder, creating FOLDER/base/posters. The working folder is the
+// given folder meanwhile and is restored afterwards. A folder that already holds
+// a catalogue file is refused with an Exception, and no poster file that exists
+// is replaced: its film draws another name. Errors are those of
+// toolkit/exception.h; the catalogue files are written last, so a failure leaves
+// no catalogue behind (posters written before it stay).
+void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed);

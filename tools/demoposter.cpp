@@ -1,0 +1,66 @@
+#include "demoposter.h"
+
+#include "toolkit/bitmap.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+constexpr int kMargin = 10;
+constexpr int kBandHeight = 62;   // the darker band at the foot that carries the year
+constexpr int kLargestTitle = 26; // pixel sizes of the title's font
+constexpr int kSmallestTitle = 11;
+
+QFont PosterFont(int pixelSize, bool bold) {
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// Dark letters on a light field, light ones on a dark field.
+QColor InkFor(const QColor& field) {
+    return field.lightness() > 150 ? QColor(20, 20, 20) : QColor(250, 246, 232);
+}
+
+} // namespace
+
+void DrawDemoPoster(const TDemoFilm& film, TBitmap& bitmap) {
+    bitmap.SetSize(DemoPosterWidth, DemoPosterHeight);
+    const QColor field = QColor::fromRgb(film.PosterColor);
+    const QColor band = field.darker(160);
+
+    QPainter painter(&bitmap.Image());
+    painter.fillRect(0, 0, DemoPosterWidth, DemoPosterHeight, field);
+    painter.fillRect(0, DemoPosterHeight - kBandHeight, DemoPosterWidth, kBandHeight, band);
+    painter.setPen(QPen(field.lighter(150), 2));
+    painter.drawRect(5, 5, DemoPosterWidth - 11, DemoPosterHeight - kBandHeight - 11);
+
+    // The title takes the largest font in which it fits the upper field.
+    const QRect titleArea(kMargin, kMargin + 4, DemoPosterWidth - 2 * kMargin,
+                          DemoPosterHeight - kBandHeight - 2 * kMargin - 8);
+    constexpr int titleFlags = Qt::AlignCenter | Qt::TextWordWrap;
+    int size = kLargestTitle;
+    for (; size > kSmallestTitle; --size) {
+        const QFontMetrics metrics(PosterFont(size, true));
+        const QRect needed = metrics.boundingRect(titleArea, titleFlags, film.Title);
+        if (needed.width() <= titleArea.width() && needed.height() <= titleArea.height())
+            break;
+    }
+    painter.setFont(PosterFont(size, true));
+    painter.setPen(InkFor(field));
+    painter.drawText(titleArea, titleFlags, film.Title);
+
+    const QColor bandInk = InkFor(band);
+    painter.setPen(bandInk);
+    painter.setFont(PosterFont(12, false));
+    painter.drawText(QRect(0, DemoPosterHeight - kBandHeight + 4, DemoPosterWidth, 16),
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     film.IsCartoon ? QStringLiteral("мультфильм") : QStringLiteral("кинофильм"));
+    painter.setFont(PosterFont(28, true));
+    painter.drawText(QRect(0, DemoPosterHeight - kBandHeight + 18, DemoPosterWidth, 40),
+                     Qt::AlignCenter, film.Year);
+}
