@@ -28,6 +28,14 @@ public:
 
     void Button1Click(QObject* Sender);
     void FormShow(QObject* Sender);
+
+private:
+    void DrawLogo();
+    // Centres the window over the main window at its first showing only; later
+    // showings keep the place it had when it was last hidden.
+    void TakePlace();
+
+    bool placed_ = false;
 };
 
 extern TAbout* About;

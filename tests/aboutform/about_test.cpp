@@ -1,0 +1,377 @@
+#include "aboutform/aboutform.h"
+
+#include "toolkit/bitmap.h"
+#include "toolkit/buttons.h"
+#include "toolkit/color.h"
+#include "toolkit/image.h"
+#include "toolkit/jpegimage.h"
+#include "toolkit/label.h"
+#include "toolkit/memo.h"
+
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Shows the window modally and runs `whileOpen` inside its modal loop. A
+// window the test leaves open is closed by a guard, so that a fault ends in a
+// failure and not in a hang; returns whether the guard had to close it.
+bool ShowModalWith(TAbout& about, const std::function<void()>& whileOpen) {
+    bool ran = false;
+    QTimer::singleShot(0, &about, [&] {
+        ran = true;
+        whileOpen();
+    });
+    bool stuck = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &about, [&] {
+        stuck = true;
+        about.Close();
+    });
+    guard.start(10000);
+    about.ShowModal();
+    EXPECT_TRUE(ran);
+    return stuck;
+}
+
+void ShowAndClose(TAbout& about, const std::function<void()>& whileOpen = {}) {
+    const bool stuck = ShowModalWith(about, [&] {
+        if (whileOpen)
+            whileOpen();
+        about.Button1->click();
+    });
+    EXPECT_FALSE(stuck) << "the window did not close";
+}
+
+// A stand-in for the main window: a form named as the program's main window.
+std::unique_ptr<TForm> MakeMainForm(const QRect& frame) {
+    auto main = std::make_unique<TForm>();
+    main->setObjectName(QStringLiteral("Form1"));
+    main->resize(frame.size());
+    main->show();
+    main->move(frame.topLeft());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    return main;
+}
+
+QPoint CentreInWindow(QWidget* control) {
+    return control->mapTo(control->window(), control->rect().center());
+}
+
+struct CountCase {
+    uint16_t count;
+    const char* text;
+};
+
+class FilmCountTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(FilmCountTest, ShowsTheCountInDecimalWithoutSeparators) {
+    TAbout about;
+    about.FilmCount = GetParam().count;
+    QString shown;
+    ShowAndClose(about, [&] { shown = about.Label4->Caption(); });
+    EXPECT_EQ(shown, QString::fromUtf8(GetParam().text));
+    // The label grows with its text.
+    EXPECT_EQ(about.Label4->size(), about.Label4->sizeHint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FilmCountTest,
+                         ::testing::Values(CountCase{0, "Фильмов: 0"}, CountCase{5, "Фильмов: 5"},
+                                           CountCase{1000, "Фильмов: 1000"},
+                                           CountCase{65535, "Фильмов: 65535"}),
+                         [](const auto& info) { return std::to_string(info.param.count); });
+
+TEST(AboutTest, ReadsTheCountAfreshAtEveryOpening) {
+    TAbout about;
+    about.FilmCount = 3;
+    QString first;
+    ShowAndClose(about, [&] { first = about.Label4->Caption(); });
+    about.FilmCount = 5;
+    QString second;
+    ShowAndClose(about, [&] { second = about.Label4->Caption(); });
+    EXPECT_EQ(first, QStringLiteral("Фильмов: 3"));
+    EXPECT_EQ(second, QStringLiteral("Фильмов: 5"));
+}
+
+TEST(AboutTest, TheCountIsWrittenOnlyWhenTheWindowIsShown) {
+    TAbout about;
+    about.FilmCount = 7;
+    EXPECT_EQ(about.Label4->Caption(), QStringLiteral("Фильмов: 0"));
+}
+
+TEST(AboutTest, ButtonClickEndsTheModalShowingAndHidesTheWindow) {
+    TAbout about;
+    bool visibleBefore = false;
+    bool visibleAfterClick = true;
+    const bool stuck = ShowModalWith(about, [&] {
+        visibleBefore = about.isVisible();
+        QTest::mouseClick(about.windowHandle(), Qt::LeftButton, {}, CentreInWindow(about.Button1));
+        visibleAfterClick = about.isVisible();
+    });
+    EXPECT_FALSE(stuck) << "ShowModal did not return after the click";
+    EXPECT_TRUE(visibleBefore);
+    EXPECT_FALSE(visibleAfterClick);
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST(AboutTest, TheCloseBoxEndsTheModalShowing) {
+    TAbout about;
+    const bool stuck = ShowModalWith(about, [&] { about.close(); });
+    EXPECT_FALSE(stuck) << "ShowModal did not return after closing";
+    EXPECT_FALSE(about.isVisible());
+    // Closing hides the window; it opens again.
+    about.FilmCount = 2;
+    QString shown;
+    ShowAndClose(about, [&] { shown = about.Label4->Caption(); });
+    EXPECT_EQ(shown, QStringLiteral("Фильмов: 2"));
+}
+
+TEST(AboutTest, TheMainWindowTakesNoInputWhileTheWindowIsOpen) {
+    auto main = MakeMainForm(QRect(50, 40, 500, 400));
+    auto* button = new TButton(main.get());
+    button->setGeometry(10, 10, 100, 30);
+    button->show();
+    int clicks = 0;
+    button->OnClick = [&](QObject*) { ++clicks; };
+    QWindow* mainWindow = main->windowHandle();
+    ASSERT_NE(mainWindow, nullptr);
+
+    TAbout about;
+    ShowAndClose(about, [&] {
+        QTest::mouseClick(mainWindow, Qt::LeftButton, {}, CentreInWindow(button));
+        QTest::keyClick(mainWindow, Qt::Key_Space);
+    });
+    EXPECT_EQ(clicks, 0);
+    // The same click reaches the button once the window is closed.
+    QTest::mouseClick(mainWindow, Qt::LeftButton, {}, CentreInWindow(button));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(AboutTest, IsAFixedSizeDialogWithItsCaption) {
+    TAbout about;
+    EXPECT_EQ(about.Caption(), QStringLiteral("О программе"));
+    EXPECT_EQ(about.size(), QSize(662, 342));
+    EXPECT_EQ(about.minimumSize(), QSize(662, 342));
+    EXPECT_EQ(about.maximumSize(), QSize(662, 342));
+    const Qt::WindowFlags flags = about.windowFlags();
+    EXPECT_EQ(about.windowType(), Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(about.palette().color(QPalette::Window).rgb(), clBtnFace);
+    // Still the same size once shown.
+    QSize shownSize;
+    ShowAndClose(about, [&] { shownSize = about.size(); });
+    EXPECT_EQ(shownSize, QSize(662, 342));
+}
+
+struct LabelCase {
+    TLabel* TAbout::*label;
+    const char* name;
+    QPoint place;
+    const char* caption;
+    const char* family;
+    int pixelHeight;
+    bool bold;
+    bool italic;
+    TColor color;
+};
+
+class LabelTest : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelTest, HasItsTextFontAndColour) {
+    const LabelCase& c = GetParam();
+    TAbout about;
+    const TLabel* label = about.*c.label;
+    EXPECT_EQ(label->objectName(), QLatin1String(c.name));
+    EXPECT_EQ(label->pos(), c.place);
+    EXPECT_EQ(label->Caption(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(label->font().family(), QLatin1String(c.family));
+    EXPECT_EQ(label->font().pixelSize(), c.pixelHeight);
+    EXPECT_EQ(label->font().bold(), c.bold);
+    EXPECT_EQ(label->font().italic(), c.italic);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), c.color);
+    // Sized to its text in its own font.
+    EXPECT_EQ(label->size(), label->sizeHint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, LabelTest,
+                         ::testing::Values(LabelCase{&TAbout::Label1,
+                                                     "Label1",
+                                                     {216, 8},
+                                                     "Зарвеста",
+                                                     "Times New Roman",
+                                                     27,
+                                                     true,
+                                                     true,
+                                                     clMaroon},
+                                           LabelCase{&TAbout::Label2,
+                                                     "Label2",
+                                                     {216, 40},
+                                                     "База Данных \"VELMORAS\" Версия 2.0",
+                                                     "Courier New",
+                                                     21,
+                                                     true,
+                                                     false,
+                                                     clNavy},
+                                           LabelCase{&TAbout::Label4,
+                                                     "Label4",
+                                                     {8, 224},
+                                                     "Фильмов: 0",
+                                                     "Courier New",
+                                                     21,
+                                                     true,
+                                                     false,
+                                                     clWindowText}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AboutTest, CreditLineIsRegularGreenInTheLargerSansSerif) {
+    TAbout about;
+    const TLabel* label = about.Label3;
+    EXPECT_EQ(label->pos(), QPoint(216, 64));
+    EXPECT_FALSE(label->Caption().trimmed().isEmpty());
+    EXPECT_EQ(label->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(label->font().pixelSize(), 16);
+    EXPECT_FALSE(label->font().bold());
+    EXPECT_FALSE(label->font().italic());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), clGreen);
+    EXPECT_EQ(label->size(), label->sizeHint());
+    // It fits in the window beside the logo.
+    EXPECT_LE(label->geometry().right(), 662);
+}
+
+TEST(AboutTest, ControlsSitAtTheirPlaces) {
+    TAbout about;
+    EXPECT_EQ(about.Image1->geometry(), QRect(8, 16, 193, 193));
+    EXPECT_EQ(about.Memo1->geometry(), QRect(208, 88, 449, 249));
+    EXPECT_EQ(about.Button1->geometry(), QRect(8, 304, 193, 33));
+}
+
+TEST(AboutTest, ButtonIsTheCyrillicOkInItsOwnFont) {
+    TAbout about;
+    EXPECT_EQ(about.Button1->Caption(), QString::fromUtf16(u"\u041E\u041A"));
+    EXPECT_EQ(about.Button1->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(about.Button1->font().pixelSize(), 13);
+    EXPECT_FALSE(about.Button1->font().bold());
+}
+
+TEST(AboutTest, MemoHoldsTheEighteenLineTextInTheWindowFont) {
+    TAbout about;
+    EXPECT_EQ(about.font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(about.font().pixelSize(), 11);
+    EXPECT_EQ(about.Memo1->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(about.Memo1->font().pixelSize(), 11);
+    const QStringList lines = about.Memo1->Text().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 18);
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.trimmed().isEmpty());
+    EXPECT_EQ(about.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(about.Memo1->isReadOnly());
+}
+
+TEST(AboutTest, TextTypedIntoTheMemoStaysAcrossOpenings) {
+    TAbout about;
+    ShowAndClose(about, [&] { about.Memo1->SetText(QStringLiteral("заметка")); });
+    QString shown;
+    ShowAndClose(about, [&] { shown = about.Memo1->Text(); });
+    EXPECT_EQ(shown, QStringLiteral("заметка"));
+}
+
+TEST(AboutTest, ButtonHasTheFocusAtEveryOpeningThenTheMemo) {
+    TAbout about;
+    EXPECT_EQ(about.Button1->nextInFocusChain(), about.Memo1);
+    QWidget* first = nullptr;
+    ShowAndClose(about, [&] {
+        first = about.focusWidget();
+        about.Memo1->setFocus();
+    });
+    QWidget* second = nullptr;
+    ShowAndClose(about, [&] { second = about.focusWidget(); });
+    EXPECT_EQ(first, about.Button1);
+    EXPECT_EQ(second, about.Button1);
+}
+
+TEST(AboutTest, LogoIsDrawnUnscaledFromTheTopLeftCorner) {
+    QFile file(QStringLiteral(":/about/logo.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TJPEGImage logo;
+    logo.LoadFromBytes(file.readAll());
+    ASSERT_EQ(logo.Width(), 192);
+    ASSERT_EQ(logo.Height(), 192);
+    const QImage expected = logo.Decode();
+
+    TAbout about;
+    const TBitmap* picture = about.Image1->Picture();
+    ASSERT_NE(picture, nullptr);
+    const QImage& shown = picture->Image();
+    ASSERT_EQ(shown.size(), QSize(193, 193));
+    for (int y = 0; y < 193; ++y) {
+        for (int x = 0; x < 193; ++x) {
+            const QRgb want = x < 192 && y < 192 ? expected.pixel(x, y) : clWhite;
+            ASSERT_EQ(shown.pixel(x, y), want) << "at " << x << ", " << y;
+        }
+    }
+}
+
+TEST(AboutTest, IsCentredOverTheMainWindowAtTheFirstOpening) {
+    auto main = MakeMainForm(QRect(100, 50, 1000, 700));
+    TAbout about;
+    QRect placed;
+    ShowAndClose(about, [&] { placed = about.frameGeometry(); });
+    const QRect over = main->frameGeometry();
+    EXPECT_LE(std::abs(placed.center().x() - over.center().x()), 1);
+    EXPECT_LE(std::abs(placed.center().y() - over.center().y()), 1);
+    EXPECT_EQ(placed.left(), over.left() + (over.width() - placed.width()) / 2);
+    EXPECT_EQ(placed.top(), over.top() + (over.height() - placed.height()) / 2);
+}
+
+TEST(AboutTest, ACoordinateThatWouldBeNegativeBecomesZero) {
+    // Narrower than the dialog but taller: only the left edge would be negative.
+    auto main = MakeMainForm(QRect(0, 100, 300, 1000));
+    TAbout about;
+    QRect placed;
+    ShowAndClose(about, [&] { placed = about.frameGeometry(); });
+    const QRect over = main->frameGeometry();
+    EXPECT_EQ(placed.left(), 0);
+    EXPECT_EQ(placed.top(), over.top() + (over.height() - placed.height()) / 2);
+
+    // Smaller both ways: the top-left corner of the screen.
+    auto small = MakeMainForm(QRect(0, 0, 300, 200));
+    main.reset();
+    TAbout other;
+    QPoint corner(-1, -1);
+    ShowAndClose(other, [&] { corner = other.frameGeometry().topLeft(); });
+    EXPECT_EQ(corner, QPoint(0, 0));
+}
+
+TEST(AboutTest, KeepsItsPlaceAtLaterOpenings) {
+    auto main = MakeMainForm(QRect(100, 50, 1000, 700));
+    TAbout about;
+    QPoint first;
+    ShowAndClose(about, [&] { first = about.pos(); });
+    // The main window moves; the dialog does not follow it.
+    main->move(300, 200);
+    QPoint second;
+    ShowAndClose(about, [&] {
+        second = about.pos();
+        // The user drags the dialog elsewhere.
+        about.move(30, 40);
+    });
+    main->move(10, 10);
+    QPoint third;
+    ShowAndClose(about, [&] { third = about.pos(); });
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(third, QPoint(30, 40));
+}
+
+} // namespace
