@@ -17,9 +17,6 @@ int JPEGTooManyScansError() {
 int JPEGOutOfMemoryError() {
     return JERR_OUT_OF_MEMORY;
 }
-int JPEGImageTooBigError() {
-    return JERR_IMAGE_TOO_BIG;
-}
 
 namespace {
 
@@ -76,33 +73,45 @@ bool TooManyPixels(j_decompress_ptr info) {
 
 using TDecompressWork = int (*)(j_decompress_ptr info, void* context);
 
-// The one place where libjpeg's error jump lands for a decompressor: creates
-// it over the bytes, runs `work` on it and destroys it, also after an error.
-int RunDecompressor(const uchar* data, qsizetype size, TDecompressWork work, void* context,
-                    int* warnings) noexcept {
-    if (size < 0 || quint64(size) > quint64(static_cast<unsigned long>(-1)))
-        return JERR_IMAGE_TOO_BIG;
+// A decompressor and what libjpeg keeps pointers to, owned by the frame that
+// calls RunDecompressor, so that no local of the function with the setjmp
+// changes after it.
+struct TDecompressor {
     jpeg_decompress_struct info;
     TErrorManager error;
     jpeg_progress_mgr progress;
-    std::memset(&info, 0, sizeof info);
-    std::memset(&progress, 0, sizeof progress);
-    info.err = InstallErrorManager(error);
-    if (setjmp(error.jump) != 0) {
-        if (warnings != nullptr)
-            *warnings = int(error.pub.num_warnings);
-        jpeg_destroy_decompress(&info);
-        return error.pub.msg_code;
+};
+
+// The one place where libjpeg's error jump lands for a decompressor: creates
+// it over the bytes, runs `work` on it and destroys it, also after an error.
+int RunDecompressor(TDecompressor& d, const uchar* data, unsigned long size, TDecompressWork work,
+                    void* context) noexcept {
+    std::memset(&d, 0, sizeof d);
+    d.info.err = InstallErrorManager(d.error);
+    if (setjmp(d.error.jump) != 0) {
+        jpeg_destroy_decompress(&d.info);
+        return d.error.pub.msg_code;
     }
-    jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = kJPEGMaxMemory;
-    progress.progress_monitor = LimitScans;
-    info.progress = &progress;
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    const int result = work(&info, context);
+    jpeg_create_decompress(&d.info);
+    d.info.mem->max_memory_to_use = kJPEGMaxMemory;
+    d.progress.progress_monitor = LimitScans;
+    d.info.progress = &d.progress;
+    jpeg_mem_src(&d.info, data, size);
+    const int result = work(&d.info, context);
+    jpeg_destroy_decompress(&d.info);
+    return result;
+}
+
+// Runs a decompressor over the bytes of a stream held in memory.
+int Decompress(const uchar* data, qsizetype size, TDecompressWork work, void* context,
+               int* warnings) noexcept {
+    if (size < 0 || quint64(size) > quint64(static_cast<unsigned long>(-1)))
+        return JERR_IMAGE_TOO_BIG;
+    TDecompressor decompressor;
+    const int result =
+        RunDecompressor(decompressor, data, static_cast<unsigned long>(size), work, context);
     if (warnings != nullptr)
-        *warnings = int(error.pub.num_warnings);
-    jpeg_destroy_decompress(&info);
+        *warnings = int(decompressor.error.pub.num_warnings);
     return result;
 }
 
@@ -176,70 +185,89 @@ int DecodeWork(j_decompress_ptr info, void* context) {
     return 0;
 }
 
-// The one place where libjpeg's error jump lands for a compressor.
-int RunCompressor(const uchar* pixels, qsizetype bytesPerLine, int width, int height, int quality,
-                  unsigned char*& encoded, unsigned long& encodedSize) noexcept {
-    jpeg_compress_struct info;
-    TErrorManager error;
-    std::memset(&info, 0, sizeof info);
-    info.err = InstallErrorManager(error);
-    if (setjmp(error.jump) != 0) {
-        jpeg_destroy_compress(&info);
-        return error.pub.msg_code;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &encoded, &encodedSize);
-    info.image_width = JDIMENSION(std::max(width, 0));
-    info.image_height = JDIMENSION(std::max(height, 0));
-    info.input_components = 4;
-    info.in_color_space = kRGB32Space;
-    jpeg_set_defaults(&info);
+struct TEncodeJob {
+    const uchar* pixels;
+    qsizetype bytesPerLine;
+    int width;
+    int height;
+    int quality;
+};
+
+int CompressWork(j_compress_ptr info, const TEncodeJob& job) {
+    info->image_width = JDIMENSION(std::max(job.width, 0));
+    info->image_height = JDIMENSION(std::max(job.height, 0));
+    info->input_components = 4;
+    info->in_color_space = kRGB32Space;
+    jpeg_set_defaults(info);
     // The defaults already give JFIF 1.01, YCbCr 2x2/1x1/1x1, standard tables
     // and no restarts; they are spelled out so that no library default can
     // change the poster format.
-    jpeg_set_colorspace(&info, JCS_YCbCr);
-    info.comp_info[0].h_samp_factor = 2;
-    info.comp_info[0].v_samp_factor = 2;
+    jpeg_set_colorspace(info, JCS_YCbCr);
+    info->comp_info[0].h_samp_factor = 2;
+    info->comp_info[0].v_samp_factor = 2;
     for (int c = 1; c < 3; ++c) {
-        info.comp_info[c].h_samp_factor = 1;
-        info.comp_info[c].v_samp_factor = 1;
+        info->comp_info[c].h_samp_factor = 1;
+        info->comp_info[c].v_samp_factor = 1;
     }
-    info.write_JFIF_header = TRUE;
-    info.JFIF_major_version = 1;
-    info.JFIF_minor_version = 1;
-    info.density_unit = 0;
-    info.X_density = 1;
-    info.Y_density = 1;
-    info.optimize_coding = FALSE;
-    info.restart_interval = 0;
-    info.restart_in_rows = 0;
-    info.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        auto row = const_cast<JSAMPROW>(pixels + qsizetype(info.next_scanline) * bytesPerLine);
-        jpeg_write_scanlines(&info, &row, 1);
+    info->write_JFIF_header = TRUE;
+    info->JFIF_major_version = 1;
+    info->JFIF_minor_version = 1;
+    info->density_unit = 0;
+    info->X_density = 1;
+    info->Y_density = 1;
+    info->optimize_coding = FALSE;
+    info->restart_interval = 0;
+    info->restart_in_rows = 0;
+    info->dct_method = JDCT_FLOAT;
+    jpeg_set_quality(info, job.quality, TRUE);
+    jpeg_start_compress(info, TRUE);
+    while (info->next_scanline < info->image_height) {
+        auto row =
+            const_cast<JSAMPROW>(job.pixels + qsizetype(info->next_scanline) * job.bytesPerLine);
+        jpeg_write_scanlines(info, &row, 1);
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
+    jpeg_finish_compress(info);
     return 0;
+}
+
+struct TCompressor {
+    jpeg_compress_struct info;
+    TErrorManager error;
+};
+
+// The one place where libjpeg's error jump lands for a compressor.
+int RunCompressor(TCompressor& c, const TEncodeJob& job, unsigned char** encoded,
+                  unsigned long* encodedSize) noexcept {
+    std::memset(&c, 0, sizeof c);
+    c.info.err = InstallErrorManager(c.error);
+    if (setjmp(c.error.jump) != 0) {
+        jpeg_destroy_compress(&c.info);
+        return c.error.pub.msg_code;
+    }
+    jpeg_create_compress(&c.info);
+    jpeg_mem_dest(&c.info, encoded, encodedSize);
+    const int result = CompressWork(&c.info, job);
+    jpeg_destroy_compress(&c.info);
+    return result;
 }
 
 } // namespace
 
 int ReadJPEGHeader(const uchar* data, qsizetype size, TJPEGHeader& header) noexcept {
-    return RunDecompressor(data, size, HeaderWork, &header, nullptr);
+    return Decompress(data, size, HeaderWork, &header, nullptr);
 }
 
 int DecodeJPEG(const uchar* data, qsizetype size, const TJPEGWindow& window, TJPEGRowSink& sink,
                int* warnings) noexcept {
     TDecodeJob job{&window, &sink};
-    return RunDecompressor(data, size, DecodeWork, &job, warnings);
+    return Decompress(data, size, DecodeWork, &job, warnings);
 }
 
 int EncodeJPEG(const uchar* pixels, qsizetype bytesPerLine, int width, int height, int quality,
                unsigned char*& encoded, unsigned long& encodedSize) noexcept {
     encoded = nullptr;
     encodedSize = 0;
-    return RunCompressor(pixels, bytesPerLine, width, height, quality, encoded, encodedSize);
+    TCompressor compressor;
+    return RunCompressor(compressor, {pixels, bytesPerLine, width, height, quality}, &encoded,
+                         &encodedSize);
 }

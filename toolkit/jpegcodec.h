@@ -35,8 +35,6 @@ inline constexpr int kJPEGMaxScans = 500;
 int JPEGTooManyScansError();
 // Reported for a picture whose pixels could not be allocated: JERR_OUT_OF_MEMORY.
 int JPEGOutOfMemoryError();
-// Reported for a picture above kJPEGMaxPixels: JERR_IMAGE_TOO_BIG.
-int JPEGImageTooBigError();
 
 struct TJPEGHeader {
     int Width = 0;

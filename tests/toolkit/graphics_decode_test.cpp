@@ -4,6 +4,7 @@
 #include "toolkit/bitmap.h"
 #include "toolkit/canvas.h"
 #include "toolkit/exception.h"
+#include "toolkit/jpegcodec.h"
 #include "toolkit/jpegimage.h"
 
 #include <QDir>
@@ -174,6 +175,31 @@ TEST(GraphicsJpegDecode, TruncatedScanGivesAPartialPicture) {
     ASSERT_EQ(partial.size(), full.size());
     EXPECT_EQ(partial.copy(0, 0, 64, 8), full.copy(0, 0, 64, 8));
     EXPECT_NE(partial, full);
+}
+
+class TRowCounter final : public TJPEGRowSink {
+public:
+    quint32* RowTarget(int, int, int) noexcept override { return nullptr; }
+    void RowDecoded(int row, const quint32*, int, int columns) noexcept override {
+        Rows = row + 1;
+        Columns = columns;
+    }
+    int Rows = 0;
+    int Columns = 0;
+};
+
+TEST(GraphicsJpegCodec, CutStreamIsWarnedAboutNotRefused) {
+    const QByteArray jpeg = MakeJpeg({.Width = 64, .Height = 64});
+    for (const qsizetype length : {jpeg.size(), jpeg.size() * 2 / 3}) {
+        TRowCounter sink;
+        int warnings = -1;
+        EXPECT_EQ(DecodeJPEG(reinterpret_cast<const uchar*>(jpeg.constData()), length, {0, 64, 64},
+                             sink, &warnings),
+                  0);
+        EXPECT_EQ(warnings > 0, length < jpeg.size()) << length;
+        EXPECT_EQ(sink.Rows, 64);
+        EXPECT_EQ(sink.Columns, 64);
+    }
 }
 
 struct THugeCase {
