@@ -1,0 +1,31 @@
+#include "toolrun.h"
+
+#include "tools/cataloguetool.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTextStream>
+
+TToolRun RunTool(const QStringList& args) {
+    TToolRun run;
+    QTextStream out(&run.Out);
+    QTextStream err(&run.Err);
+    run.Code = RunCatalogueTool(args, out, err);
+    out.flush();
+    err.flush();
+    return run;
+}
+
+QMap<QString, QByteArray> FilesBelow(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(root.relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
