@@ -1,6 +1,11 @@
 #include "posterdecoding.h"
 
+#include "toolkit/canvas.h"
 #include "toolkit/jpegimage.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -14,21 +19,28 @@ namespace {
 
 std::atomic<bool> poolEnabled{true};
 
-QImage DecodeOne(const QString& path, int maxWidth, int maxHeight) {
+TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight) {
     TJPEGImage picture;
-    picture.LoadFromFile(path);
-    return picture.DecodeTopLeft(maxWidth, maxHeight);
+    picture.LoadFromFile(job.Path);
+    TDecodedPoster poster;
+    poster.Part = picture.DecodeTopLeft(maxWidth, maxHeight);
+    if (poster.Part.width() == maxWidth && poster.Part.height() == maxHeight && job.CellWidth > 0 &&
+        job.CellHeight > 0) {
+        poster.Cell = QImage(job.CellWidth, job.CellHeight, QImage::Format_RGB32);
+        TCanvas(poster.Cell).StretchDraw(TRect{0, 0, job.CellWidth, job.CellHeight}, poster.Part);
+    }
+    return poster;
 }
 
 struct Slot {
-    std::optional<QImage> part;
+    std::optional<TDecodedPoster> part;
     std::exception_ptr error;
 };
 
 // A window of decoded posters that the workers fill ahead of the consumer.
 class Pipeline {
 public:
-    Pipeline(const std::vector<QString>& paths, int maxWidth, int maxHeight, std::size_t window)
+    Pipeline(const std::vector<TPosterJob>& paths, int maxWidth, int maxHeight, std::size_t window)
         : paths_(paths), maxWidth_(maxWidth), maxHeight_(maxHeight), window_(window),
           slots_(paths.size()) {}
 
@@ -54,7 +66,8 @@ public:
                 std::lock_guard lock(mutex_);
                 slots_[index] = std::move(result);
             }
-            partReady_.notify_all();
+            // Only the consumer waits for parts.
+            partReady_.notify_one();
         }
     }
 
@@ -65,7 +78,8 @@ public:
         Slot taken = std::move(slots_[index]);
         slots_[index] = Slot{};
         consumed_ = index + 1;
-        spaceFreed_.notify_all();
+        // One place came free in the window: one worker may go on.
+        spaceFreed_.notify_one();
         return taken;
     }
 
@@ -78,7 +92,7 @@ public:
     }
 
 private:
-    const std::vector<QString>& paths_;
+    const std::vector<TPosterJob>& paths_;
     const int maxWidth_;
     const int maxHeight_;
     const std::size_t window_;
@@ -93,18 +107,39 @@ private:
 
 } // namespace
 
-void SetPosterPoolEnabled(bool enabled) { poolEnabled = enabled; }
+void SetPosterPoolEnabled(bool enabled) {
+    poolEnabled = enabled;
+}
 
-void DecodePostersInOrder(const std::vector<QString>& paths, int maxWidth, int maxHeight,
-                          const std::function<void(std::size_t, const QImage&)>& consume) {
+namespace {
+// Every poster takes a few allocations of some hundred kilobytes (the decoded
+// part, libjpeg's buffers). glibc would map and unmap each of them on its own,
+// and the page faults and unmappings of many threads at once queue up in the
+// kernel; keeping such blocks in the heap lets the threads run side by side.
+void KeepPictureBuffersInTheHeap() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+} // namespace
+
+void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
+                          const std::function<void(std::size_t, TDecodedPoster&)>& consume) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    if (!poolEnabled || cores == 1 || paths.size() < 2) {
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            consume(i, DecodeOne(paths[i], maxWidth, maxHeight));
+    if (!poolEnabled || cores == 1 || jobs.size() < 2) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            TDecodedPoster poster = DecodeOne(jobs[i], maxWidth, maxHeight);
+            consume(i, poster);
+        }
         return;
     }
-    const std::size_t threads = std::min(cores, paths.size());
-    Pipeline pipeline(paths, maxWidth, maxHeight, 4 * threads);
+    KeepPictureBuffersInTheHeap();
+    const std::size_t threads = std::min(cores, jobs.size());
+    Pipeline pipeline(jobs, maxWidth, maxHeight, 4 * threads);
     std::vector<std::jthread> workers;
     workers.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t)
@@ -114,7 +149,7 @@ void DecodePostersInOrder(const std::vector<QString>& paths, int maxWidth, int m
         Pipeline& pipeline;
         ~StopOnExit() { pipeline.Stop(); }
     } stopOnExit{pipeline};
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
         Slot slot = pipeline.Take(i);
         if (slot.error)
             std::rethrow_exception(slot.error);

@@ -7,14 +7,30 @@
 #include <functional>
 #include <vector>
 
-// Reads and decodes the top-left maxWidth x maxHeight pixels of each poster file
-// and hands them to consume in the order of paths, on the calling thread. The
-// decoding runs ahead on a pool of one thread per core, a bounded number of
-// posters at a time, so memory stays small however many posters there are.
-// The first poster that fails ends the walk: its error (EFOpenError, EJPEG) is
-// raised here after every earlier poster was consumed, and nothing after it is.
-void DecodePostersInOrder(const std::vector<QString>& paths, int maxWidth, int maxHeight,
-                          const std::function<void(std::size_t index, const QImage& part)>& consume);
+// One poster of a wall drawing: its file and the size of its poster rectangle.
+struct TPosterJob {
+    QString Path;
+    int CellWidth = 0;
+    int CellHeight = 0;
+};
+
+// A decoded poster: the top-left maxWidth x maxHeight pixels of the file and,
+// when they fill that whole size, the same pixels already stretched to the
+// job's cell (so the user-interface thread only copies them).
+struct TDecodedPoster {
+    QImage Part;
+    QImage Cell;
+};
+
+// Decodes each job's poster and hands the results to consume in the order of
+// jobs, on the calling thread. The decoding runs ahead on a pool of one thread
+// per core, a bounded number of posters at a time, so memory stays small
+// however many posters there are. The first poster that fails ends the walk:
+// its error (EFOpenError, EJPEG) is raised here after every earlier poster was
+// consumed, and nothing after it is.
+void DecodePostersInOrder(
+    const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
+    const std::function<void(std::size_t index, TDecodedPoster& poster)>& consume);
 
 // Turns the pool off or on (the benchmark compares both); on by default.
 void SetPosterPoolEnabled(bool enabled);

@@ -41,8 +41,8 @@ void TForm1::DrawPosterWall(uint16_t rows) {
 
     // The walk of the slots: a missing file leaves its cell black and uses up
     // its slot; the first film without a poster name ends the posters.
-    std::vector<QString> paths;
-    std::vector<TWallRect> cells;
+    std::vector<TPosterJob> jobs;
+    std::vector<TRect> cells;
     uint16_t slot = 1;
     for (int c = 0; c < layout.Columns; ++c) {
         for (int r = 0; r < rows; ++r) {
@@ -53,23 +53,40 @@ void TForm1::DrawPosterWall(uint16_t rows) {
                 goto walked;
             const std::optional<QString> path = PosterPath(name);
             if (path && FileExists(*path)) {
-                paths.push_back(*path);
-                cells.push_back(PosterRect(c, r, CellWidth, CellHeight));
+                const TWallRect cell = PosterRect(c, r, CellWidth, CellHeight);
+                jobs.push_back({*path, cell.Right - cell.Left, cell.Bottom - cell.Top});
+                cells.push_back({cell.Left, cell.Top, cell.Right, cell.Bottom});
             }
             ++slot;
         }
     }
 walked:
     // The posters are decoded ahead on a pool and composed here in slot order,
-    // through the one work bitmap that carries over from poster to poster.
-    DecodePostersInOrder(paths, kWorkWidth, kWorkHeight, [&](std::size_t i, const QImage& part) {
-        work.Canvas().Draw(0, 0, part);
-        const TWallRect& cell = cells[i];
-        wall.StretchDraw(TRect{cell.Left, cell.Top, cell.Right, cell.Bottom}, work);
+    // through the one work bitmap that carries over from poster to poster. A
+    // poster that covers the whole work bitmap replaces it outright and comes
+    // already stretched to its cell; a smaller one is drawn over what the
+    // previous poster left and stretched here.
+    DecodePostersInOrder(jobs, kWorkWidth, kWorkHeight, [&](std::size_t i, TDecodedPoster& poster) {
+        const TRect& cell = cells[i];
+        if (!poster.Cell.isNull()) {
+            work.Image() = poster.Part;
+            wall.Draw(cell.Left, cell.Top, poster.Cell);
+        } else {
+            work.Canvas().Draw(0, 0, poster.Part);
+            wall.StretchDraw(cell, work);
+        }
     });
 }
 
-void TForm1::SpeedButton2Click(QObject*) { DrawPosterWall(4); }
-void TForm1::SpeedButton3Click(QObject*) { DrawPosterWall(5); }
-void TForm1::SpeedButton5Click(QObject*) { DrawPosterWall(7); }
-void TForm1::SpeedButton8Click(QObject*) { DrawPosterWall(10); }
+void TForm1::SpeedButton2Click(QObject*) {
+    DrawPosterWall(4);
+}
+void TForm1::SpeedButton3Click(QObject*) {
+    DrawPosterWall(5);
+}
+void TForm1::SpeedButton5Click(QObject*) {
+    DrawPosterWall(7);
+}
+void TForm1::SpeedButton8Click(QObject*) {
+    DrawPosterWall(10);
+}

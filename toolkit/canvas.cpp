@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -68,11 +69,15 @@ void TCanvas::Draw(int x, int y, const QImage& picture) {
     const qint64 bottom = std::min<qint64>(picture.height(), qint64(surface_.height()) - y);
     if (left >= right || top >= bottom)
         return;
+    // Both are RGB32: a plain copy of rows, far cheaper than a painter on a
+    // surface as large as the wall.
     const QImage source = AsRGB32(picture);
-    QPainter painter(&surface_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(int(x + left), int(y + top)), source,
-                      QRect(int(left), int(top), int(right - left), int(bottom - top)));
+    const std::size_t rowBytes = std::size_t(right - left) * sizeof(QRgb);
+    for (qint64 row = top; row < bottom; ++row) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(int(row))) + left;
+        auto* to = reinterpret_cast<QRgb*>(surface_.scanLine(int(y + row))) + (x + left);
+        std::memcpy(to, from, rowBytes);
+    }
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {

@@ -1,0 +1,149 @@
+#include "formtestsupport.h"
+
+#include "store/tables.h"
+#include "toolkit/edit.h"
+#include "toolkit/scrollbar.h"
+#include "toolkit/stringgrid.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+// A wall of 100 films in 5 rows on the design panel: cells of 125 x 167,
+// WallWidth 21 columns = 2625, MaxScroll 2625 - 850 = 1775.
+class WallScroll : public FormTest {
+protected:
+    std::unique_ptr<TForm1> OpenWall(int films = 100) {
+        for (int k = 1; k <= films; ++k)
+            PutFilm(k, {.Title = QString("Фильм %1").arg(k)});
+        return OpenForm();
+    }
+    // Pointer positions are given in the panel, as a user sees them; the image
+    // receives them relative to where it is at that moment.
+    static QPoint OnImage(const TForm1& form, int panelX, int panelY) {
+        return QPoint(panelX - form.Image1->Left(), panelY - form.Image1->y());
+    }
+    void Press(TForm1& form, int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mousePress(form.Image1, b, {}, OnImage(form, x, y));
+    }
+    void Move(TForm1& form, int x, int y) { QTest::mouseMove(form.Image1, OnImage(form, x, y)); }
+    void Release(TForm1& form, int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseRelease(form.Image1, b, {}, OnImage(form, x, y));
+    }
+    static void SendAtOrigin(TForm1& form, QEvent::Type type) {
+        const QPointF origin(0, 0);
+        QMouseEvent event(type, origin, form.Image1->mapToGlobal(origin), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(form.Image1, &event);
+    }
+};
+
+TEST_F(WallScroll, ClickShowsTheFilmOfItsCellAndSelectsItsRow) {
+    const auto form = OpenWall();
+    EXPECT_EQ(form->Image1->Left(), 1);
+    // Image coordinates (130, 340): column 1, row 2, film 8.
+    Press(*form, 131, 341);
+    Release(*form, 131, 341);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 8");
+    EXPECT_EQ(form->StringGrid1->Selection().Top, 8);
+    EXPECT_EQ(form->StringGrid1->TopRow(), 8);
+    // The first click also moved the wall from its design place to offset 0.
+    EXPECT_EQ(form->Image1->Left(), 0);
+    // The margin of a poster belongs to its cell; the right button picks too.
+    Press(*form, 126, 168, Qt::RightButton);
+    Release(*form, 126, 168, Qt::RightButton);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 7");
+    // QTest takes the point (0, 0) for "the middle", so that one goes in by hand.
+    SendAtOrigin(*form, QEvent::MouseButtonPress);
+    SendAtOrigin(*form, QEvent::MouseButtonRelease);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 1");
+}
+
+TEST_F(WallScroll, ClickDoesNotRaiseTheListsSelectEvent) {
+    const auto form = OpenWall();
+    int events = 0;
+    form->StringGrid1->OnSelectCell = [&](QObject*, int, int, bool&) { ++events; };
+    Press(*form, 300, 300);
+    Release(*form, 300, 300);
+    EXPECT_EQ(events, 0);
+    EXPECT_FALSE(form->Edit1->Text().isEmpty());
+}
+
+TEST_F(WallScroll, DragFollowsThePointerInStepsOfFourFromThePress) {
+    const auto form = OpenWall();
+    form->ScrollBar1->SetPosition(100);
+    EXPECT_EQ(form->Image1->Left(), -100);
+    Press(*form, 400, 50);
+    const struct {
+        int pointer, offset, bar;
+    } steps[] = {
+        {396, 104, 104}, {395, 104, 104}, {392, 108, 108}, {387, 108, 108}, {372, 128, 128}};
+    for (const auto& step : steps) {
+        Move(*form, step.pointer, 50);
+        EXPECT_EQ(form->Image1->Left(), -step.offset) << step.pointer;
+        EXPECT_EQ(form->ScrollBar1->Position(), step.bar) << step.pointer;
+    }
+    Release(*form, 370, 50);
+    EXPECT_EQ(form->Image1->Left(), -130);
+    EXPECT_EQ(form->ScrollBar1->Position(), 128);
+    // Not a click: no film was shown.
+    EXPECT_EQ(form->Edit1->Text(), "");
+}
+
+TEST_F(WallScroll, DragStopsAtBothEnds) {
+    const auto form = OpenWall();
+    Press(*form, 800, 50);
+    Move(*form, 0, 50);
+    Move(*form, -4000, 50);
+    EXPECT_EQ(form->Image1->Left(), -1775);
+    EXPECT_EQ(form->ScrollBar1->Position(), 1775);
+    Release(*form, -4000, 50);
+    Press(*form, 10, 50);
+    Move(*form, 3010, 50);
+    EXPECT_EQ(form->Image1->Left(), 0);
+    EXPECT_EQ(form->ScrollBar1->Position(), 0);
+    Release(*form, 3010, 50);
+}
+
+TEST_F(WallScroll, NarrowWallJumpsToItsRightEnd) {
+    const auto form = OpenWall(10);
+    ASSERT_EQ(form->MaxScroll, -475);
+    Press(*form, 200, 50);
+    Release(*form, 200, 50);
+    EXPECT_EQ(form->Image1->Left(), 475);
+    EXPECT_EQ(form->ScrollBar1->Position(), 0);
+}
+
+TEST_F(WallScroll, BarMovesTheWallWhileIdleAndTheNextPressStartsThere) {
+    const auto form = OpenWall();
+    form->ScrollBar1->SetPosition(300);
+    EXPECT_EQ(form->Image1->Left(), -300);
+    // Beyond MaxScroll the bar still moves the wall; the next release brings it back.
+    form->ScrollBar1->SetPosition(2000);
+    EXPECT_EQ(form->Image1->Left(), -2000);
+    Press(*form, 100, 50);
+    Release(*form, 100, 50);
+    EXPECT_EQ(form->Image1->Left(), -1775);
+}
+
+TEST_F(WallScroll, ThreePixelDragMovesOnlyAtTheRelease) {
+    const auto form = OpenWall();
+    form->ScrollBar1->SetPosition(100);
+    Press(*form, 400, 50);
+    Move(*form, 397, 50);
+    EXPECT_EQ(form->Image1->Left(), -100);
+    Release(*form, 397, 50);
+    EXPECT_EQ(form->Image1->Left(), -103);
+    EXPECT_EQ(form->ScrollBar1->Position(), 100);
+}
+
+TEST_F(WallScroll, ReleaseBeforeAnyPressUsesThePressPointZero) {
+    const auto form = OpenWall();
+    SendAtOrigin(*form, QEvent::MouseButtonRelease);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 1");
+}
+
+} // namespace
