@@ -1,5 +1,61 @@
 #include "mainwindow/form1.h"
 
-void TForm1::BitBtn1Click(QObject*) {}
-void TForm1::OpenPictureDialog1CanClose(QObject*, bool&) {}
-void TForm1::ImportPoster() {}
+#include "editor/postername.h"
+#include "mainwindow/posterpath.h"
+#include "toolkit/bitmap.h"
+#include "toolkit/canvas.h"
+#include "toolkit/codepage.h"
+#include "toolkit/edit.h"
+#include "toolkit/exception.h"
+#include "toolkit/jpegimage.h"
+#include "toolkit/openpicturedialog.h"
+
+#include <cerrno>
+#include <optional>
+
+namespace {
+constexpr int kPosterWidth = 180;
+constexpr int kPosterHeight = 250;
+constexpr int kPosterQuality = 70;
+// Draws of a name before a run of taken names is given up. With 36^10 names a
+// second draw is already all but certain to be free.
+constexpr int kNameDraws = 16;
+} // namespace
+
+void TForm1::BitBtn1Click(QObject*) {
+    OpenPictureDialog1->Execute();
+}
+
+void TForm1::OpenPictureDialog1CanClose(QObject*, bool& CanClose) {
+    ImportPoster();
+    CanClose = true;
+}
+
+void TForm1::ImportPoster() {
+    TBitmap bitmap(kPosterWidth, kPosterHeight);
+    TJPEGImage picture;
+    TJPEGImage poster;
+    picture.LoadFromFile(OpenPictureDialog1->FileName());
+    bitmap.Canvas().StretchDraw(bitmap.Canvas().ClipRect(), picture);
+    poster.Assign(bitmap);
+    poster.CompressionQuality = kPosterQuality;
+    poster.Compress();
+
+    // The file is only ever created, never replaced: a name that is taken
+    // belongs to another film's poster, so another name is drawn.
+    for (int draw = 1;; ++draw) {
+        const QString name = RandomPosterName();
+        const std::optional<QString> path = PosterPath(StringToAnsi(name));
+        if (!path)
+            throw Exception(QStringLiteral("Invalid poster name: ") + name);
+        try {
+            poster.SaveToFile(*path, /*exclusive*/ true);
+        } catch (const EFCreateError& error) {
+            if (error.SystemError() == EEXIST && draw < kNameDraws)
+                continue;
+            throw;
+        }
+        Edit8->SetText(name);
+        return;
+    }
+}

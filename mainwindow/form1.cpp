@@ -1,7 +1,7 @@
 #include "form1.h"
 
-#include "editor/postername.h"
 #include "aboutform/aboutform.h"
+#include "editor/postername.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "toolkit/application.h"
@@ -17,12 +17,40 @@
 #include "toolkit/scrollbar.h"
 #include "toolkit/stringgrid.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 TForm1* Form1 = nullptr;
 
 namespace {
+TSaveQuestion& SaveQuestion() {
+    static TSaveQuestion question;
+    return question;
+}
+
+TSaveAnswer AskSaveQuestion(const QString& caption, const QString& text) {
+    if (SaveQuestion())
+        return SaveQuestion()(caption, text);
+    QMessageBox box(QMessageBox::Question, caption, text);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return TSaveAnswer::Yes;
+    if (box.clickedButton() == no)
+        return TSaveAnswer::No;
+    return TSaveAnswer::Cancel;
+}
+
 // The design size of the window's client area: the outer 1251 x 865 less the
 // frame, which leaves the wall panel its design size of 850 x 838.
 constexpr int kDesignClientWidth = 1243;
@@ -250,6 +278,11 @@ void TForm1::WireEvents() {
     BitBtn1->OnClick = Guarded(this, &TForm1::BitBtn1Click);
     OpenPictureDialog1->OnCanClose = Guarded(this, &TForm1::OpenPictureDialog1CanClose);
     Button3->OnClick = Guarded(this, &TForm1::Button3Click);
+
+    auto* editorShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    editorShortcut->setContext(Qt::WindowShortcut);
+    connect(editorShortcut, &QShortcut::activated, this,
+            [this] { RunHandler([this] { ToggleEditor(); }); });
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -265,7 +298,49 @@ void TForm1::FormResize(QObject*) {
     DrawPosterWall(WallRows);
 }
 
-void TForm1::Button3Click(QObject*) { SaveCatalogue(); }
+TSaveQuestion SetSaveQuestion(TSaveQuestion question) {
+    TSaveQuestion previous = std::move(SaveQuestion());
+    SaveQuestion() = std::move(question);
+    return previous;
+}
+
+void TForm1::Button3Click(QObject*) {
+    SaveCatalogue();
+    StoredSinceSave = false;
+}
+
+void TForm1::ToggleEditor() {
+    // The column restacks: the panel below the magnet bar, the box at the
+    // bottom of the description.
+    const bool shown = Panel8->isHidden();
+    SetControlVisible(Panel8, shown);
+    SetControlVisible(Memo3, shown);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!StoredSinceSave) {
+        event->accept();
+        return;
+    }
+    switch (
+        AskSaveQuestion(ApplicationTitle(), QStringLiteral("Сохранить изменения в каталоге?"))) {
+    case TSaveAnswer::Yes:
+        // A failed save shows its message and keeps the window, stores and all.
+        try {
+            Button3Click(Button3);
+        } catch (const std::exception& error) {
+            HandleException(error);
+        }
+        event->setAccepted(!StoredSinceSave);
+        break;
+    case TSaveAnswer::No:
+        event->accept();
+        break;
+    case TSaveAnswer::Cancel:
+        event->ignore();
+        break;
+    }
+}
 
 void TForm1::BitBtn2Click(QObject*) {
     if (!About)

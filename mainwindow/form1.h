@@ -5,8 +5,10 @@
 #include "toolkit/image.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TBitBtn;
 class TButton;
@@ -20,6 +22,18 @@ class TPanel;
 class TScrollBar;
 class TSpeedButton;
 class TStringGrid;
+class QCloseEvent;
+
+// The answer to the question asked before the main window drops unsaved stores.
+enum class TSaveAnswer { Yes, No, Cancel };
+
+// Asks a question with the buttons Yes, No and Cancel, modal for the whole
+// application. Tests replace it to answer without a box.
+using TSaveQuestion = std::function<TSaveAnswer(const QString& caption, const QString& text)>;
+
+// Installs a question; an empty one restores the real message box. Returns the
+// question that was installed before.
+TSaveQuestion SetSaveQuestion(TSaveQuestion question);
 
 // The main window: the poster wall on the right, the film's details, the
 // hidden editing panel and the covered film list in the left column.
@@ -87,6 +101,8 @@ public:
     int32_t MaxScroll = 0;
     // Drag state of the wall.
     TDragState Drag;
+    // A film has been stored since the catalogue was last saved.
+    bool StoredSinceSave = false;
 
     // Start-up and window.
     void FormCreate(QObject* Sender);
@@ -133,6 +149,12 @@ public:
     void OpenPictureDialog1CanClose(QObject* Sender, bool& CanClose);
     void ImportPoster();
     void Button3Click(QObject* Sender);
+    // Ctrl+E: shows or hides the editing panel and the magnet-link box together.
+    void ToggleEditor();
+
+protected:
+    // Closing with films stored since the last save asks whether to save them.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();

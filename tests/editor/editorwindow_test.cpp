@@ -1,0 +1,179 @@
+#include "editortestsupport.h"
+#include "tests/mainwindow/formtestsupport.h"
+
+#include "store/cataloguefiles.h"
+#include "store/tables.h"
+#include "toolkit/application.h"
+#include "toolkit/buttons.h"
+#include "toolkit/edit.h"
+#include "toolkit/groupbox.h"
+#include "toolkit/memo.h"
+#include "toolkit/panel.h"
+#include "toolkit/stringgrid.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+using EditorWindow = FormTest;
+
+void PressCtrlE(TForm1& form, QWidget* target = nullptr) {
+    QTest::keyClick(target ? target : &form, Qt::Key_E, Qt::ControlModifier);
+}
+
+TEST_F(EditorWindow, CtrlEShowsAndHidesThePanelAndTheLinkBox) {
+    const auto form = OpenForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QRect listArea = form->Panel4->geometry();
+    ASSERT_TRUE(form->Panel8->isHidden());
+    ASSERT_TRUE(form->Memo3->isHidden());
+
+    PressCtrlE(*form);
+
+    EXPECT_TRUE(form->Panel8->isVisible());
+    EXPECT_TRUE(form->Memo3->isVisible());
+    // The panel stacks below the magnet bar, the list area below the panel.
+    EXPECT_EQ(form->Panel8->geometry().top(), form->Panel1->geometry().bottom() + 1);
+    EXPECT_EQ(form->Panel8->height(), 134);
+    EXPECT_EQ(form->Panel8->width(), form->Panel1->width());
+    EXPECT_EQ(form->Panel4->geometry().top(), form->Panel8->geometry().bottom() + 1);
+    EXPECT_EQ(form->Panel4->geometry().bottom(), listArea.bottom());
+    // The link box sits at the bottom of the description frame, below the description.
+    EXPECT_EQ(form->Memo3->height(), 61);
+    EXPECT_EQ(form->Memo3->geometry().top(), form->Memo1->geometry().bottom() + 1);
+    EXPECT_EQ(form->Memo3->width(), form->Memo1->width());
+    EXPECT_GT(form->Memo3->geometry().bottom(), form->GroupBox1->height() - 8);
+
+    PressCtrlE(*form);
+
+    EXPECT_TRUE(form->Panel8->isHidden());
+    EXPECT_TRUE(form->Memo3->isHidden());
+    EXPECT_EQ(form->Panel4->geometry(), listArea);
+}
+
+TEST_F(EditorWindow, CtrlEWorksFromAControlThatHasTheFocus) {
+    const auto form = OpenForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->StringGrid1->setFocus();
+    PressCtrlE(*form, QApplication::focusWidget());
+    EXPECT_TRUE(form->Panel8->isVisible());
+    form->Edit7->setFocus();
+    PressCtrlE(*form, form->Edit7);
+    EXPECT_TRUE(form->Panel8->isHidden());
+}
+
+// Films on disk: the size of the films file in whole records.
+qint64 FilmsOnDisk() {
+    return QFileInfo(FilmsFileName).size() / qint64(sizeof(TFilmRecord));
+}
+
+class Closing : public FormTest {
+protected:
+    Closing() {
+        previous_ = SetSaveQuestion([this](const QString& caption, const QString& text) {
+            Questions << caption + ": " + text;
+            return Answer;
+        });
+    }
+    ~Closing() override { SetSaveQuestion(previous_); }
+
+    // Three films on disk and a fourth stored in memory.
+    std::unique_ptr<TForm1> OpenAndStore() {
+        for (uint16_t k = 1; k <= 3; ++k)
+            PutFilm(k, {.Title = QString("Фильм %1").arg(k)});
+        auto form = OpenForm();
+        SelectRow(*form, 4);
+        form->Edit1->SetText("Новый");
+        form->Button1->click();
+        EXPECT_EQ(NextFilm, 5);
+        return form;
+    }
+
+    TSaveAnswer Answer = TSaveAnswer::Cancel;
+    QStringList Questions;
+
+private:
+    TSaveQuestion previous_;
+};
+
+TEST_F(Closing, WithNothingStoredClosesAtOnceAndSavesNothing) {
+    PutFilm(1, {.Title = "Фильм"});
+    const auto form = OpenForm();
+    ASSERT_TRUE(QFile::remove(FilmsFileName));
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(FilmsFileName));
+}
+
+TEST_F(Closing, YesSavesAndCloses) {
+    const auto form = OpenAndStore();
+    Answer = TSaveAnswer::Yes;
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Questions, QStringList{ApplicationTitle() + ": Сохранить изменения в каталоге?"});
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(FilmsOnDisk(), 4);
+}
+
+TEST_F(Closing, YesWithAFailingSaveKeepsTheWindowOpen) {
+    const auto form = OpenAndStore();
+    ASSERT_TRUE(QDir("base").removeRecursively());
+    Answer = TSaveAnswer::Yes;
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Boxes, QStringList{"Invalid filename."});
+    EXPECT_TRUE(form->StoredSinceSave);
+    // The stores are still there to be saved once the folder is back.
+    QDir().mkpath("base");
+    Questions.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(Questions.size(), 1);
+    EXPECT_EQ(FilmsOnDisk(), 4);
+}
+
+TEST_F(Closing, NoClosesWithoutSaving) {
+    const auto form = OpenAndStore();
+    Answer = TSaveAnswer::No;
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Questions.size(), 1);
+    EXPECT_EQ(FilmsOnDisk(), 3);
+}
+
+TEST_F(Closing, CancelKeepsTheWindowOpen) {
+    const auto form = OpenAndStore();
+    Answer = TSaveAnswer::Cancel;
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Questions.size(), 1);
+    EXPECT_EQ(FilmsOnDisk(), 3);
+    EXPECT_TRUE(form->StoredSinceSave);
+}
+
+TEST_F(Closing, AfterASaveTheWindowClosesWithoutAsking) {
+    const auto form = OpenAndStore();
+    form->Button3->click();
+    ASSERT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(FilmsOnDisk(), 4);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(Questions.isEmpty());
+}
+
+TEST_F(Closing, AFailedSaveButtonKeepsTheStoresUnsaved) {
+    const auto form = OpenAndStore();
+    ASSERT_TRUE(QDir("base").removeRecursively());
+    form->Button3->click();
+    EXPECT_EQ(Boxes, QStringList{"Invalid filename."});
+    Answer = TSaveAnswer::Cancel;
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(Questions.size(), 1);
+}
+
+} // namespace

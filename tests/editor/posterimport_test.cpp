@@ -1,0 +1,270 @@
+#include "editortestsupport.h"
+#include "tests/mainwindow/formtestsupport.h"
+#include "tests/toolkit/graphics_fixtures.h"
+
+#include "editor/postername.h"
+#include "toolkit/buttons.h"
+#include "toolkit/edit.h"
+#include "toolkit/jpegimage.h"
+#include "toolkit/openpicturedialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace {
+
+using PosterImport = FormTest;
+
+// Runs the import as the author does: "Открыть", then a file confirmed in the dialog.
+void Import(TForm1& form, const QString& path) {
+    TOpenPictureDialog::SetNextAnswer(path);
+    form.BitBtn1->click();
+}
+
+QStringList PosterFiles() {
+    return QDir("base/posters").entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString FullPath(const QString& relative) {
+    return QDir::toNativeSeparators(QFileInfo(relative).absoluteFilePath());
+}
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The frame header of a JPEG stream: its marker and its number of components.
+struct Frame {
+    int Marker = 0;
+    int Components = 0;
+};
+
+Frame FrameOf(const QByteArray& jpeg) {
+    for (const TSegment& segment : Segments(jpeg)) {
+        if (segment.Marker >= 0xC0 && segment.Marker <= 0xCF && segment.Marker != 0xC4 &&
+            segment.Marker != 0xC8 && segment.Marker != 0xCC)
+            return {segment.Marker, uchar(segment.Payload.at(5))};
+    }
+    return {};
+}
+
+const QRegularExpression kPosterName("^[0-9a-z]{10}$");
+
+TEST_F(PosterImport, HalvesA360By500PictureExactly) {
+    const QImage source = SmoothPattern(360, 500);
+    Folder.WriteFile("pictures/big.jpg", EncodeWithLibjpeg(source, 95, JDCT_FLOAT));
+    TJPEGImage sourceJpeg;
+    sourceJpeg.LoadFromFile("pictures/big.jpg");
+    const QImage decodedSource = sourceJpeg.Decode();
+    const auto form = OpenForm();
+
+    Import(*form, Folder.FilePath("pictures/big.jpg"));
+
+    ASSERT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+    const QString name = form->Edit8->Text();
+    EXPECT_TRUE(kPosterName.match(name).hasMatch()) << name.toStdString();
+    EXPECT_EQ(PosterFiles(), QStringList{name + ".jpg"});
+    TJPEGImage poster;
+    poster.LoadFromFile("base/posters/" + name + ".jpg");
+    ASSERT_EQ(poster.Width(), 180);
+    ASSERT_EQ(poster.Height(), 250);
+    const QImage pixels = poster.Decode();
+    for (int y = 0; y < 250; y += 7) {
+        for (int x = 0; x < 180; x += 7) {
+            ASSERT_TRUE(Near(pixels.pixel(x, y), decodedSource.pixel(2 * x, 2 * y), 10))
+                << "at " << x << ", " << y;
+        }
+    }
+    const Frame frame = FrameOf(Folder.ReadFile("base/posters/" + name + ".jpg"));
+    EXPECT_EQ(frame.Marker, 0xC0);
+    EXPECT_EQ(frame.Components, 3);
+    // The preview is not redrawn and no film changes.
+    EXPECT_EQ(PixelAt(form->Image2, 90, 125), 0u);
+}
+
+TEST_F(PosterImport, SmallPictureIsEnlargedByRepeatedPixels) {
+    QImage source(90, 125, QImage::Format_RGB32);
+    source.fill(qRgb(20, 20, 200));
+    for (int y = 0; y < 125; ++y)
+        for (int x = 45; x < 90; ++x)
+            source.setPixel(x, y, qRgb(230, 200, 20));
+    Folder.WriteFile("pictures/small.picture", EncodeWithLibjpeg(source, 95, JDCT_FLOAT));
+    const auto form = OpenForm();
+
+    Import(*form, Folder.FilePath("pictures/small.picture"));
+
+    ASSERT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+    TJPEGImage poster;
+    poster.LoadFromFile("base/posters/" + form->Edit8->Text() + ".jpg");
+    const QImage pixels = poster.Decode();
+    ASSERT_EQ(pixels.size(), QSize(180, 250));
+    EXPECT_TRUE(Near(pixels.pixel(40, 125), qRgb(20, 20, 200), 16));
+    EXPECT_TRUE(Near(pixels.pixel(140, 125), qRgb(230, 200, 20), 16));
+}
+
+class ImportSource : public FormTest, public ::testing::WithParamInterface<TJpegSpec> {};
+
+TEST_P(ImportSource, PosterIsBaselineColour) {
+    Folder.WriteFile("pictures/source.jpg", MakeJpeg(GetParam()));
+    const Frame source = FrameOf(Folder.ReadFile("pictures/source.jpg"));
+    ASSERT_FALSE(source.Marker == 0xC0 && source.Components == 3)
+        << "the source should not already be baseline colour";
+    const auto form = OpenForm();
+
+    Import(*form, Folder.FilePath("pictures/source.jpg"));
+
+    ASSERT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+    const QByteArray poster = Folder.ReadFile("base/posters/" + form->Edit8->Text() + ".jpg");
+    const Frame frame = FrameOf(poster);
+    EXPECT_EQ(frame.Marker, 0xC0);
+    EXPECT_EQ(frame.Components, 3);
+    TJPEGImage decoded;
+    decoded.LoadFromBytes(poster);
+    EXPECT_EQ(decoded.Width(), 180);
+    EXPECT_EQ(decoded.Height(), 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ImportSource,
+    ::testing::Values(TJpegSpec{.Width = 300, .Height = 200, .Progressive = true},
+                      TJpegSpec{.Width = 200, .Height = 300, .Grayscale = true},
+                      TJpegSpec{
+                          .Width = 120, .Height = 160, .Progressive = true, .Grayscale = true}));
+
+TEST_F(PosterImport, BitmapIsRefusedAndWritesNothing) {
+    QImage bitmap(40, 30, QImage::Format_RGB32);
+    bitmap.fill(qRgb(1, 2, 3));
+    Folder.MakeFolder("pictures");
+    ASSERT_TRUE(bitmap.save(Folder.FilePath("pictures/picture.bmp"), "BMP"));
+    const auto form = OpenForm();
+    form->Edit8->SetText("keepme");
+
+    Import(*form, Folder.FilePath("pictures/picture.bmp"));
+
+    EXPECT_EQ(Boxes, QStringList{"JPEG error #53."});
+    EXPECT_EQ(form->Edit8->Text(), "keepme");
+    EXPECT_TRUE(PosterFiles().isEmpty());
+}
+
+TEST_F(PosterImport, MissingFileGivesTheOpenErrorAndTheDialogStillCloses) {
+    const auto form = OpenForm();
+    form->Edit8->SetText("keepme");
+    TOpenPictureDialog::SetNextAnswer(Folder.FilePath("pictures/missing.jpg"));
+    // The confirmation is accepted although the import failed.
+    EXPECT_TRUE(form->OpenPictureDialog1->Execute());
+    EXPECT_EQ(Boxes, QStringList{"Cannot open file \"" + FullPath("pictures/missing.jpg") +
+                                 "\". No such file or directory."});
+    EXPECT_EQ(form->Edit8->Text(), "keepme");
+    EXPECT_TRUE(PosterFiles().isEmpty());
+}
+
+TEST_F(PosterImport, TheCanCloseHandlerImportsAndLeavesCanCloseTrue) {
+    Folder.WriteFile("pictures/p.jpg", MakeJpeg({.Width = 50, .Height = 60}));
+    const auto form = OpenForm();
+    TOpenPictureDialog::SetNextAnswer(Folder.FilePath("pictures/p.jpg"));
+    form->OpenPictureDialog1->OnCanClose = nullptr;
+    ASSERT_TRUE(form->OpenPictureDialog1->Execute());
+    ASSERT_EQ(form->OpenPictureDialog1->FileName(), Folder.FilePath("pictures/p.jpg"));
+
+    bool canClose = true;
+    form->OpenPictureDialog1CanClose(form->OpenPictureDialog1, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(PosterFiles(), QStringList{form->Edit8->Text() + ".jpg"});
+}
+
+TEST_F(PosterImport, MissingPosterFolderGivesTheCreateError) {
+    Folder.WriteFile("pictures/p.jpg", MakeJpeg({.Width = 50, .Height = 60}));
+    const auto form = OpenForm();
+    ASSERT_TRUE(QDir("base/posters").removeRecursively());
+    form->Edit8->SetText("keepme");
+
+    Import(*form, Folder.FilePath("pictures/p.jpg"));
+
+    ASSERT_EQ(Boxes.size(), 1);
+    const QRegularExpression message("^Cannot create file \"" +
+                                     QRegularExpression::escape(FullPath("base/posters")) +
+                                     QRegularExpression::escape(QDir::separator()) +
+                                     "[0-9a-z]{10}\\.jpg\"\\. No such file or directory\\.$");
+    EXPECT_TRUE(message.match(Boxes[0]).hasMatch()) << Boxes[0].toStdString();
+    EXPECT_EQ(form->Edit8->Text(), "keepme");
+    EXPECT_FALSE(QFileInfo::exists("base/posters"));
+}
+
+TEST_F(PosterImport, CancellingTheDialogChangesNothing) {
+    const auto form = OpenForm();
+    form->Edit8->SetText("keepme");
+    TOpenPictureDialog::SetNextAnswer(std::nullopt);
+    form->BitBtn1->click();
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(form->Edit8->Text(), "keepme");
+    EXPECT_TRUE(PosterFiles().isEmpty());
+}
+
+TEST_F(PosterImport, TwoImportsGiveTwoNamesAndTwoFiles) {
+    Folder.WriteFile("pictures/p.jpg", MakeJpeg({.Width = 50, .Height = 60}));
+    const auto form = OpenForm();
+    Import(*form, Folder.FilePath("pictures/p.jpg"));
+    const QString first = form->Edit8->Text();
+    Import(*form, Folder.FilePath("pictures/p.jpg"));
+    const QString second = form->Edit8->Text();
+
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_NE(first, second);
+    for (const QString& name : {first, second})
+        EXPECT_TRUE(kPosterName.match(name).hasMatch()) << name.toStdString();
+    QStringList expected{first + ".jpg", second + ".jpg"};
+    expected.sort();
+    EXPECT_EQ(PosterFiles(), expected);
+}
+
+TEST_F(PosterImport, TakenNameIsDrawnAgainAndTheOldPosterIsKept) {
+    Folder.WriteFile("pictures/p.jpg", MakeJpeg({.Width = 50, .Height = 60}));
+    const auto form = OpenForm();
+    RandomizeWithSeed(20240501);
+    const QString taken = RandomPosterName();
+    const QString next = RandomPosterName();
+    ASSERT_NE(taken, next);
+    Folder.WriteFile("base/posters/" + taken + ".jpg", "another film's poster");
+    RandomizeWithSeed(20240501);
+
+    Import(*form, Folder.FilePath("pictures/p.jpg"));
+
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+    EXPECT_EQ(form->Edit8->Text(), next);
+    EXPECT_EQ(Folder.ReadFile("base/posters/" + taken + ".jpg"), "another film's poster");
+    TJPEGImage poster;
+    poster.LoadFromFile("base/posters/" + next + ".jpg");
+    EXPECT_EQ(poster.Width(), 180);
+}
+
+TEST_F(PosterImport, GivesUpAfterARunOfTakenNames) {
+    Folder.WriteFile("pictures/p.jpg", MakeJpeg({.Width = 50, .Height = 60}));
+    const auto form = OpenForm();
+    form->Edit8->SetText("keepme");
+    RandomizeWithSeed(99);
+    QStringList taken;
+    for (int i = 0; i < 64; ++i) {
+        taken << RandomPosterName();
+        Folder.WriteFile("base/posters/" + taken.back() + ".jpg", "taken");
+    }
+    RandomizeWithSeed(99);
+
+    Import(*form, Folder.FilePath("pictures/p.jpg"));
+
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith("Cannot create file")) << Boxes[0].toStdString();
+    EXPECT_EQ(form->Edit8->Text(), "keepme");
+    for (const QString& name : taken)
+        ASSERT_EQ(Folder.ReadFile("base/posters/" + name + ".jpg"), "taken");
+    EXPECT_EQ(PosterFiles().size(), taken.size());
+}
+
+} // namespace
