@@ -11,6 +11,9 @@
 #include "toolkit/panel.h"
 #include "toolkit/uriopener.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace {
 const QString kMagnetPrefix = QStringLiteral("magnet:?xt=urn:btih:");
 }
@@ -72,4 +75,14 @@ void TForm1::DrawPosterPlaceholder() {
     canvas.Rectangle(canvas.ClipRect());
 }
 
-void TForm1::Panel1Click(QObject*) { OpenUri(kMagnetPrefix + Panel1->Caption()); }
+QString TForm1::MagnetLink() const {
+    return kMagnetPrefix + Panel1->Caption();
+}
+
+void TForm1::Panel1Click(QObject*) {
+    OpenUri(MagnetLink());
+}
+
+void TForm1::CopyMagnetLink() {
+    QGuiApplication::clipboard()->setText(MagnetLink());
+}

@@ -17,6 +17,7 @@
 #include "toolkit/scrollbar.h"
 #include "toolkit/stringgrid.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -176,6 +177,10 @@ void TForm1::CreateControls() {
     Panel1->SetCaption(QStringLiteral("magnet"));
     Panel1->setAccessibleName(QStringLiteral("Magnet-ссылка"));
     Panel1->setCursor(Qt::PointingHandCursor);
+    auto* copyLink = new QAction(QStringLiteral("Копировать magnet-ссылку"), Panel1);
+    copyLink->setObjectName(QStringLiteral("CopyMagnetLink"));
+    Panel1->addAction(copyLink);
+    Panel1->setContextMenuPolicy(Qt::ActionsContextMenu);
     SetAlign(Panel1, TAlign::alTop);
     LabelFor(Label11, QStringLiteral("magnet гиперссылка"));
 
@@ -267,6 +272,8 @@ void TForm1::WireEvents() {
     SpeedButton8->OnClick = Guarded(this, &TForm1::SpeedButton8Click);
     StringGrid1->OnSelectCell = Guarded(this, &TForm1::StringGrid1SelectCell);
     Panel1->OnClick = Guarded(this, &TForm1::Panel1Click);
+    connect(Panel1->findChild<QAction*>(QStringLiteral("CopyMagnetLink")), &QAction::triggered,
+            this, [this] { RunHandler([this] { CopyMagnetLink(); }); });
     BitBtn2->OnClick = Guarded(this, &TForm1::BitBtn2Click);
     Button1->OnClick = Guarded(this, &TForm1::Button1Click);
     CheckBox1->OnClick = Guarded(this, &TForm1::CheckBox1Click);

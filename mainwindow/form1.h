@@ -130,6 +130,11 @@ public:
     void ClearFilmDetails();
     void DrawPosterPlaceholder();
     void Panel1Click(QObject* Sender);
+    // The link a click on the magnet bar opens: the prefix and the bar's caption.
+    QString MagnetLink() const;
+    // The magnet bar's context menu: the same link onto the clipboard, for
+    // desktops where no torrent client takes magnet links.
+    void CopyMagnetLink();
 
     // About window.
     void BitBtn2Click(QObject* Sender);

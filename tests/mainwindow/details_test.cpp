@@ -4,10 +4,13 @@
 #include "toolkit/application.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/edit.h"
-#include "toolkit/stringgrid.h"
 #include "toolkit/memo.h"
 #include "toolkit/panel.h"
+#include "toolkit/stringgrid.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <cstdlib>
@@ -75,7 +78,7 @@ TEST_F(FilmDetails, DescriptionStopsAtTheFirstZeroOrAfter32Lines) {
     for (int i = 1; i <= 32; ++i)
         film.Description << QString("Строка %1").arg(i);
     PutFilm(1, film);
-    PutFilm(2, {.Title = "Без описания"});  // a row whose first number is 0
+    PutFilm(2, {.Title = "Без описания"}); // a row whose first number is 0
     PutFilm(3, {.Title = "Без строки", .Description = {"x"}});
     Films[3].DescriptionRow = 0;
     PutFilm(4, {.Title = "Повреждённый", .Description = {"y"}});
@@ -103,7 +106,7 @@ TEST_F(FilmDetails, FirstFreeSlotShowsAnEmptyFilm) {
     PutFilm(1, {.Title = "Первый", .Hash = "abc", .Cast = {"Актёр"}});
     const auto form = OpenForm();
     form->ShowFilm(1);
-    form->ShowFilm(2);  // NextFilm
+    form->ShowFilm(2); // NextFilm
     for (TEdit* edit : {form->Edit1, form->Edit7, form->Edit8})
         EXPECT_EQ(edit->Text(), "");
     EXPECT_EQ(form->Memo2->Lines(), (QStringList{"", "", "", ""}));
@@ -116,7 +119,7 @@ TEST_F(FilmDetails, SlotAfterTheFirstFreeClearsTheDetailsButKeepsTheBar) {
     PutFilm(1, {.Title = "Первый", .Hash = "abc", .Cast = {"Актёр"}, .Description = {"d"}});
     const auto form = OpenForm();
     form->ShowFilm(1);
-    form->ShowFilm(3);  // NextFilm + 1
+    form->ShowFilm(3); // NextFilm + 1
     for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5,
                         form->Edit6, form->Edit7, form->Edit8})
         EXPECT_EQ(edit->Text(), "");
@@ -133,7 +136,7 @@ TEST_F(FilmDetails, NumbersBeyondTheTableShowAnEmptySlot) {
         PutFilm(k, {.Title = "Фильм", .Hash = "h"});
     const auto form = OpenForm(false);
     form->ShowFilm(1);
-    form->ShowFilm(MaxFilms + 2);   // NextFilm + 1
+    form->ShowFilm(MaxFilms + 2); // NextFilm + 1
     EXPECT_EQ(form->Panel1->Caption(), "h");
     form->ShowFilm(40000);
     EXPECT_EQ(form->Edit1->Text(), "");
@@ -173,7 +176,7 @@ TEST_F(FilmDetails, UndecodablePosterIsShownAsAnErrorAndTheFieldsStay) {
     Folder.WriteFile("base/posters/bad.jpg", QByteArray("\xFF\xD8\xFF", 3));
     const auto form = OpenForm();
     form->ShowFilm(1);
-    Boxes.clear();  // the wall met the bad poster too
+    Boxes.clear(); // the wall met the bad poster too
     RunHandler([&] { form->ShowFilm(2); });
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].startsWith("JPEG error #")) << Boxes[0].toStdString();
@@ -190,6 +193,24 @@ TEST_F(FilmDetails, MagnetBarHandsItsCaptionToTheDesktop) {
     form->ShowFilm(1);
     form->Panel1->OnClick(form->Panel1);
     EXPECT_EQ(Uris, (QStringList{"magnet:?xt=urn:btih:magnet", "magnet:?xt=urn:btih:"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FilmDetails, MagnetBarMenuCopiesTheSameLink) {
+    PutFilm(1, {.Title = "С хэшем", .Hash = "0123456789abcdef0123456789abcdef01234567"});
+    const auto form = OpenForm();
+    form->ShowFilm(1);
+    auto* copy = form->Panel1->findChild<QAction*>("CopyMagnetLink");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(), "Копировать magnet-ссылку");
+    EXPECT_EQ(form->Panel1->contextMenuPolicy(), Qt::ActionsContextMenu);
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567");
+    EXPECT_TRUE(Uris.isEmpty());
 }
 
 } // namespace
