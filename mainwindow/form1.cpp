@@ -238,6 +238,8 @@ void TForm1::CreateControls() {
     GroupBox1 = Make<TGroupBox>(Panel4, "GroupBox1");
     GroupBox1->SetCaption(QStringLiteral(" Описание "));
     GroupBox1->setMaximumWidth(500);
+    // Opaque, so that the film list behind it stays unseen.
+    SetControlColor(GroupBox1, clBtnFace);
     SetAlign(GroupBox1, TAlign::alClient);
     GroupBox1->raise();
     Memo1 = Make<TMemo>(GroupBox1, "Memo1");

@@ -129,6 +129,8 @@ TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
     EXPECT_EQ(form->font().family(), "MS Sans Serif");
     EXPECT_EQ(form->font().pixelSize(), 11);
     EXPECT_EQ(form->GroupBox1->maximumWidth(), 500);
+    // The description box hides the film list behind it.
+    EXPECT_TRUE(form->GroupBox1->autoFillBackground());
     EXPECT_EQ(form->minimumSize(), QSize(792, 613));
 }
 
