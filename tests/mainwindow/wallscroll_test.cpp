@@ -140,6 +140,20 @@ TEST_F(WallScroll, ThreePixelDragMovesOnlyAtTheRelease) {
     EXPECT_EQ(form->ScrollBar1->Position(), 100);
 }
 
+TEST_F(WallScroll, ReleaseOutsideTheWallStillEndsTheDragForEveryButton) {
+    const auto form = OpenWall();
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+        Press(*form, 400, 50, button);
+        EXPECT_TRUE(form->Drag.Dragging);
+        // Released over the left column: Qt hands the release to the wall all the same.
+        Release(*form, -200, 50, button);
+        EXPECT_FALSE(form->Drag.Dragging) << button;
+        const int left = form->Image1->Left();
+        Move(*form, 300, 50);
+        EXPECT_EQ(form->Image1->Left(), left) << button;
+    }
+}
+
 TEST_F(WallScroll, ReleaseBeforeAnyPressUsesThePressPointZero) {
     const auto form = OpenWall();
     SendAtOrigin(*form, QEvent::MouseButtonRelease);
