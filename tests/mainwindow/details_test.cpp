@@ -13,19 +13,12 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 
-#include <cstdlib>
-
 namespace {
 
 using FilmDetails = FormTest;
 
 constexpr QRgb kSilver = 0xFFC0C0C0;
 constexpr QRgb kBlue = 0xFF0000FF;
-
-bool Near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 8;
-}
 
 void ExpectPlaceholder(const TForm1& form) {
     EXPECT_EQ(PixelAt(form.Image2, 0, 0), kBlue);
@@ -67,8 +60,8 @@ TEST_F(FilmDetails, FullFilmFillsEveryControl) {
     EXPECT_EQ(form->Memo2->Lines(),
               (QStringList{"Анна Соколова", "", "Мария Зуева", "Олег Руднев"}));
     EXPECT_EQ(form->Memo1->Lines(), (QStringList{"Молодой учитель", "приезжает в посёлок."}));
-    EXPECT_TRUE(Near(PixelAt(form->Image2, 90, 125), qRgb(200, 40, 40)));
-    EXPECT_TRUE(Near(PixelAt(form->Image2, 179, 249), qRgb(200, 40, 40)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image2, 90, 125), qRgb(200, 40, 40)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image2, 179, 249), qRgb(200, 40, 40)));
     // The check boxes are not touched by showing a film.
     EXPECT_TRUE(form->CheckBox1->isChecked());
 }
@@ -165,8 +158,8 @@ TEST_F(FilmDetails, PosterOfAnotherSizeIsStretchedToThePreview) {
     const auto form = OpenForm();
     form->ShowFilm(1);
     // The left half of the picture fills the left half of the preview.
-    EXPECT_TRUE(Near(PixelAt(form->Image2, 80, 240), qRgb(0, 0, 230)));
-    EXPECT_TRUE(Near(PixelAt(form->Image2, 100, 10), qRgb(230, 230, 0)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image2, 80, 240), qRgb(0, 0, 230)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image2, 100, 10), qRgb(230, 230, 0)));
 }
 
 TEST_F(FilmDetails, UndecodablePosterIsShownAsAnErrorAndTheFieldsStay) {
@@ -183,7 +176,7 @@ TEST_F(FilmDetails, UndecodablePosterIsShownAsAnErrorAndTheFieldsStay) {
     EXPECT_EQ(form->Edit1->Text(), "Плохой");
     EXPECT_EQ(form->Edit8->Text(), "bad");
     // The preview keeps the previous poster.
-    EXPECT_TRUE(Near(PixelAt(form->Image2, 90, 125), qRgb(0, 180, 0)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image2, 90, 125), qRgb(0, 180, 0)));
 }
 
 TEST_F(FilmDetails, MagnetBarHandsItsCaptionToTheDesktop) {

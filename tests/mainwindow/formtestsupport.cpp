@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <cstdlib>
+
 FormTest::FormTest() {
     ResetCatalogue();
     previousPresenter_ = SetMessagePresenter(
@@ -77,6 +79,11 @@ std::unique_ptr<TForm1> FormTest::OpenForm(bool show) {
 
 QRgb PixelAt(const TImage* image, int x, int y) {
     return image->Picture() ? image->Picture()->Image().pixel(x, y) : 0;
+}
+
+bool NearColour(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 8;
 }
 
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }

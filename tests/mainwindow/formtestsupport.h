@@ -53,5 +53,7 @@ private:
 };
 
 QRgb PixelAt(const TImage* image, int x, int y);
+// JPEG keeps a solid colour within a few levels.
+bool NearColour(QRgb a, QRgb b);
 
 void PrintTo(const QString& text, std::ostream* out);

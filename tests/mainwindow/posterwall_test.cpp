@@ -7,17 +7,9 @@
 
 #include <QFile>
 
-#include <cstdlib>
-
 namespace {
 
 using PosterWall = FormTest;
-
-// JPEG keeps a solid colour within a few levels.
-bool Near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 8;
-}
 
 constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kGreen = 0xFF008000;
@@ -37,7 +29,7 @@ TEST_F(PosterWall, PostersGoDownEachColumnInSlotOrder) {
     const auto form = OpenForm();
     EXPECT_TRUE(Boxes.isEmpty());
     for (int k = 1; k <= 10; ++k)
-        EXPECT_TRUE(Near(CellMiddle(*form, (k - 1) / 5, (k - 1) % 5), Colour(k))) << k;
+        EXPECT_TRUE(NearColour(CellMiddle(*form, (k - 1) / 5, (k - 1) % 5), Colour(k))) << k;
     // The margins left of and above a poster are black; the picture's edge is green.
     EXPECT_EQ(PixelAt(form->Image1, 125 + 2, 167 + 50), kBlack);
     EXPECT_EQ(PixelAt(form->Image1, 125 + 50, 167 + 2), kBlack);
@@ -58,7 +50,7 @@ TEST_F(PosterWall, FirstFilmWithoutPosterNameEndsThePosters) {
         WritePoster(QString("p%1").arg(k), 180, 250, Colour(k));
     }
     const auto form = OpenForm();
-    EXPECT_TRUE(Near(CellMiddle(*form, 0, 1), Colour(2)));
+    EXPECT_TRUE(NearColour(CellMiddle(*form, 0, 1), Colour(2)));
     for (int k = 3; k <= 10; ++k)
         EXPECT_EQ(CellMiddle(*form, (k - 1) / 5, (k - 1) % 5), kBlack) << k;
 }
@@ -72,7 +64,7 @@ TEST_F(PosterWall, MissingFileLeavesItsCellBlackAndUsesItsSlot) {
     const auto form = OpenForm();
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_EQ(CellMiddle(*form, 0, 1), kBlack);
-    EXPECT_TRUE(Near(CellMiddle(*form, 0, 2), Colour(3)));
+    EXPECT_TRUE(NearColour(CellMiddle(*form, 0, 2), Colour(3)));
 }
 
 TEST_F(PosterWall, SmallPosterShowsThePreviousPostersRestOrWhite) {
@@ -83,11 +75,11 @@ TEST_F(PosterWall, SmallPosterShowsThePreviousPostersRestOrWhite) {
     WritePoster("big", 180, 240, qRgb(255, 0, 0));
     const auto form = OpenForm();
     // Cell 1: blue top-left, the fresh work bitmap's white elsewhere.
-    EXPECT_TRUE(Near(PixelAt(form->Image1, 4 + 10, 4 + 10), qRgb(0, 0, 255)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image1, 4 + 10, 4 + 10), qRgb(0, 0, 255)));
     EXPECT_EQ(PixelAt(form->Image1, 124, 166), 0xFFFFFFFF);
     // Cell 3: blue top-left, film 2's red in the rest.
-    EXPECT_TRUE(Near(PixelAt(form->Image1, 4 + 10, 2 * 167 + 4 + 10), qRgb(0, 0, 255)));
-    EXPECT_TRUE(Near(PixelAt(form->Image1, 124, 2 * 167 + 166), qRgb(255, 0, 0)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image1, 4 + 10, 2 * 167 + 4 + 10), qRgb(0, 0, 255)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image1, 124, 2 * 167 + 166), qRgb(255, 0, 0)));
 }
 
 TEST_F(PosterWall, OnlyTheTopLeft180x240OfAPosterIsShown) {
@@ -102,8 +94,8 @@ TEST_F(PosterWall, OnlyTheTopLeft180x240OfAPosterIsShown) {
         WritePosterImage("large", image);
     }
     const auto form = OpenForm();
-    EXPECT_TRUE(Near(PixelAt(form->Image1, 6, 6), qRgb(0, 200, 0)));
-    EXPECT_TRUE(Near(PixelAt(form->Image1, 122, 164), qRgb(0, 200, 0)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image1, 6, 6), qRgb(0, 200, 0)));
+    EXPECT_TRUE(NearColour(PixelAt(form->Image1, 122, 164), qRgb(0, 200, 0)));
 }
 
 TEST_F(PosterWall, UndecodablePosterStopsTheDrawingAndIsShown) {
@@ -115,7 +107,7 @@ TEST_F(PosterWall, UndecodablePosterStopsTheDrawingAndIsShown) {
     const auto form = OpenForm();
     ASSERT_FALSE(Boxes.isEmpty());
     EXPECT_EQ(Boxes.first(), "JPEG error #53.");
-    EXPECT_TRUE(Near(CellMiddle(*form, 0, 0), Colour(1)));
+    EXPECT_TRUE(NearColour(CellMiddle(*form, 0, 0), Colour(1)));
     EXPECT_EQ(CellMiddle(*form, 0, 2), kBlack);
     // The wall's state is set all the same, so the window goes on working.
     EXPECT_EQ(form->WallRows, 5);
@@ -133,7 +125,7 @@ TEST_F(PosterWall, PosterNamesThatLeaveThePosterFolderNameNoFile) {
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_EQ(CellMiddle(*form, 0, 0), kBlack);
     EXPECT_EQ(CellMiddle(*form, 0, 1), kBlack);
-    EXPECT_TRUE(Near(CellMiddle(*form, 0, 2), Colour(3)));
+    EXPECT_TRUE(NearColour(CellMiddle(*form, 0, 2), Colour(3)));
 }
 
 TEST_F(PosterWall, RowButtonsRedrawInTheirRowCount) {
