@@ -1,0 +1,71 @@
+// A picture from outside chosen in the poster import's dialog. Either the
+// import writes one 180 x 250 poster under a new ten-character name and puts
+// the name in the poster box, or it shows one "JPEG error #n." box and writes
+// nothing, leaving the box as it was.
+
+#include "fuzz/fuzzsupport.h"
+
+#include "mainwindow/form1.h"
+#include "toolkit/edit.h"
+#include "toolkit/exception.h"
+#include "toolkit/jpegimage.h"
+#include "toolkit/openpicturedialog.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+const QString kPosterFolder = QStringLiteral("base/posters");
+const QString kBoxText = QStringLiteral("before");
+
+QStringList Posters() {
+    return QDir(kPosterFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    StartFormFuzzing(argc, argv);
+    FuzzForm();
+    TakeErrorBoxes();
+    QDir().mkpath(kPosterFolder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TForm1& form = FuzzForm();
+    const QString chosen = QDir::current().absoluteFilePath("chosen picture.jpg");
+    WriteFuzzFile(chosen, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    for (const QString& poster : Posters())
+        QDir(kPosterFolder).remove(poster);
+
+    form.Edit8->SetText(kBoxText);
+    TOpenPictureDialog::SetNextAnswer(chosen);
+    form.BitBtn1Click(nullptr);
+
+    const QStringList boxes = TakeErrorBoxes();
+    const QStringList posters = Posters();
+    if (!boxes.isEmpty()) {
+        static const QRegularExpression jpegError(QStringLiteral("^JPEG error #\\d+\\.$"));
+        if (boxes.size() != 1 || !jpegError.match(boxes.first()).hasMatch())
+            Fault(QStringLiteral("unexpected error boxes: ") + boxes.join(" | "));
+        if (!posters.isEmpty() || form.Edit8->Text() != kBoxText)
+            Fault("a failed import wrote a poster or changed the poster box");
+        return 0;
+    }
+
+    static const QRegularExpression posterName(QStringLiteral("^[0-9a-z]{10}$"));
+    const QString name = form.Edit8->Text();
+    if (!posterName.match(name).hasMatch() || posters != QStringList{name + ".jpg"})
+        Fault(QStringLiteral("import gave the name '%1' and the posters %2")
+                  .arg(name, posters.join(", ")));
+    TJPEGImage poster;
+    poster.LoadFromFile(kPosterFolder + "/" + posters.first());
+    if (poster.Width() != 180 || poster.Height() != 250)
+        Fault("the poster is not 180 x 250");
+    poster.Decode();
+    return 0;
+}
