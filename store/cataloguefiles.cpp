@@ -3,6 +3,7 @@
 #include "store/filecalls.h"
 #include "store/ioerror.h"
 #include "store/tables.h"
+#include "toolkit/exception.h"
 
 #include <QByteArray>
 
@@ -253,12 +254,20 @@ void UndoSave(TSavePart (&parts)[3]) {
 void LoadCatalogue() {
     // The tables start empty, so that nothing from before shows beyond the counters.
     ResetCatalogue();
+    // Until every file is read, what is on disk is more than the tables hold.
+    CatalogueLoadFailed = true;
     for (const TCatalogueFile& file : CatalogueFiles)
         LoadFile(file);
+    CatalogueLoadFailed = false;
 }
 
 void SaveCatalogue() {
     TSaveFailureScope failureScope;
+    // After a load that stopped part-way, a save would cut the files to what
+    // was read and empty those not reached.
+    if (CatalogueLoadFailed)
+        throw Exception(QStringLiteral("Каталог загружен не полностью: сохранение отменено, "
+                                       "чтобы не потерять непрочитанные записи"));
     TSavePart parts[3];
     for (int i = 0; i < 3; ++i) {
         TSavePart& part = parts[i];

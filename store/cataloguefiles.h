@@ -16,7 +16,8 @@ void LoadCatalogue();
 // Writes the used part of every table to its file. The new files are written
 // beside the old ones and flushed before they replace them, so a failure leaves
 // the old catalogue as it was (and raises EInOutError). A missing "base" folder
-// is an error ("Invalid filename"); it is not created.
+// is an error ("Invalid filename"); it is not created. After a load that failed
+// (CatalogueLoadFailed) nothing is written and Exception is raised.
 void SaveCatalogue();
 
 // A seam for the tests of failing saves; nothing else uses it.

@@ -11,6 +11,8 @@ std::uint16_t NextFilm = 1;
 std::uint16_t NextDescriptionRow = 1;
 std::uint16_t NextDescriptionLine = 1;
 
+bool CatalogueLoadFailed = false;
+
 const TFilmRecord& FilmEntry(unsigned n) {
     static const TFilmRecord empty{};
     return n >= 1 && n <= MaxFilms ? Films[n] : empty;
@@ -33,4 +35,5 @@ void ResetCatalogue() {
     NextFilm = 1;
     NextDescriptionRow = 1;
     NextDescriptionLine = 1;
+    CatalogueLoadFailed = false;
 }

@@ -29,5 +29,10 @@ const TFilmRecord& FilmEntry(unsigned n);
 const TDescriptionRow& DescriptionRowEntry(unsigned n);
 const TDescriptionLine& DescriptionLineEntry(unsigned n);
 
-// Back to the start state: every entry all zero, every counter 1.
+// True while the tables hold less than the catalogue files: the last load
+// stopped at an error, so the entries it did not read exist only on disk and a
+// save would lose them (SaveCatalogue refuses then).
+extern bool CatalogueLoadFailed;
+
+// Back to the start state: every entry all zero, every counter 1, no failed load.
 void ResetCatalogue();
