@@ -1,0 +1,351 @@
+// Saves that meet real faults of the file system: a disk that fills up at each
+// of the three files in turn, no room for one more file, the base folder gone
+// between the load and the save, a temporary file that cannot be created, and
+// a save after a load that stopped part-way. Every failed save leaves the old
+// catalogue files byte for byte as they were, and no file of its own.
+
+#include "store/cataloguefiles.h"
+
+#include "store/tables.h"
+#include "tests/store/storetestsupport.h"
+#include "tests/support/workfolder.h"
+#include "toolkit/exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const CatalogueFileNames[] = {"base/records.dat", "base/recinds.dat", "base/memos.dat"};
+const QStringList CatalogueEntries = {"memos.dat", "recinds.dat", "records.dat"};
+
+// The old catalogue: 3 films, 5 rows and 7 lines in patterned bytes.
+QByteArray OldFile(int index) {
+    static const int sizes[] = {712, 64, 81};
+    static const int counts[] = {3, 5, 7};
+    return PatternEntries(sizes[index], counts[index], 100 * index);
+}
+
+void WriteOldCatalogue() {
+    for (int i = 0; i < 3; ++i) {
+        QFile file(CatalogueFileNames[i]);
+        if (!file.open(QIODevice::WriteOnly) || file.write(OldFile(i)) != OldFile(i).size())
+            throw std::runtime_error("cannot write the old catalogue");
+    }
+}
+
+QByteArray ReadWhole(const char* path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// "old kept" when every catalogue file holds its old bytes and "base" holds
+// nothing else (beside the names in `expected`), else what differs.
+QString OldCatalogueState(const QStringList& expected = CatalogueEntries) {
+    QStringList differences;
+    for (int i = 0; i < 3; ++i) {
+        if (ReadWhole(CatalogueFileNames[i]) != OldFile(i))
+            differences << QStringLiteral("%1 changed").arg(CatalogueFileNames[i]);
+    }
+    const QStringList entries = FolderEntries("base");
+    if (entries != expected)
+        differences << QStringLiteral("base holds ") + entries.join(',');
+    return differences.isEmpty() ? QStringLiteral("old kept") : differences.join("; ");
+}
+
+// How far a save grows one table past the old catalogue.
+enum class TGrown { Films, Rows, Lines };
+
+// Fills the chosen table to its capacity with patterned entries.
+void GrowTable(TGrown grown) {
+    switch (grown) {
+    case TGrown::Films:
+        for (int k = NextFilm; k <= MaxFilms; ++k)
+            std::memcpy(&Films[k], PatternBytes(712, k).constData(), 712);
+        NextFilm = MaxFilms + 1;
+        break;
+    case TGrown::Rows:
+        for (int k = NextDescriptionRow; k <= MaxDescriptionRows; ++k)
+            std::memcpy(&DescriptionRows[k], PatternBytes(64, k).constData(), 64);
+        NextDescriptionRow = MaxDescriptionRows + 1;
+        break;
+    case TGrown::Lines:
+        for (int k = NextDescriptionLine; k <= MaxDescriptionLines; ++k)
+            std::memcpy(&DescriptionLines[k], PatternBytes(81, k).constData(), 81);
+        NextDescriptionLine = MaxDescriptionLines + 1;
+        break;
+    }
+}
+
+// Where the save runs out of room.
+enum class TFullDisk {
+    Tmpfs,    // a small memory file system, mounted in a private mount namespace
+    FileSize, // a file size limit on the process: no privileges needed
+};
+
+// Gives the working folder's "base" a tmpfs of `size` bytes and `inodes` inodes
+// (its root folder counts as one) that only this process sees. Returns an
+// empty text, or why it cannot be had.
+QString MountSmallBase(const char* size, int inodes) {
+    if (unshare(CLONE_NEWNS) != 0)
+        return QStringLiteral("unshare: %1").arg(std::strerror(errno));
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QStringLiteral("private mounts: %1").arg(std::strerror(errno));
+    const QByteArray options =
+        QByteArray("size=") + size + ",nr_inodes=" + QByteArray::number(inodes) + ",mode=0755";
+    const QByteArray base = QFile::encodeName(QDir::current().absoluteFilePath("base"));
+    if (mount("tmpfs", base.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+        return QStringLiteral("tmpfs: %1").arg(std::strerror(errno));
+    return {};
+}
+
+// Whether this process may mount a file system of its own; tried once in a
+// child, and reported once when it may not.
+TFullDisk AvailableFullDisk() {
+    static const TFullDisk kind = [] {
+        const QString why = RunInChild(
+            [] {
+                const QString failure = MountSmallBase("64k", 16);
+                return failure.isEmpty() ? QStringLiteral("ok") : failure;
+            },
+            false);
+        if (why == "ok")
+            return TFullDisk::Tmpfs;
+        std::printf("[   NOTE   ] no private tmpfs (%s): a full disk is stood in for by a "
+                    "file size limit, and the case of no room for a new file is skipped\n",
+                    qPrintable(why));
+        return TFullDisk::FileSize;
+    }();
+    return kind;
+}
+
+// A file size limit below every grown table; a write past it fails with EFBIG.
+void LimitFileSize() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16 * 1024, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+class SaveFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCatalogue();
+        work.MakeFolder("base");
+    }
+    void TearDown() override { ResetCatalogue(); }
+
+    WorkFolder work;
+};
+
+// --- a disk that fills up ---
+
+TEST_F(SaveFaults, FullDiskAtEachFileKeepsTheOldCatalogue) {
+    const TFullDisk disk = AvailableFullDisk();
+    const struct {
+        const char* name;
+        TGrown grown;
+    } cases[] = {
+        {"the films file does not fit", TGrown::Films},
+        {"the rows file does not fit", TGrown::Rows},
+        {"the lines file does not fit", TGrown::Lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString outcome = RunInChild(
+            [&c, disk] {
+                if (disk == TFullDisk::Tmpfs) {
+                    // 16 pages: the old files take 3, the grown table needs more
+                    // than what is left once the files before it are written.
+                    if (const QString failure = MountSmallBase("64k", 64); !failure.isEmpty())
+                        return failure;
+                }
+                WriteOldCatalogue();
+                if (const QString loaded = Outcome(LoadCatalogue); loaded != "ok")
+                    return "load: " + loaded;
+                if (disk == TFullDisk::FileSize)
+                    LimitFileSize();
+                GrowTable(c.grown);
+                const QString saved = Outcome(SaveCatalogue);
+                const QString state = OldCatalogueState();
+                // With the table back to its old size the save fits, and the
+                // failed one left nothing in its way.
+                ResetCatalogue();
+                LoadCatalogue();
+                AssignText(Films[1].Title, "changed");
+                const QString retried = Outcome(SaveCatalogue);
+                const bool retryWritten =
+                    ReadWhole("base/records.dat").mid(4, 8) == QByteArray("\x07"
+                                                                          "changed");
+                return saved + " | " + state + " | retry " + retried +
+                       (retryWritten ? "" : " but not written") + " | " +
+                       FolderEntries("base").join(',');
+            },
+            false);
+        EXPECT_EQ(outcome,
+                  "101: Disk full | old kept | retry ok | memos.dat,recinds.dat,records.dat");
+    }
+}
+
+TEST_F(SaveFaults, NoRoomForANewFileKeepsTheOldCatalogue) {
+    if (AvailableFullDisk() != TFullDisk::Tmpfs)
+        GTEST_SKIP() << "needs a private tmpfs (root)";
+    // Inodes for the root folder and the three old files only: the first
+    // temporary file cannot be created.
+    const QString outcome = RunInChild(
+        [] {
+            if (const QString failure = MountSmallBase("1m", 4); !failure.isEmpty())
+                return failure;
+            WriteOldCatalogue();
+            if (const QString loaded = Outcome(LoadCatalogue); loaded != "ok")
+                return "load: " + loaded;
+            AssignText(Films[2].Title, "changed");
+            const QString saved = Outcome(SaveCatalogue);
+            return saved + " | " + OldCatalogueState();
+        },
+        false);
+    EXPECT_EQ(outcome, "101: Disk full | old kept");
+}
+
+// --- the folder and the temporary files ---
+
+TEST_F(SaveFaults, BaseFolderRemovedAfterTheLoad) {
+    WriteOldCatalogue();
+    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    AssignText(Films[1].Title, "changed");
+    ASSERT_TRUE(QDir("base").removeRecursively());
+    EXPECT_EQ(Outcome(SaveCatalogue), "3: Invalid filename");
+    EXPECT_FALSE(QFile::exists("base")) << "the folder is not made again";
+    EXPECT_TRUE(FolderEntries(".").isEmpty());
+
+    // A file where the folder was is no folder either, and it is left alone.
+    work.WriteFile("base", "someone else's file");
+    EXPECT_EQ(Outcome(SaveCatalogue), "3: Invalid filename");
+    EXPECT_EQ(work.ReadFile("base"), "someone else's file");
+    EXPECT_EQ(FolderEntries("."), QStringList{"base"});
+}
+
+TEST_F(SaveFaults, TemporaryFileThatCannotBeCreated) {
+    // A folder in the way of each temporary file in turn.
+    for (const char* temporary :
+         {"base/records.dat.tmp", "base/recinds.dat.tmp", "base/memos.dat.tmp"}) {
+        SCOPED_TRACE(temporary);
+        QDir("base").removeRecursively();
+        work.MakeFolder("base");
+        WriteOldCatalogue();
+        ResetCatalogue();
+        ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+        AssignText(Films[1].Title, "changed");
+        AssignText(DescriptionLines[1], "changed");
+        work.MakeFolder(temporary);
+        EXPECT_EQ(Outcome(SaveCatalogue), "5: File access denied");
+        QStringList expected = CatalogueEntries;
+        expected << QFileInfo(temporary).fileName();
+        expected.sort();
+        EXPECT_EQ(OldCatalogueState(expected), "old kept");
+        EXPECT_TRUE(QDir(temporary).isEmpty()) << "the folder in the way is not touched";
+    }
+}
+
+// --- a save after a load that failed ---
+
+// Lets no further file be opened while it lives; the limit can be raised again.
+class NoFreeFileHandles {
+public:
+    NoFreeFileHandles() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit tight = saved_;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &tight);
+    }
+    ~NoFreeFileHandles() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFreeFileHandles(const NoFreeFileHandles&) = delete;
+    NoFreeFileHandles& operator=(const NoFreeFileHandles&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// The outcome of a save as "ok", "<code>: <message>" or the text of a refusal.
+QString SaveOutcome() {
+    try {
+        return Outcome(SaveCatalogue);
+    } catch (const Exception& error) {
+        return "refused: " + error.Message();
+    }
+}
+
+const QString kRefusal = QStringLiteral("refused: Каталог загружен не полностью: сохранение "
+                                        "отменено, чтобы не потерять непрочитанные записи");
+
+TEST_F(SaveFaults, SaveAfterAFailedLoadIsRefused) {
+    WriteOldCatalogue();
+    {
+        // No file handle is free at start-up: nothing is read at all.
+        NoFreeFileHandles exhausted;
+        ASSERT_EQ(Outcome(LoadCatalogue), "4: Too many open files");
+    }
+    ASSERT_EQ(Counters(), "1 1 1");
+    EXPECT_TRUE(CatalogueLoadFailed);
+    // The author stores a film into what looks like an empty catalogue and saves:
+    // written, it would replace three films with one and empty the other files.
+    AssignText(Films[1].Title, "stored after the failure");
+    NextFilm = 2;
+    EXPECT_EQ(SaveOutcome(), kRefusal);
+    EXPECT_EQ(OldCatalogueState(), "old kept");
+
+    // Once a load reads every file, saving works again.
+    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_FALSE(CatalogueLoadFailed);
+    EXPECT_EQ(SaveOutcome(), "ok");
+    EXPECT_EQ(OldCatalogueState(), "old kept");
+}
+
+TEST_F(SaveFaults, SaveAfterALoadThatStoppedAtALaterFileIsRefused) {
+    // The lines file fails to read (EIO): films and rows are in the tables,
+    // the lines are not.
+    WriteOldCatalogue();
+    QFile::remove("base/memos.dat");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", "base/memos.dat"));
+    const QString outcome = RunInChild(
+        [] {
+            const QString loaded = Outcome(LoadCatalogue);
+            const QString counters = Counters();
+            const QString saved = SaveOutcome();
+            return loaded + " | " + counters + " | " + saved + " | " +
+                   (QFileInfo("base/memos.dat").isSymLink() ? "lines file untouched"
+                                                            : "lines file replaced");
+        },
+        false);
+    EXPECT_EQ(outcome, "5: I/O error 5 | 4 6 1 | " + kRefusal + " | lines file untouched");
+    EXPECT_EQ(ReadWhole("base/records.dat"), OldFile(0));
+    EXPECT_EQ(ReadWhole("base/recinds.dat"), OldFile(1));
+}
+
+TEST_F(SaveFaults, ResetForgetsAFailedLoad) {
+    work.WriteFile("base/records.dat", OldFile(0));
+    {
+        NoFreeFileHandles exhausted;
+        ASSERT_EQ(Outcome(LoadCatalogue), "4: Too many open files");
+    }
+    ResetCatalogue();
+    EXPECT_FALSE(CatalogueLoadFailed);
+    AssignText(Films[1].Title, "a new catalogue");
+    NextFilm = 2;
+    EXPECT_EQ(SaveOutcome(), "ok");
+    EXPECT_EQ(work.ReadFile("base/records.dat").size(), 712);
+}
+
+} // namespace
