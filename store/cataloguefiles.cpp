@@ -175,6 +175,9 @@ int WriteTemporary(TSavePart& part, bool& creating, bool& shortWrite) {
 
     creating = true;
     TOpenFile output;
+    // A leftover of an interrupted save is replaced, never written through: a
+    // link of that name may point at a file outside the catalogue.
+    UnlinkFile(part.Temporary.c_str());
     if (const int err = CreateTruncated(part.Temporary.c_str(), output.fd); err != 0)
         return err;
     creating = false;

@@ -135,6 +135,14 @@ int RemoveFile(const char* path) {
     return std::remove(path) == 0 ? 0 : errno;
 }
 
+int UnlinkFile(const char* path) {
+#ifdef _WIN32
+    return ::_unlink(path) == 0 ? 0 : errno;
+#else
+    return ::unlink(path) == 0 ? 0 : errno;
+#endif
+}
+
 void SyncFolder(const char* path) {
 #ifdef _WIN32
     (void)path;

@@ -30,5 +30,7 @@ int LinkFile(const char* existing, const char* newPath);
 // system allows it (POSIX), elsewhere the new name must be free.
 int RenameFile(const char* from, const char* to);
 int RemoveFile(const char* path);
+// Removes a file or a symbolic link itself, never a folder.
+int UnlinkFile(const char* path);
 // Makes the folder's entries (renames) durable; best effort.
 void SyncFolder(const char* path);

@@ -257,6 +257,28 @@ TEST_F(SaveFaults, TemporaryFileThatCannotBeCreated) {
     }
 }
 
+TEST_F(SaveFaults, LeftoverTemporaryLinkIsNotWrittenThrough) {
+    // A catalogue folder from elsewhere may hold links at the temporary names;
+    // the save must not write the tables into the files they point at.
+    work.WriteFile("elsewhere/records", "not a catalogue file");
+    work.WriteFile("elsewhere/memos", "nor this one");
+    WriteOldCatalogue();
+    ASSERT_TRUE(QFile::link("../elsewhere/records", "base/records.dat.tmp"));
+    ASSERT_TRUE(QFile::link("../elsewhere/memos", "base/memos.dat.tmp"));
+    ASSERT_TRUE(QFile::link("../elsewhere/missing", "base/recinds.dat.tmp"));
+    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    AssignText(Films[1].Title, "changed");
+    const QByteArray films = QByteArray(reinterpret_cast<const char*>(&Films[1]), 3 * 712);
+    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    EXPECT_EQ(work.ReadFile("elsewhere/records"), "not a catalogue file");
+    EXPECT_EQ(work.ReadFile("elsewhere/memos"), "nor this one");
+    EXPECT_FALSE(QFile::exists("elsewhere/missing"));
+    EXPECT_FALSE(QFileInfo("base/records.dat").isSymLink());
+    EXPECT_EQ(ReadWhole("base/records.dat"), films);
+    EXPECT_EQ(ReadWhole("base/memos.dat"), OldFile(2));
+    EXPECT_EQ(FolderEntries("base"), CatalogueEntries);
+}
+
 // --- a save after a load that failed ---
 
 // Lets no further file be opened while it lives; the limit can be raised again.
