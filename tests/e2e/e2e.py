@@ -683,6 +683,24 @@ class Suite:
         # The image starts at its design place, 1 pixel inside the panel.
         wall.check(self.desktop, 1, "the wall as first drawn")
 
+    def window_class_matches_entry(self):
+        # On X11 the desktop ties a window to its menu entry and icon by the
+        # window's class.
+        entry = os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "desktop",
+            f"{APP_ID}.desktop",
+        )
+        match = re.search(r"^StartupWMClass=(.*)$", open(entry, encoding="utf-8").read(), re.M)
+        if not match:
+            raise Failure(f"{entry} names no StartupWMClass")
+        output = run(["xprop", "-id", str(self.window_id), "WM_CLASS"], self.desktop.env).stdout
+        classes = re.findall(r'"([^"]*)"', output)
+        if len(classes) != 2 or classes[1] != match.group(1):
+            raise Failure(
+                f"the window's WM_CLASS is {output.strip()!r}, the desktop entry expects the "
+                f"class {match.group(1)!r}"
+            )
+
     def accessible_names(self):
         frame = self.program.accessible()
         controls = ("push button", "check box", "toggle button", "text", "table", "scroll bar",
@@ -969,6 +987,8 @@ class Suite:
                   self.xdg_open_reaches_the_fake_handler)
         main_tests = [
             ("the wall shows every poster in its cell, column by column", self.wall_at_start),
+            ("the window's class is the one the desktop entry names",
+             self.window_class_matches_entry),
             ("every control has its name for assistive technology", self.accessible_names),
             ("a click on a poster shows the film: preview and title", self.click_shows_film),
             ("a click on the magnet bar hands the film's link to the handler",
