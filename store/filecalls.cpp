@@ -32,7 +32,13 @@ int OpenFile(const char* path, int flags, int& fd) {
 } // namespace
 
 int OpenReadWrite(const char* path, int& fd) {
+#ifdef _WIN32
     return OpenFile(path, O_RDWR, fd);
+#else
+    // A FIFO in a catalogue file's place then fails at the read instead of
+    // waiting for ever; a file reads as before.
+    return OpenFile(path, O_RDWR | O_NONBLOCK, fd);
+#endif
 }
 
 int OpenWriteOnly(const char* path, int& fd) {

@@ -18,6 +18,10 @@
 
 #ifdef _WIN32
 #include <share.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -32,7 +36,24 @@ TFile OpenForReading(const QString& path) {
 #ifdef _WIN32
     std::FILE* file = _wfsopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb", _SH_DENYWR);
 #else
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    // Opened without waiting, and read only when it is a file (a folder fails
+    // at the read): a FIFO or a device in a poster's place would hold the
+    // program up for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return TFile(nullptr, &std::fclose);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+        ::close(fd);
+        errno = ENOTSUP;
+        return TFile(nullptr, &std::fclose);
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
 #endif
     return TFile(file, &std::fclose);
 }

@@ -23,6 +23,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -354,6 +355,24 @@ TEST_F(SaveFaults, SaveAfterALoadThatStoppedAtALaterFileIsRefused) {
     EXPECT_EQ(outcome, "5: I/O error 5 | 4 6 1 | " + kRefusal + " | lines file untouched");
     EXPECT_EQ(ReadWhole("base/records.dat"), OldFile(0));
     EXPECT_EQ(ReadWhole("base/recinds.dat"), OldFile(1));
+}
+
+TEST_F(SaveFaults, FifoInACatalogueFilesPlaceFailsTheLoadWithoutWaiting) {
+    WriteOldCatalogue();
+    QFile::remove("base/recinds.dat");
+    ASSERT_EQ(mkfifo("base/recinds.dat", 0644), 0);
+    // Ends the test process should the load wait for the FIFO's data.
+    alarm(60);
+    const QString loaded = Outcome(LoadCatalogue);
+    alarm(0);
+    EXPECT_EQ(loaded, QStringLiteral("%1: I/O error %1").arg(EAGAIN));
+    EXPECT_EQ(Counters(), "4 1 1");
+    EXPECT_EQ(SaveOutcome(), kRefusal);
+    struct stat info {};
+    ASSERT_EQ(stat("base/recinds.dat", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(ReadWhole("base/records.dat"), OldFile(0));
+    EXPECT_EQ(ReadWhole("base/memos.dat"), OldFile(2));
 }
 
 TEST_F(SaveFaults, ResetForgetsAFailedLoad) {
