@@ -117,6 +117,9 @@ class Desktop:
     fake handler for magnet links."""
 
     def __init__(self, processes, root, screen=SCREEN):
+        if re.search(r"\s", root):
+            # The fake handler's path goes into a desktop entry's Exec line.
+            raise Failure(f"the temporary folder {root!r} has blanks in its path")
         self.processes = processes
         self.root = root
         self.display = self._start_xvfb(screen)
@@ -398,6 +401,8 @@ class Wall:
         return (l + r) // 2, (t + b) // 2
 
     def nearest_film(self, colour):
+        if not self.films:
+            return None
         best = min(self.films, key=lambda f: sum((a - b) ** 2 for a, b in zip(f.colour, colour)))
         return best if close(colour, best.colour) else None
 
@@ -1063,7 +1068,11 @@ def main():
     parser.add_argument("--build", required=True, help="the build folder with the programs")
     parser.add_argument("--screenshot", help="write a screenshot of the demo catalogue here")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    parser.add_argument("--only", help="run only the tests whose names contain this text")
+    parser.add_argument(
+        "--only",
+        help="run only the tests whose names contain this text (the main window's tests "
+        "build on each other, so one of them alone may find another state)",
+    )
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.program = os.path.join(args.build, "zarvesta")
