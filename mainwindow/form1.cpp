@@ -104,6 +104,7 @@ void TForm1::CreateControls() {
     SetBounds(Image1, 1, 1, 8000, 1024);
     Image1->setAccessibleName(QStringLiteral("Стена постеров"));
     ScrollBar1 = Make<TScrollBar>(Panel7, "ScrollBar1");
+    ScrollBar1->setAccessibleName(QStringLiteral("Прокрутка стены"));
     SetBounds(ScrollBar1, 1, 821, 848, 16);
     ScrollBar1->SetMax(1024);
     ScrollBar1->SetPageSize(0);

@@ -148,6 +148,7 @@ TEST_F(StartUp, EveryFieldIsNamedByItsCaptionForAssistiveTechnology) {
     }
     for (QWidget* own : {static_cast<QWidget*>(form->Image1), static_cast<QWidget*>(form->Image2),
                          static_cast<QWidget*>(form->Panel1),
+                         static_cast<QWidget*>(form->ScrollBar1),
                          static_cast<QWidget*>(form->StringGrid1)})
         EXPECT_FALSE(own->accessibleName().isEmpty()) << own->objectName().toStdString();
     EXPECT_EQ(form->Label1->buddy(), form->Edit1);
