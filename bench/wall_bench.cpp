@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <jpeglib.h>
 
@@ -74,6 +75,7 @@ public:
         SaveCatalogue();
     }
     const std::vector<QString>& Paths() const { return paths_; }
+    QString Path() const { return dir_.path(); }
 
 private:
     QTemporaryDir dir_;
@@ -82,14 +84,32 @@ private:
 
 Catalogue& TheCatalogue() {
     static Catalogue catalogue;
+    QDir::setCurrent(catalogue.Path());
     return catalogue;
 }
 
+long ResidentKiB(const char* field);
+
+// What the first drawing on the full catalogue added to the resident memory at
+// its peak (the pool's threads and buffers included), beyond the wall image
+// that the window had made already.
+double firstDrawingMiB = -1;
+
 TForm1& TheForm() {
-    TheCatalogue();
     static std::unique_ptr<TForm1> form = [] {
+        // The window starts on an empty catalogue: its start-up drawings
+        // only paint the background.
+        QTemporaryDir empty;
+        QDir::setCurrent(empty.path());
         auto f = std::make_unique<TForm1>();
         f->resize(1243, 838); // Panel7 850 x 838: 10 rows of 83 x 62 cells, 1290 cells
+        TheCatalogue();       // makes the catalogue and works in its folder
+        LoadCatalogue();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = ResidentKiB("VmRSS:");
+        f->DrawPosterWall(10);
+        const long peak = ResidentKiB("VmHWM:");
+        firstDrawingMiB = (peak - before) / 1024.0;
         return f;
     }();
     return *form;
@@ -120,8 +140,9 @@ void BM_WallAsBuilt(benchmark::State& state) {
     SetPosterPoolEnabled(true);
     for (auto _ : state)
         form.DrawPosterWall(10);
-    state.counters["cores"] = std::thread::hardware_concurrency();
+    state.counters["cores"] = QThread::idealThreadCount();
     state.counters["added_MiB"] = DrawingPeakMiB(form);
+    state.counters["first_MiB"] = firstDrawingMiB;
 }
 
 void BM_WallPoolOff(benchmark::State& state) {
@@ -138,9 +159,9 @@ void BM_PoolDecodingOnly(benchmark::State& state) {
     for (const QString& path : TheCatalogue().Paths())
         jobs.push_back({path, 58, 79});
     for (auto _ : state)
-        DecodePostersInOrder(jobs, 180, 240, [](std::size_t, TDecodedPoster& p) {
-            benchmark::DoNotOptimize(p.Cell.constBits());
-        });
+        DecodePostersInOrder(
+            jobs, 180, 240, [] {},
+            [](std::size_t, TDecodedPoster& p) { benchmark::DoNotOptimize(p.Cell.constBits()); });
 }
 
 // Bare libjpeg: each file read into memory and decoded whole, one after the other.

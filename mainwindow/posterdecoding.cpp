@@ -1,7 +1,10 @@
 #include "posterdecoding.h"
 
 #include "toolkit/canvas.h"
+#include "toolkit/files.h"
 #include "toolkit/jpegimage.h"
+
+#include <QThread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -20,9 +23,13 @@ namespace {
 std::atomic<bool> poolEnabled{true};
 
 TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight) {
+    TDecodedPoster poster;
+    if (!FileExists(job.Path)) {
+        poster.Missing = true;
+        return poster;
+    }
     TJPEGImage picture;
     picture.LoadFromFile(job.Path);
-    TDecodedPoster poster;
     poster.Part = picture.DecodeTopLeft(maxWidth, maxHeight);
     if (poster.Part.width() == maxWidth && poster.Part.height() == maxHeight && job.CellWidth > 0 &&
         job.CellHeight > 0) {
@@ -37,28 +44,30 @@ struct Slot {
     std::exception_ptr error;
 };
 
-// A window of decoded posters that the workers fill ahead of the consumer.
-class Pipeline {
+// One drawing's posters: a window of them that the workers fill ahead of the
+// consumer.
+class Batch {
 public:
-    Pipeline(const std::vector<TPosterJob>& paths, int maxWidth, int maxHeight, std::size_t window)
-        : paths_(paths), maxWidth_(maxWidth), maxHeight_(maxHeight), window_(window),
-          slots_(paths.size()) {}
+    Batch(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight, std::size_t window)
+        : jobs_(jobs), maxWidth_(maxWidth), maxHeight_(maxHeight), window_(window),
+          slots_(jobs.size()) {}
 
+    // Decodes posters until none is left or the batch is stopped.
     void Work() {
         for (;;) {
             std::size_t index;
             {
                 std::unique_lock lock(mutex_);
                 spaceFreed_.wait(lock, [&] {
-                    return stop_ || next_ >= paths_.size() || next_ < consumed_ + window_;
+                    return stop_ || next_ >= jobs_.size() || next_ < consumed_ + window_;
                 });
-                if (stop_ || next_ >= paths_.size())
+                if (stop_ || next_ >= jobs_.size())
                     return;
                 index = next_++;
             }
             Slot result;
             try {
-                result.part = DecodeOne(paths_[index], maxWidth_, maxHeight_);
+                result.part = DecodeOne(jobs_[index], maxWidth_, maxHeight_);
             } catch (...) {
                 result.error = std::current_exception();
             }
@@ -92,7 +101,7 @@ public:
     }
 
 private:
-    const std::vector<TPosterJob>& paths_;
+    const std::vector<TPosterJob>& jobs_;
     const int maxWidth_;
     const int maxHeight_;
     const std::size_t window_;
@@ -105,52 +114,133 @@ private:
     bool stop_ = false;
 };
 
-} // namespace
+// Threads kept for the life of the program, one per core, so that a drawing
+// does not start and join them (and their allocation arenas) each time.
+class Pool {
+public:
+    explicit Pool(std::size_t threads) {
+        for (std::size_t t = 0; t < threads; ++t)
+            workers_.emplace_back([this] { Serve(); });
+    }
 
-void SetPosterPoolEnabled(bool enabled) {
-    poolEnabled = enabled;
-}
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        posted_.notify_all();
+    }
 
-namespace {
+    std::size_t Size() const { return workers_.size(); }
+
+    // Hands the batch to every worker.
+    void Post(Batch& batch) {
+        {
+            std::lock_guard lock(mutex_);
+            batch_ = &batch;
+            ++generation_;
+            busy_ = workers_.size();
+        }
+        posted_.notify_all();
+    }
+
+    // Stops the batch and waits until no worker touches it any more.
+    void Finish(Batch& batch) {
+        batch.Stop();
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return busy_ == 0; });
+        batch_ = nullptr;
+    }
+
+private:
+    void Serve() {
+        std::size_t seen = 0;
+        for (;;) {
+            Batch* batch;
+            {
+                std::unique_lock lock(mutex_);
+                posted_.wait(lock, [&] { return closing_ || generation_ != seen; });
+                if (closing_)
+                    return;
+                seen = generation_;
+                batch = batch_;
+            }
+            batch->Work();
+            {
+                std::lock_guard lock(mutex_);
+                --busy_;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::condition_variable idle_;
+    Batch* batch_ = nullptr;
+    std::size_t generation_ = 0;
+    std::size_t busy_ = 0;
+    bool closing_ = false;
+    std::vector<std::jthread> workers_;
+};
+
 // Every poster takes a few allocations of some hundred kilobytes (the decoded
 // part, libjpeg's buffers). glibc would map and unmap each of them on its own,
 // and the page faults and unmappings of many threads at once queue up in the
 // kernel; keeping such blocks in the heap lets the threads run side by side.
 void KeepPictureBuffersInTheHeap() {
 #ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    });
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
 }
+
+// One thread per core this process may run on (Qt counts the cores of the
+// process's affinity, so a machine shared out by cores gets its own share).
+std::size_t CoreCount() {
+    return std::size_t(std::max(1, QThread::idealThreadCount()));
+}
+
+std::size_t PoolSize() {
+    KeepPictureBuffersInTheHeap();
+    return CoreCount();
+}
+
+Pool& ThePool() {
+    static Pool pool(PoolSize());
+    return pool;
+}
+
 } // namespace
 
+void SetPosterPoolEnabled(bool enabled) {
+    poolEnabled = enabled;
+}
+
 void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
+                          const std::function<void()>& prologue,
                           const std::function<void(std::size_t, TDecodedPoster&)>& consume) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    if (!poolEnabled || cores == 1 || jobs.size() < 2) {
+    if (!poolEnabled || CoreCount() <= 1 || jobs.size() < 2) {
+        prologue();
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             TDecodedPoster poster = DecodeOne(jobs[i], maxWidth, maxHeight);
             consume(i, poster);
         }
         return;
     }
-    KeepPictureBuffersInTheHeap();
-    const std::size_t threads = std::min(cores, jobs.size());
-    Pipeline pipeline(jobs, maxWidth, maxHeight, 4 * threads);
-    std::vector<std::jthread> workers;
-    workers.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t)
-        workers.emplace_back([&pipeline] { pipeline.Work(); });
-    // The workers are stopped and joined on every path out, the error path too.
-    struct StopOnExit {
-        Pipeline& pipeline;
-        ~StopOnExit() { pipeline.Stop(); }
-    } stopOnExit{pipeline};
+    Pool& pool = ThePool();
+    // Two posters a thread ahead keep every thread busy and the memory small.
+    Batch batch(jobs, maxWidth, maxHeight, 2 * pool.Size());
+    pool.Post(batch);
+    // The workers leave the batch on every path out, the error path too.
+    struct FinishOnExit {
+        Pool& pool;
+        Batch& batch;
+        ~FinishOnExit() { pool.Finish(batch); }
+    } finishOnExit{pool, batch};
+    prologue();
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        Slot slot = pipeline.Take(i);
+        Slot slot = batch.Take(i);
         if (slot.error)
             std::rethrow_exception(slot.error);
         consume(i, *slot.part);

@@ -16,8 +16,10 @@ struct TPosterJob {
 
 // A decoded poster: the top-left maxWidth x maxHeight pixels of the file and,
 // when they fill that whole size, the same pixels already stretched to the
-// job's cell (so the user-interface thread only copies them).
+// job's cell (so the user-interface thread only copies them). Missing is set,
+// and nothing decoded, when no file of that name exists.
 struct TDecodedPoster {
+    bool Missing = false;
     QImage Part;
     QImage Cell;
 };
@@ -25,11 +27,13 @@ struct TDecodedPoster {
 // Decodes each job's poster and hands the results to consume in the order of
 // jobs, on the calling thread. The decoding runs ahead on a pool of one thread
 // per core, a bounded number of posters at a time, so memory stays small
-// however many posters there are. The first poster that fails ends the walk:
-// its error (EFOpenError, EJPEG) is raised here after every earlier poster was
-// consumed, and nothing after it is.
+// however many posters there are; prologue runs on the calling thread once the
+// pool has started, before the first poster is consumed. The first poster that
+// fails ends the walk: its error (EFOpenError, EJPEG) is raised here after
+// every earlier poster was consumed, and nothing after it is.
 void DecodePostersInOrder(
     const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
+    const std::function<void()>& prologue,
     const std::function<void(std::size_t index, TDecodedPoster& poster)>& consume);
 
 // Turns the pool off or on (the benchmark compares both); on by default.

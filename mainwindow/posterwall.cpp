@@ -7,7 +7,6 @@
 #include "toolkit/bitmap.h"
 #include "toolkit/canvas.h"
 #include "toolkit/color.h"
-#include "toolkit/files.h"
 #include "toolkit/panel.h"
 #include "toolkit/scrollbar.h"
 
@@ -25,19 +24,8 @@ void TForm1::DrawPosterWall(uint16_t rows) {
         return;
     WallRows = rows;
     TBitmap work(kWorkWidth, kWorkHeight);
-
-    TCanvas& wall = Image1->Canvas();
-    wall.Brush.Color = clBlack;
-    wall.Pen.Color = clGreen;
-    wall.Rectangle(wall.ClipRect());
-
     const TWallLayout layout =
         ComputeWallLayout(rows, Panel7->width(), Panel7->height(), NextFilm, Image1->width());
-    CellHeight = layout.CellHeight;
-    CellWidth = layout.CellWidth;
-    MaxScroll = layout.MaxScroll;
-    ScrollBar1->SetMax(layout.WallWidth);
-    ScrollBar1->SetPageSize(layout.PageSize);
 
     // The walk of the slots: a missing file leaves its cell black and uses up
     // its slot; the first film without a poster name ends the posters.
@@ -51,9 +39,8 @@ void TForm1::DrawPosterWall(uint16_t rows) {
             const QByteArrayView name = TextOf(Films[slot].PosterName);
             if (name.isEmpty())
                 goto walked;
-            const std::optional<QString> path = PosterPath(name);
-            if (path && FileExists(*path)) {
-                const TWallRect cell = PosterRect(c, r, CellWidth, CellHeight);
+            if (const std::optional<QString> path = PosterPath(name)) {
+                const TWallRect cell = PosterRect(c, r, layout.CellWidth, layout.CellHeight);
                 jobs.push_back({*path, cell.Right - cell.Left, cell.Bottom - cell.Top});
                 cells.push_back({cell.Left, cell.Top, cell.Right, cell.Bottom});
             }
@@ -61,12 +48,26 @@ void TForm1::DrawPosterWall(uint16_t rows) {
         }
     }
 walked:
-    // The posters are decoded ahead on a pool and composed here in slot order,
-    // through the one work bitmap that carries over from poster to poster. A
-    // poster that covers the whole work bitmap replaces it outright and comes
-    // already stretched to its cell; a smaller one is drawn over what the
-    // previous poster left and stretched here.
-    DecodePostersInOrder(jobs, kWorkWidth, kWorkHeight, [&](std::size_t i, TDecodedPoster& poster) {
+    // The posters are decoded ahead on a pool, which starts on them while this
+    // thread paints the background, and are composed here in slot order through
+    // the one work bitmap that carries over from poster to poster. A poster
+    // that covers the whole work bitmap replaces it outright and comes already
+    // stretched to its cell; a smaller one is drawn over what the previous
+    // poster left and stretched here.
+    TCanvas& wall = Image1->Canvas();
+    const auto background = [&] {
+        wall.Brush.Color = clBlack;
+        wall.Pen.Color = clGreen;
+        wall.Rectangle(wall.ClipRect());
+        CellHeight = layout.CellHeight;
+        CellWidth = layout.CellWidth;
+        MaxScroll = layout.MaxScroll;
+        ScrollBar1->SetMax(layout.WallWidth);
+        ScrollBar1->SetPageSize(layout.PageSize);
+    };
+    const auto compose = [&](std::size_t i, TDecodedPoster& poster) {
+        if (poster.Missing)
+            return;
         const TRect& cell = cells[i];
         if (!poster.Cell.isNull()) {
             work.Image() = poster.Part;
@@ -75,7 +76,8 @@ walked:
             work.Canvas().Draw(0, 0, poster.Part);
             wall.StretchDraw(cell, work);
         }
-    });
+    };
+    DecodePostersInOrder(jobs, kWorkWidth, kWorkHeight, background, compose);
 }
 
 void TForm1::SpeedButton2Click(QObject*) {
