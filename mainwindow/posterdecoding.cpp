@@ -229,8 +229,9 @@ void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int
         return;
     }
     Pool& pool = ThePool();
-    // Two posters a thread ahead keep every thread busy and the memory small.
-    Batch batch(jobs, maxWidth, maxHeight, 2 * pool.Size());
+    // One finished poster a thread ahead keeps every thread busy and the
+    // memory small.
+    Batch batch(jobs, maxWidth, maxHeight, pool.Size());
     pool.Post(batch);
     // The workers leave the batch on every path out, the error path too.
     struct FinishOnExit {
