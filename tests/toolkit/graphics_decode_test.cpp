@@ -323,31 +323,31 @@ std::string Describe(const TJpegSpec& s) {
 }
 
 TEST(GraphicsJpegDecode, FullDecodeIsLibjpegsOwn) {
-    for (const TJpegSpec& spec : Pictures()) {
-        const QByteArray jpeg = MakeJpeg(spec);
+    for (const TJpegSpec& kind : Pictures()) {
+        const QByteArray jpeg = MakeJpeg(kind);
         const QImage decoded = Loaded(jpeg).Decode();
-        EXPECT_EQ(decoded.format(), QImage::Format_RGB32) << Describe(spec);
-        EXPECT_TRUE(decoded == BareDecode(jpeg)) << Describe(spec);
-        EXPECT_TRUE(Opaque(decoded)) << Describe(spec);
+        EXPECT_EQ(decoded.format(), QImage::Format_RGB32) << Describe(kind);
+        EXPECT_TRUE(decoded == BareDecode(jpeg)) << Describe(kind);
+        EXPECT_TRUE(Opaque(decoded)) << Describe(kind);
     }
 }
 
 TEST(GraphicsJpegDecode, TopLeftIsTheCornerOfTheFullDecode) {
     const QSize sizes[] = {{180, 240}, {1, 1}, {17, 9}, {5000, 5000}, {333, 241}, {0, 10}};
-    for (const TJpegSpec& spec : Pictures()) {
-        const TJPEGImage picture = Loaded(MakeJpeg(spec));
+    for (const TJpegSpec& kind : Pictures()) {
+        const TJPEGImage picture = Loaded(MakeJpeg(kind));
         const QImage full = picture.Decode();
         for (const QSize& size : sizes) {
             const QImage corner = picture.DecodeTopLeft(size.width(), size.height());
-            const int w = qMin(spec.Width, size.width());
-            const int h = qMin(spec.Height, size.height());
+            const int w = qMin(kind.Width, size.width());
+            const int h = qMin(kind.Height, size.height());
             if (w == 0 || h == 0) {
                 EXPECT_TRUE(corner.isNull());
                 continue;
             }
-            EXPECT_EQ(corner.size(), QSize(w, h)) << Describe(spec);
+            EXPECT_EQ(corner.size(), QSize(w, h)) << Describe(kind);
             EXPECT_TRUE(corner == full.copy(0, 0, w, h))
-                << Describe(spec) << " corner " << size.width() << "x" << size.height();
+                << Describe(kind) << " corner " << size.width() << "x" << size.height();
         }
     }
 }
@@ -355,8 +355,8 @@ TEST(GraphicsJpegDecode, TopLeftIsTheCornerOfTheFullDecode) {
 TEST(GraphicsJpegDecode, InnerRectanglesAreThoseOfTheFullDecode) {
     const TRect rects[] = {{300, 20, 340, 60}, {1, 1, 2, 2},       {16, 0, 48, 50},
                            {470, 10, 700, 90}, {-50, -50, 30, 30}, {900, 200, 2000, 2000}};
-    for (const TJpegSpec& spec : Pictures()) {
-        const TJPEGImage picture = Loaded(MakeJpeg(spec));
+    for (const TJpegSpec& kind : Pictures()) {
+        const TJPEGImage picture = Loaded(MakeJpeg(kind));
         const QImage full = picture.Decode();
         for (const TRect& r : rects) {
             const QRect wanted = QRect(r.Left, r.Top, r.Width(), r.Height()) & full.rect();
@@ -365,7 +365,7 @@ TEST(GraphicsJpegDecode, InnerRectanglesAreThoseOfTheFullDecode) {
                 EXPECT_TRUE(part.isNull());
                 continue;
             }
-            EXPECT_TRUE(part == full.copy(wanted)) << Describe(spec) << " rect " << r.Left << ","
+            EXPECT_TRUE(part == full.copy(wanted)) << Describe(kind) << " rect " << r.Left << ","
                                                    << r.Top << "," << r.Right << "," << r.Bottom;
         }
     }
@@ -385,16 +385,16 @@ QImage Sampled(const QImage& full, int width, int height) {
 
 TEST(GraphicsJpegDecode, ScaledIsTheStretchedFullDecode) {
     const QSize sizes[] = {{180, 250}, {1, 1}, {37, 500}, {1200, 3}, {181, 251}};
-    for (const TJpegSpec& spec : Pictures()) {
-        const TJPEGImage picture = Loaded(MakeJpeg(spec));
+    for (const TJpegSpec& kind : Pictures()) {
+        const TJPEGImage picture = Loaded(MakeJpeg(kind));
         const QImage full = picture.Decode();
         for (const QSize& size : sizes) {
             const QImage scaled = picture.DecodeScaled(size.width(), size.height());
             EXPECT_TRUE(scaled == Sampled(full, size.width(), size.height()))
-                << Describe(spec) << " to " << size.width() << "x" << size.height();
+                << Describe(kind) << " to " << size.width() << "x" << size.height();
             TBitmap bitmap(size.width(), size.height());
             bitmap.Canvas().StretchDraw(bitmap.Canvas().ClipRect(), full);
-            EXPECT_TRUE(scaled == bitmap.Image()) << Describe(spec);
+            EXPECT_TRUE(scaled == bitmap.Image()) << Describe(kind);
         }
     }
     EXPECT_TRUE(Loaded(MakeJpeg({})).DecodeScaled(0, 5).isNull());

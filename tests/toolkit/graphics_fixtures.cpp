@@ -20,7 +20,7 @@ void AbortOnError(j_common_ptr info) {
 
 void Quiet(j_common_ptr, int) {}
 
-QByteArray Encode(const QImage& picture, const TJpegSpec* spec, int quality, int dctMethod) {
+QByteArray Encode(const QImage& picture, const TJpegSpec* kind, int quality, int dctMethod) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -34,15 +34,15 @@ QByteArray Encode(const QImage& picture, const TJpegSpec* spec, int quality, int
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
-    if (spec != nullptr && spec->Grayscale)
+    if (kind != nullptr && kind->Grayscale)
         jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    if (spec != nullptr && !spec->Grayscale) {
-        info.comp_info[0].h_samp_factor = spec->HSamp;
-        info.comp_info[0].v_samp_factor = spec->VSamp;
+    if (kind != nullptr && !kind->Grayscale) {
+        info.comp_info[0].h_samp_factor = kind->HSamp;
+        info.comp_info[0].v_samp_factor = kind->VSamp;
     }
     info.dct_method = J_DCT_METHOD(dctMethod);
     jpeg_set_quality(&info, quality, TRUE);
-    if (spec != nullptr && spec->Progressive)
+    if (kind != nullptr && kind->Progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(size_t(picture.width()) * 3);
@@ -92,14 +92,14 @@ QImage SmoothPattern(int width, int height) {
     return image;
 }
 
-QByteArray MakeJpeg(const TJpegSpec& spec) {
+QByteArray MakeJpeg(const TJpegSpec& kind) {
     const QByteArray jpeg =
-        Encode(TestPattern(spec.Width, spec.Height), &spec, spec.Quality, JDCT_ISLOW);
-    if (spec.Scans <= 0)
+        Encode(TestPattern(kind.Width, kind.Height), &kind, kind.Quality, JDCT_ISLOW);
+    if (kind.Scans <= 0)
         return jpeg;
     int scans = 0;
     for (const TSegment& segment : Segments(jpeg)) {
-        if (segment.Marker == 0xDA && ++scans == spec.Scans)
+        if (segment.Marker == 0xDA && ++scans == kind.Scans)
             return jpeg.left(segment.End) + QByteArray("\xFF\xD9", 2);
     }
     throw std::runtime_error("fewer scans than asked for");

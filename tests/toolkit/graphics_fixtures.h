@@ -27,8 +27,8 @@ struct TJpegSpec {
     int Scans = 0;
 };
 
-// A JPEG of TestPattern(Width, Height) encoded as the spec says.
-QByteArray MakeJpeg(const TJpegSpec& spec);
+// A JPEG of TestPattern(Width, Height) encoded as the kind says.
+QByteArray MakeJpeg(const TJpegSpec& kind);
 // A small four-component (CMYK) JPEG.
 QByteArray MakeCmykJpeg(int width, int height);
 // Encodes an RGB32 picture with libjpeg's defaults, the given quality (baseline
