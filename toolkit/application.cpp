@@ -14,7 +14,9 @@ QString ApplicationTitleFor(const QString& programPath) {
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString ApplicationTitle() { return ApplicationTitleFor(QCoreApplication::applicationFilePath()); }
+QString ApplicationTitle() {
+    return ApplicationTitleFor(QCoreApplication::applicationFilePath());
+}
 
 QString ErrorBoxText(const QString& message) {
     if (message.isEmpty())
@@ -40,9 +42,13 @@ struct DepthGuard {
 };
 } // namespace
 
-TModalLoopScope::TModalLoopScope() : savedDepth_(handlerDepth) { handlerDepth = 0; }
+TModalLoopScope::TModalLoopScope() : savedDepth_(handlerDepth) {
+    handlerDepth = 0;
+}
 
-TModalLoopScope::~TModalLoopScope() { handlerDepth = savedDepth_; }
+TModalLoopScope::~TModalLoopScope() {
+    handlerDepth = savedDepth_;
+}
 
 void RunHandler(const std::function<void()>& handler) {
     const bool outermost = handlerDepth == 0;

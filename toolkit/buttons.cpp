@@ -26,8 +26,8 @@ void TSpeedButton::SetGroupIndex(int index) {
 
 void TSpeedButton::SetDown(bool down) {
     if (down && groupIndex_ != 0 && parentWidget()) {
-        for (TSpeedButton* other : parentWidget()->findChildren<TSpeedButton*>(
-                 QString(), Qt::FindDirectChildrenOnly)) {
+        for (TSpeedButton* other :
+             parentWidget()->findChildren<TSpeedButton*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (other != this && other->groupIndex_ == groupIndex_)
                 other->setChecked(false);
         }

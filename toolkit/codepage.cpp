@@ -17,10 +17,9 @@ QByteArray StringToAnsi(QStringView text) {
     QByteArray result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size() &&
-                               text[i + 1].isLowSurrogate())
-                                  ? 2
-                                  : 1;
+        const qsizetype len =
+            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
+                                                                                               : 1;
         QStringEncoder one(kCodePage);
         const QByteArray bytes = one(text.mid(i, len));
         result += (one.hasError() || bytes.size() != 1) ? QByteArray(1, '?') : bytes;

@@ -46,8 +46,8 @@ void AlignControls(QWidget* parent, QRect rect) {
                 rect.setTop(rect.top() + child->height());
                 break;
             case TAlign::alBottom:
-                place(child, QRect(rect.left(), rect.bottom() + 1 - child->height(),
-                                   rect.width(), child->height()));
+                place(child, QRect(rect.left(), rect.bottom() + 1 - child->height(), rect.width(),
+                                   child->height()));
                 rect.setBottom(rect.bottom() - child->height());
                 break;
             case TAlign::alLeft:
@@ -70,7 +70,9 @@ void AlignControls(QWidget* parent, QRect rect) {
     }
 }
 
-void TAlignHost::Realign() { AlignControls(self_, ClientRect()); }
+void TAlignHost::Realign() {
+    AlignControls(self_, ClientRect());
+}
 
 void RealignChildren(QWidget* widget) {
     if (auto* host = dynamic_cast<TAlignHost*>(widget))

@@ -57,4 +57,6 @@ void TForm::ShowModal() {
     setWindowModality(Qt::NonModal);
 }
 
-void TForm::Close() { hide(); }
+void TForm::Close() {
+    hide();
+}

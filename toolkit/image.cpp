@@ -23,7 +23,9 @@ std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
 }
 } // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+}
 
 TImage::~TImage() = default;
 
@@ -52,7 +54,9 @@ void TImage::mousePressEvent(QMouseEvent* event) {
 }
 
 // A double click is a second press.
-void TImage::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove) {

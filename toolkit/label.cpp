@@ -1,6 +1,8 @@
 #include "label.h"
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
 
 void TLabel::SetCaption(const QString& caption) {
     setText(caption);

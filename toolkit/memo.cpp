@@ -93,7 +93,9 @@ void TMemo::LinesAdd(const QString& line) {
     });
 }
 
-void TMemo::ScrollToTop() { verticalScrollBar()->setValue(0); }
+void TMemo::ScrollToTop() {
+    verticalScrollBar()->setValue(0);
+}
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
     if (!wantReturns_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {

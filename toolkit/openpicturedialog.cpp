@@ -70,12 +70,13 @@ bool TOpenPictureDialog::Execute() {
     preview->setFrameShape(QFrame::StyledPanel);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
-    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
-        QImageReader reader(path);
-        reader.setScaledSize(reader.size().scaled(preview->size(), Qt::KeepAspectRatio));
-        const QImage image = reader.read();
-        preview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
-    });
+    QObject::connect(
+        &dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+            QImageReader reader(path);
+            reader.setScaledSize(reader.size().scaled(preview->size(), Qt::KeepAspectRatio));
+            const QImage image = reader.read();
+            preview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+        });
 
     return dialog.exec() == QDialog::Accepted;
 }

@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// shellapi.h needs the declarations of windows.h first.
 #include <shellapi.h>
 #else
 #include <QProcess>
@@ -16,8 +17,8 @@ TUriOpener& Opener() {
 
 void OpenWithDesktop(const QString& uri) {
 #ifdef _WIN32
-    ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(uri.utf16()), nullptr,
-                  nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(uri.utf16()), nullptr, nullptr,
+                  SW_SHOWNORMAL);
 #else
     // The link is one argument of xdg-open, never a shell command line.
     QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{uri});

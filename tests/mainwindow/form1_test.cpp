@@ -29,8 +29,8 @@ struct ControlRow {
     const char* name;
     const char* className;
     const char* parent;
-    const char* caption;  // caption or text, when the control has one
-    QRect geometry;       // at the design size; empty when the control sizes itself
+    const char* caption; // caption or text, when the control has one
+    QRect geometry;      // at the design size; empty when the control sizes itself
 };
 
 QString CaptionOf(QWidget* w) {
@@ -137,19 +137,19 @@ TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
 TEST_F(StartUp, EveryFieldIsNamedByItsCaptionForAssistiveTechnology) {
     const auto form = OpenForm();
     const std::pair<QWidget*, const char*> named[] = {
-        {form->Edit1, "Название"},    {form->Edit2, "Категория"}, {form->Edit3, "Год выпуска"},
-        {form->Edit4, "Время"},       {form->Edit5, "Премьера"},  {form->Edit6, "Режиссер"},
-        {form->Memo2, "В ролях"},     {form->Edit8, "Постер"},    {form->Edit7, "Magnet"},
+        {form->Edit1, "Название"}, {form->Edit2, "Категория"}, {form->Edit3, "Год выпуска"},
+        {form->Edit4, "Время"},    {form->Edit5, "Премьера"},  {form->Edit6, "Режиссер"},
+        {form->Memo2, "В ролях"},  {form->Edit8, "Постер"},    {form->Edit7, "Magnet"},
     };
     for (const auto& [widget, caption] : named) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(caption));
     }
-    for (QWidget* own : {static_cast<QWidget*>(form->Image1), static_cast<QWidget*>(form->Image2),
-                         static_cast<QWidget*>(form->Panel1),
-                         static_cast<QWidget*>(form->ScrollBar1),
-                         static_cast<QWidget*>(form->StringGrid1)})
+    for (QWidget* own :
+         {static_cast<QWidget*>(form->Image1), static_cast<QWidget*>(form->Image2),
+          static_cast<QWidget*>(form->Panel1), static_cast<QWidget*>(form->ScrollBar1),
+          static_cast<QWidget*>(form->StringGrid1)})
         EXPECT_FALSE(own->accessibleName().isEmpty()) << own->objectName().toStdString();
     EXPECT_EQ(form->Label1->buddy(), form->Edit1);
 }

@@ -11,8 +11,8 @@
 
 FormTest::FormTest() {
     ResetCatalogue();
-    previousPresenter_ = SetMessagePresenter(
-        [this](const QString&, const QString& text) { Boxes << text; });
+    previousPresenter_ =
+        SetMessagePresenter([this](const QString&, const QString& text) { Boxes << text; });
     previousOpener_ = SetUriOpener([this](const QString& uri) { Uris << uri; });
     Folder.MakeFolder("base/posters");
 }
@@ -86,4 +86,6 @@ bool NearColour(QRgb a, QRgb b) {
            std::abs(qBlue(a) - qBlue(b)) <= 8;
 }
 
-void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << text.toStdString();
+}

@@ -44,8 +44,8 @@ protected:
     std::unique_ptr<TForm1> OpenForm(bool show = true);
 
     WorkFolder Folder;
-    QStringList Boxes;  // texts of the error boxes shown
-    QStringList Uris;   // URIs handed to the desktop
+    QStringList Boxes; // texts of the error boxes shown
+    QStringList Uris;  // URIs handed to the desktop
 
 private:
     TMessagePresenter previousPresenter_;

@@ -14,7 +14,9 @@ using PosterWall = FormTest;
 constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kGreen = 0xFF008000;
 
-QRgb Colour(int k) { return qRgb((k * 53) % 200 + 40, (k * 97) % 200 + 40, (k * 31) % 200 + 40); }
+QRgb Colour(int k) {
+    return qRgb((k * 53) % 200 + 40, (k * 97) % 200 + 40, (k * 31) % 200 + 40);
+}
 
 // The middle of the poster of cell (c, r) in 5 rows on the design panel (125 x 167 cells).
 QRgb CellMiddle(const TForm1& form, int c, int r) {
@@ -130,9 +132,11 @@ TEST_F(PosterWall, PosterNamesThatLeaveThePosterFolderNameNoFile) {
 
 TEST_F(PosterWall, RowButtonsRedrawInTheirRowCount) {
     const auto form = OpenForm();
-    const std::pair<TSpeedButton*, int> buttons[] = {
-        {form->SpeedButton2, 4}, {form->SpeedButton5, 7}, {form->SpeedButton8, 10},
-        {form->SpeedButton8, 10}, {form->SpeedButton3, 5}};
+    const std::pair<TSpeedButton*, int> buttons[] = {{form->SpeedButton2, 4},
+                                                     {form->SpeedButton5, 7},
+                                                     {form->SpeedButton8, 10},
+                                                     {form->SpeedButton8, 10},
+                                                     {form->SpeedButton3, 5}};
     for (const auto& [button, rows] : buttons) {
         button->click();
         EXPECT_EQ(form->WallRows, rows);

@@ -11,7 +11,9 @@ WorkFolder::WorkFolder() : previous_(QDir::currentPath()) {
         throw std::runtime_error("cannot make a temporary working folder");
 }
 
-WorkFolder::~WorkFolder() { QDir::setCurrent(previous_); }
+WorkFolder::~WorkFolder() {
+    QDir::setCurrent(previous_);
+}
 
 void WorkFolder::MakeFolder(const QString& relative) const {
     QDir(dir_.path()).mkpath(relative);

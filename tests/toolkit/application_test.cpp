@@ -32,10 +32,10 @@ TEST(ErrorBoxText, FullStopOnlyAfterCharactersBeyondTheDot) {
         {"trailing blank ", "trailing blank "},
         {"comma,", "comma,"},
         {"hyphen-", "hyphen-"},
-        {"bang!", "bang!"},       // '!' comes before '.' in the code page
-        {"paren)", "paren)"},     // so does ')'
-        {"slash/", "slash/."},    // '/' comes after it
-        {"Ошибка", "Ошибка."},    // Cyrillic letters lie in the upper half
+        {"bang!", "bang!"},    // '!' comes before '.' in the code page
+        {"paren)", "paren)"},  // so does ')'
+        {"slash/", "slash/."}, // '/' comes after it
+        {"Ошибка", "Ошибка."}, // Cyrillic letters lie in the upper half
         {"", ""},
     };
     for (const auto& c : cases)

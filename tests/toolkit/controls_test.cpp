@@ -60,7 +60,7 @@ TEST(Align, HiddenControlsTakeNoPlaceAndShowingOneRestacks) {
 TEST(Align, PanelsPlaceChildrenInsideTheirBevelsBeforeTheWindowIsShown) {
     TForm form;
     form.SetClientSize(300, 200);
-    auto* outer = new TPanel(&form);  // one raised bevel
+    auto* outer = new TPanel(&form); // one raised bevel
     SetAlign(outer, TAlign::alClient);
     auto* inner = new TPanel(outer);
     inner->SetBevelOuter(TBevelCut::bvLowered);
