@@ -2,6 +2,7 @@
 
 #include "aboutform/aboutform.h"
 #include "store/tables.h"
+#include "tests/support/filehandles.h"
 #include "toolkit/buttons.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/edit.h"
@@ -17,9 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -180,23 +178,6 @@ TEST_F(StartUp, NoBaseFolderIsAnEmptyCatalogue) {
     EXPECT_EQ(form->WallRows, 5);
     EXPECT_EQ(form->StringGrid1->Cells(1, 1), "");
 }
-
-// Lets no further file be opened while it lives.
-class NoFreeFileHandles {
-public:
-    NoFreeFileHandles() {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        const int lowestFree = dup(0);
-        close(lowestFree);
-        rlimit tight = saved_;
-        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
-        setrlimit(RLIMIT_NOFILE, &tight);
-    }
-    ~NoFreeFileHandles() { setrlimit(RLIMIT_NOFILE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
 
 TEST_F(StartUp, LoadErrorIsShownAndSkipsTheListAndTheWall) {
     PutFilm(1, {.Title = "Первый"});

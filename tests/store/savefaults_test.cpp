@@ -8,6 +8,7 @@
 
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
+#include "tests/support/filehandles.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/exception.h"
 
@@ -281,25 +282,6 @@ TEST_F(SaveFaults, LeftoverTemporaryLinkIsNotWrittenThrough) {
 }
 
 // --- a save after a load that failed ---
-
-// Lets no further file be opened while it lives; the limit can be raised again.
-class NoFreeFileHandles {
-public:
-    NoFreeFileHandles() {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        const int lowestFree = dup(0);
-        close(lowestFree);
-        rlimit tight = saved_;
-        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
-        setrlimit(RLIMIT_NOFILE, &tight);
-    }
-    ~NoFreeFileHandles() { setrlimit(RLIMIT_NOFILE, &saved_); }
-    NoFreeFileHandles(const NoFreeFileHandles&) = delete;
-    NoFreeFileHandles& operator=(const NoFreeFileHandles&) = delete;
-
-private:
-    rlimit saved_{};
-};
 
 // The outcome of a save as "ok", "<code>: <message>" or the text of a refusal.
 QString SaveOutcome() {
