@@ -59,23 +59,29 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     fill(qint64(right) - 1, top, right, bottom, Pen.Color);
 }
 
+std::optional<TRect> TCanvas::LandingPart(int x, int y, int width, int height) const {
+    const qint64 left = std::max<qint64>(0, -qint64(x));
+    const qint64 top = std::max<qint64>(0, -qint64(y));
+    const qint64 right = std::min<qint64>(width, qint64(surface_.width()) - x);
+    const qint64 bottom = std::min<qint64>(height, qint64(surface_.height()) - y);
+    if (left >= right || top >= bottom)
+        return std::nullopt;
+    return TRect{int(left), int(top), int(right), int(bottom)};
+}
+
 void TCanvas::Draw(int x, int y, const QImage& picture) {
     if (picture.isNull() || !Prepare())
         return;
-    // The part of the picture that lands on the surface, in picture coordinates.
-    const qint64 left = std::max<qint64>(0, -qint64(x));
-    const qint64 top = std::max<qint64>(0, -qint64(y));
-    const qint64 right = std::min<qint64>(picture.width(), qint64(surface_.width()) - x);
-    const qint64 bottom = std::min<qint64>(picture.height(), qint64(surface_.height()) - y);
-    if (left >= right || top >= bottom)
+    const std::optional<TRect> part = LandingPart(x, y, picture.width(), picture.height());
+    if (!part)
         return;
     // Both are RGB32: a plain copy of rows, far cheaper than a painter on a
     // surface as large as the wall.
     const QImage source = AsRGB32(picture);
-    const std::size_t rowBytes = std::size_t(right - left) * sizeof(QRgb);
-    for (qint64 row = top; row < bottom; ++row) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(int(row))) + left;
-        auto* to = reinterpret_cast<QRgb*>(surface_.scanLine(int(y + row))) + (x + left);
+    const std::size_t rowBytes = std::size_t(part->Width()) * sizeof(QRgb);
+    for (int row = part->Top; row < part->Bottom; ++row) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row)) + part->Left;
+        auto* to = reinterpret_cast<QRgb*>(surface_.scanLine(y + row)) + (x + part->Left);
         std::memcpy(to, from, rowBytes);
     }
 }
@@ -87,14 +93,10 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 void TCanvas::Draw(int x, int y, const TJPEGImage& picture) {
     if (picture.Empty() || !Prepare())
         return;
-    const qint64 left = std::max<qint64>(0, -qint64(x));
-    const qint64 top = std::max<qint64>(0, -qint64(y));
-    const qint64 right = std::min<qint64>(picture.Width(), qint64(surface_.width()) - x);
-    const qint64 bottom = std::min<qint64>(picture.Height(), qint64(surface_.height()) - y);
-    if (left >= right || top >= bottom)
+    const std::optional<TRect> part = LandingPart(x, y, picture.Width(), picture.Height());
+    if (!part)
         return;
-    const QImage part = picture.DecodeRect({int(left), int(top), int(right), int(bottom)});
-    Draw(int(x + left), int(y + top), part);
+    Draw(x + part->Left, y + part->Top, picture.DecodeRect(*part));
 }
 
 void TCanvas::StretchDraw(const TRect& r, const QImage& picture) {

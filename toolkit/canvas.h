@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <optional>
+
 class TBitmap;
 class TJPEGImage;
 
@@ -50,6 +52,9 @@ public:
     void StretchDraw(const TRect& r, const TJPEGImage& picture);
 
 private:
+    // The part of a picture of that size drawn at (x, y) that lands on the
+    // surface, in the picture's coordinates; none when nothing does.
+    std::optional<TRect> LandingPart(int x, int y, int width, int height) const;
     // The surface in RGB32, or false when it has no pixels.
     bool Prepare();
 
