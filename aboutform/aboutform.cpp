@@ -1,15 +1,15 @@
 #include "aboutform.h"
 
-#include "toolkit/application.h"
-#include "toolkit/buttons.h"
-#include "toolkit/canvas.h"
-#include "toolkit/color.h"
-#include "toolkit/control.h"
-#include "toolkit/exception.h"
-#include "toolkit/image.h"
-#include "toolkit/jpegimage.h"
-#include "toolkit/label.h"
-#include "toolkit/memo.h"
+#include "toolkit/controls/application.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/control.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/label.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/color.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QApplication>
 #include <QFile>

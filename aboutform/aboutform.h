@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 
 #include <cstdint>
 

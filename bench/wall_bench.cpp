@@ -6,8 +6,8 @@
 #include "mainwindow/posterdecoding.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
-#include "toolkit/bitmap.h"
-#include "toolkit/jpegimage.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "descriptionparser.h"
 
-#include "toolkit/codepage.h"
+#include "toolkit/core/codepage.h"
 
 #include <QString>
 

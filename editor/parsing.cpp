@@ -1,9 +1,9 @@
 #include "mainwindow/form1.h"
 
 #include "editor/descriptionparser.h"
-#include "toolkit/codepage.h"
-#include "toolkit/edit.h"
-#include "toolkit/memo.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/core/codepage.h"
 
 #include <QList>
 

@@ -2,13 +2,13 @@
 
 #include "editor/postername.h"
 #include "mainwindow/posterpath.h"
-#include "toolkit/bitmap.h"
-#include "toolkit/canvas.h"
-#include "toolkit/codepage.h"
-#include "toolkit/edit.h"
-#include "toolkit/exception.h"
-#include "toolkit/jpegimage.h"
-#include "toolkit/openpicturedialog.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/openpicturedialog.h"
+#include "toolkit/core/codepage.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <cerrno>
 #include <optional>

@@ -3,12 +3,12 @@
 #include "editor/magnethash.h"
 #include "store/records.h"
 #include "store/tables.h"
-#include "toolkit/checkbox.h"
-#include "toolkit/codepage.h"
-#include "toolkit/edit.h"
-#include "toolkit/exception.h"
-#include "toolkit/memo.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/checkbox.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/controls/stringgrid.h"
+#include "toolkit/core/codepage.h"
+#include "toolkit/core/exception.h"
 
 #include <QStringList>
 

@@ -13,8 +13,8 @@
 #include "mainwindow/form1.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
-#include "toolkit/exception.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/stringgrid.h"
+#include "toolkit/core/exception.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -6,8 +6,8 @@
 
 #include "editor/descriptionparser.h"
 #include "mainwindow/form1.h"
-#include "toolkit/codepage.h"
-#include "toolkit/memo.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/core/codepage.h"
 
 #include <QByteArray>
 #include <QList>

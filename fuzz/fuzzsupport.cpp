@@ -1,7 +1,7 @@
 #include "fuzz/fuzzsupport.h"
 
 #include "mainwindow/form1.h"
-#include "toolkit/messagebox.h"
+#include "toolkit/controls/messagebox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "fuzz/fuzzsupport.h"
 
 #include "mainwindow/form1.h"
-#include "toolkit/edit.h"
-#include "toolkit/exception.h"
-#include "toolkit/jpegimage.h"
-#include "toolkit/openpicturedialog.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/openpicturedialog.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QByteArray>
 #include <QDir>

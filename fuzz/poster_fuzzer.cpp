@@ -3,10 +3,10 @@
 // (the whole picture stretched to 180 x 250). Every outcome is a picture or an
 // EJPEG; anything else escaping, or a picture of the wrong size, is a fault.
 
-#include "toolkit/bitmap.h"
-#include "toolkit/canvas.h"
-#include "toolkit/exception.h"
-#include "toolkit/jpegimage.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -2,14 +2,14 @@
 
 #include "mainwindow/posterpath.h"
 #include "store/tables.h"
-#include "toolkit/canvas.h"
-#include "toolkit/color.h"
-#include "toolkit/edit.h"
-#include "toolkit/files.h"
-#include "toolkit/jpegimage.h"
-#include "toolkit/memo.h"
-#include "toolkit/panel.h"
-#include "toolkit/uriopener.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/core/files.h"
+#include "toolkit/core/uriopener.h"
+#include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/color.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "mainwindow/form1.h"
 
 #include "store/tables.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/stringgrid.h"
 
 void TForm1::FillFilmList() {
     StringGrid1->SetCell(0, 0, QStringLiteral("Номер"));

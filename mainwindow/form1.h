@@ -1,8 +1,8 @@
 #pragma once
 
 #include "mainwindow/dragpick.h"
-#include "toolkit/form.h"
-#include "toolkit/image.h"
+#include "toolkit/controls/form.h"
+#include "toolkit/controls/image.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "posterdecoding.h"
 
-#include "toolkit/canvas.h"
-#include "toolkit/files.h"
-#include "toolkit/jpegimage.h"
+#include "toolkit/core/files.h"
+#include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QThread>
 

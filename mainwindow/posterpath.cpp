@@ -1,6 +1,6 @@
 #include "posterpath.h"
 
-#include "toolkit/codepage.h"
+#include "toolkit/core/codepage.h"
 
 #include <algorithm>
 

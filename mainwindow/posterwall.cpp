@@ -4,11 +4,11 @@
 #include "mainwindow/posterpath.h"
 #include "mainwindow/walllayout.h"
 #include "store/tables.h"
-#include "toolkit/bitmap.h"
-#include "toolkit/canvas.h"
-#include "toolkit/color.h"
-#include "toolkit/panel.h"
-#include "toolkit/scrollbar.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/controls/scrollbar.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/color.h"
 
 #include <vector>
 

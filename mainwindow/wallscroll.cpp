@@ -1,8 +1,8 @@
 #include "mainwindow/form1.h"
 
-#include "toolkit/panel.h"
-#include "toolkit/scrollbar.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/controls/scrollbar.h"
+#include "toolkit/controls/stringgrid.h"
 
 void TForm1::Image1MouseDown(QObject*, TMouseButton, TShiftState, int X, int Y) {
     PressWall(Drag, Image1->Left(), X, Y);

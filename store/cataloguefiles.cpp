@@ -3,7 +3,7 @@
 #include "store/filecalls.h"
 #include "store/ioerror.h"
 #include "store/tables.h"
-#include "toolkit/exception.h"
+#include "toolkit/core/exception.h"
 
 #include <QByteArray>
 

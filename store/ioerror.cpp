@@ -1,6 +1,6 @@
 #include "ioerror.h"
 
-#include "toolkit/exception.h"
+#include "toolkit/core/exception.h"
 
 #include <cerrno>
 

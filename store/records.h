@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/codepage.h"
+#include "toolkit/core/codepage.h"
 
 #include <QByteArrayView>
 #include <QString>

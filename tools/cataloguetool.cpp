@@ -4,7 +4,7 @@
 #include "demofilms.h"
 
 #include "store/tables.h"
-#include "toolkit/exception.h"
+#include "toolkit/core/exception.h"
 
 #include <QDir>
 #include <QFileInfo>

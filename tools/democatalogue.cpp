@@ -5,9 +5,9 @@
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
-#include "toolkit/bitmap.h"
-#include "toolkit/exception.h"
-#include "toolkit/jpegimage.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QDir>
 #include <QFileInfo>

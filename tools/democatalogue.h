@@ -24,6 +24,6 @@ void StoreDemoFilms(const std::vector<TDemoFilm>& films);
 // given folder meanwhile and is restored afterwards. A folder that already holds
 // a catalogue file is refused with an Exception, and no poster file that exists
 // is replaced: its film draws another name. Errors are those of
-// toolkit/exception.h; the catalogue files are written last, so a failure leaves
+// toolkit/core/exception.h; the catalogue files are written last, so a failure leaves
 // no catalogue behind (posters written before it stay).
 void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed);

@@ -2,7 +2,7 @@
 
 #include "demorandom.h"
 
-#include "toolkit/color.h"
+#include "toolkit/graphics/color.h"
 
 #include <QString>
 #include <QStringList>

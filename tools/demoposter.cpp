@@ -1,6 +1,6 @@
 #include "demoposter.h"
 
-#include "toolkit/bitmap.h"
+#include "toolkit/graphics/bitmap.h"
 
 #include <QColor>
 #include <QFont>

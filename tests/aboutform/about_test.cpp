@@ -1,12 +1,12 @@
 #include "aboutform/aboutform.h"
 
-#include "toolkit/bitmap.h"
-#include "toolkit/buttons.h"
-#include "toolkit/color.h"
-#include "toolkit/image.h"
-#include "toolkit/jpegimage.h"
-#include "toolkit/label.h"
-#include "toolkit/memo.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/label.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/color.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, FilmCountTest,
                          ::testing::Values(CountCase{0, "Фильмов: 0"}, CountCase{5, "Фильмов: 5"},
                                            CountCase{1000, "Фильмов: 1000"},
                                            CountCase{65535, "Фильмов: 65535"}),
-                         [](const auto& info) { return std::to_string(info.param.count); });
+                         [](const auto& testCase) { return std::to_string(testCase.param.count); });
 
 TEST(AboutTest, ReadsTheCountAfreshAtEveryOpening) {
     TAbout about;
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Labels, LabelTest,
                                                      true,
                                                      false,
                                                      clWindowText}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AboutTest, CreditLineIsRegularGreenInTheLargerSansSerif) {
     TAbout about;

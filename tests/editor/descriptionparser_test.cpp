@@ -1,6 +1,6 @@
 #include "editor/descriptionparser.h"
 
-#include "toolkit/codepage.h"
+#include "toolkit/core/codepage.h"
 
 #include <QStringList>
 
@@ -221,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                               << u"Ж"_s,
                    None, None, None, None, None, None,
                    QStringList{u"А"_s, u"Б"_s, u"В"_s, u"Г"_s, u"Д"_s, u"Е"_s}}),
-    [](const ::testing::TestParamInfo<TParseCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TParseCase>& testCase) {
+        return std::string(testCase.param.Name);
+    });
 
 TEST(DescriptionParser, LabelledLineReportsTheCastLabelOnly) {
     TParsedDescription result;

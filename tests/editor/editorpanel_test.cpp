@@ -1,10 +1,10 @@
 #include "editortestsupport.h"
 #include "tests/mainwindow/formtestsupport.h"
 
-#include "toolkit/buttons.h"
-#include "toolkit/checkbox.h"
-#include "toolkit/edit.h"
-#include "toolkit/memo.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/checkbox.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/memo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

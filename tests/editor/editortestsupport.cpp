@@ -1,8 +1,8 @@
 #include "editortestsupport.h"
 
 #include "store/tables.h"
-#include "toolkit/memo.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/controls/stringgrid.h"
 
 void SelectRow(TForm1& form, int row) {
     form.StringGrid1->SetSelection(TGridRect{1, row, 2, row});

@@ -3,13 +3,13 @@
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
-#include "toolkit/application.h"
-#include "toolkit/buttons.h"
-#include "toolkit/edit.h"
-#include "toolkit/groupbox.h"
-#include "toolkit/memo.h"
-#include "toolkit/panel.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/application.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/groupbox.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/controls/stringgrid.h"
 
 #include <QDir>
 #include <QFileInfo>

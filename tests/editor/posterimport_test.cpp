@@ -1,12 +1,12 @@
 #include "editortestsupport.h"
 #include "tests/mainwindow/formtestsupport.h"
-#include "tests/toolkit/graphics_fixtures.h"
+#include "tests/toolkit/graphics/graphics_fixtures.h"
 
 #include "editor/postername.h"
-#include "toolkit/buttons.h"
-#include "toolkit/edit.h"
-#include "toolkit/jpegimage.h"
-#include "toolkit/openpicturedialog.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/openpicturedialog.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,13 +4,13 @@
 #include "aboutform/aboutform.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
-#include "toolkit/buttons.h"
-#include "toolkit/checkbox.h"
-#include "toolkit/edit.h"
-#include "toolkit/exception.h"
-#include "toolkit/label.h"
-#include "toolkit/memo.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/checkbox.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/label.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/controls/stringgrid.h"
+#include "toolkit/core/exception.h"
 
 #include <QTimer>
 
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"ExactlyThirtyTwo", Numbered(32), 32},
         DescriptionCase{"EmptyBoxStillTakesARow", {}, 0},
         DescriptionCase{"BlanksAreNotEmpty", {" ", "  x  "}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(StoreFilm, EmptyCastLineKeepsTheOldField) {
     PutFilm(1, {.Title = "Фильм", .Cast = {"Первый", "Второй", "Третий", "Четвёртый"}});
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Каталог заполнен: нет места для строк описания"},
                       FullCase{"NoLineLeft", 2, 4, 10, MaxDescriptionLines + 1, 1,
                                "Каталог заполнен: нет места для строк описания"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(StoreFilm, TheLastRoomOfEveryTableIsUsed) {
     const auto form = OpenForm();

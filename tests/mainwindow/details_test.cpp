@@ -1,12 +1,12 @@
 #include "formtestsupport.h"
 
 #include "store/tables.h"
-#include "toolkit/application.h"
-#include "toolkit/checkbox.h"
-#include "toolkit/edit.h"
-#include "toolkit/memo.h"
-#include "toolkit/panel.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/application.h"
+#include "toolkit/controls/checkbox.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/controls/stringgrid.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "formtestsupport.h"
 
 #include "store/tables.h"
-#include "toolkit/edit.h"
-#include "toolkit/memo.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/memo.h"
+#include "toolkit/controls/stringgrid.h"
 
 #include <QApplication>
 #include <QTest>
@@ -14,7 +14,7 @@ using FilmList = FormTest;
 
 // Counts the list's select events while passing them on to the form.
 struct SelectCounter {
-    explicit SelectCounter(TStringGrid* grid) : grid(grid), original(grid->OnSelectCell) {
+    explicit SelectCounter(TStringGrid* watched) : grid(watched), original(watched->OnSelectCell) {
         grid->OnSelectCell = [this](QObject* sender, int col, int row, bool& canSelect) {
             rows.push_back(row);
             original(sender, col, row, canSelect);

@@ -2,8 +2,8 @@
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
-#include "toolkit/bitmap.h"
-#include "toolkit/jpegimage.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QTest>
 

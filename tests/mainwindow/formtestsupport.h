@@ -2,8 +2,8 @@
 
 #include "mainwindow/form1.h"
 #include "tests/support/workfolder.h"
-#include "toolkit/messagebox.h"
-#include "toolkit/uriopener.h"
+#include "toolkit/controls/messagebox.h"
+#include "toolkit/core/uriopener.h"
 
 #include <gtest/gtest.h>
 

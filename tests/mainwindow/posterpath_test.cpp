@@ -1,6 +1,6 @@
 #include "mainwindow/posterpath.h"
 
-#include "toolkit/codepage.h"
+#include "toolkit/core/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPathCase{"nul_byte", QByteArray("ab\0cd", 5), std::nullopt},
         TPathCase{"dot", ".", std::nullopt}, TPathCase{"dot_dot", "..", std::nullopt},
         TPathCase{"dots_then_letter", "..a", QStringLiteral("base/posters/..a.jpg")}),
-    [](const ::testing::TestParamInfo<TPathCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TPathCase>& testCase) {
+        return std::string(testCase.param.Name);
+    });
 
 } // namespace

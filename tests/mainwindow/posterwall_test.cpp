@@ -1,9 +1,9 @@
 #include "formtestsupport.h"
 
 #include "store/tables.h"
-#include "toolkit/buttons.h"
-#include "toolkit/panel.h"
-#include "toolkit/scrollbar.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/controls/scrollbar.h"
 
 #include <QFile>
 

@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLayoutCase{"no_rows", 0, 850, 838, 11, 0, 0, 0, -850, 850, 0},
         TLayoutCase{"panel_below_rows", 10, 850, 9, 11, 0, 0, 0, -850, 850, 0},
         TLayoutCase{"negative_height", 5, 850, -40, 11, 0, 0, 0, -850, 850, 0}),
-    [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TLayoutCase>& testCase) {
+        return std::string(testCase.param.Name);
+    });
 
 TEST(WallLayout, FullCatalogueHas1290CellsAtDesignHeight) {
     const TWallLayout layout = ComputeWallLayout(10, 1200, 838, 1025);

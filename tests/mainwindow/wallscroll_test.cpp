@@ -1,9 +1,9 @@
 #include "formtestsupport.h"
 
 #include "store/tables.h"
-#include "toolkit/edit.h"
-#include "toolkit/scrollbar.h"
-#include "toolkit/stringgrid.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/scrollbar.h"
+#include "toolkit/controls/stringgrid.h"
 
 #include <QApplication>
 #include <QMouseEvent>

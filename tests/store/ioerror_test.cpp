@@ -1,6 +1,6 @@
 #include "store/ioerror.h"
 
-#include "toolkit/exception.h"
+#include "toolkit/core/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "tests/store/storetestsupport.h"
 #include "tests/support/filehandles.h"
 #include "tests/support/workfolder.h"
-#include "toolkit/exception.h"
+#include "toolkit/core/exception.h"
 
 #include <QDir>
 #include <QFile>

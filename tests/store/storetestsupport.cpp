@@ -1,7 +1,7 @@
 #include "storetestsupport.h"
 
 #include "store/tables.h"
-#include "toolkit/exception.h"
+#include "toolkit/core/exception.h"
 
 #include <QDir>
 

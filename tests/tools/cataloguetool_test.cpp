@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
             "SeedTooLarge", {"demo", "FOLDER", "--seed", "18446744073709551616"}, "seed must be"},
         TBadArguments{"SeedNotANumber", {"demo", "FOLDER", "--seed", "abc"}, "seed must be"},
         TBadArguments{"UnknownOption", {"demo", "FOLDER", "--colour", "red"}, "unknown option"}),
-    [](const auto& info) { return std::string(info.param.Case); });
+    [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 TEST(CatalogueTool, AcceptsTheBoundsOfTheFilmCountAndTheSeed) {
     WorkFolder work;

@@ -5,7 +5,7 @@
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "tests/support/workfolder.h"
-#include "toolkit/jpegimage.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QColor>
 #include <QDir>

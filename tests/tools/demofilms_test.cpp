@@ -2,7 +2,7 @@
 #include "tools/demorandom.h"
 
 #include "store/tables.h"
-#include "toolkit/codepage.h"
+#include "toolkit/core/codepage.h"
 
 #include <QRegularExpression>
 #include <QSet>

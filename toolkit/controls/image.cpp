@@ -1,0 +1,74 @@
+#include "image.h"
+
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <optional>
+
+namespace {
+std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return TMouseButton::mbLeft;
+    case Qt::RightButton:
+        return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+        return TMouseButton::mbMiddle;
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+}
+
+TImage::~TImage() = default;
+
+TCanvas& TImage::Canvas() {
+    if (!picture_)
+        picture_ = std::make_unique<TBitmap>(width(), height());
+    // Whatever is drawn shows once the running handler returns.
+    update();
+    return picture_->Canvas();
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
+    if (!picture_)
+        return;
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), picture_->Image(), area);
+}
+
+void TImage::mousePressEvent(QMouseEvent* event) {
+    const auto button = ButtonOf(event->button());
+    if (button && OnMouseDown) {
+        const QPoint p = event->position().toPoint();
+        OnMouseDown(this, *button, event->modifiers(), p.x(), p.y());
+    }
+}
+
+// A double click is a second press.
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event) {
+    if (OnMouseMove) {
+        const QPoint p = event->position().toPoint();
+        OnMouseMove(this, event->modifiers(), p.x(), p.y());
+    }
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    const auto button = ButtonOf(event->button());
+    if (button && OnMouseUp) {
+        const QPoint p = event->position().toPoint();
+        OnMouseUp(this, *button, event->modifiers(), p.x(), p.y());
+    }
+}

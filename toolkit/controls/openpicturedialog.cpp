@@ -1,0 +1,82 @@
+#include "openpicturedialog.h"
+
+#include "toolkit/controls/application.h"
+
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLayout>
+#include <QPixmap>
+
+namespace {
+bool hasNextAnswer = false;
+std::optional<QString> nextAnswer;
+
+// Qt's file dialog that asks its owner before it closes on a confirmed name.
+class ConfirmingFileDialog : public QFileDialog {
+public:
+    ConfirmingFileDialog(std::function<bool(const QString&)> confirm)
+        : confirm_(std::move(confirm)) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty() || confirm_(files.first()))
+            QFileDialog::accept();
+    }
+
+private:
+    std::function<bool(const QString&)> confirm_;
+};
+} // namespace
+
+TOpenPictureDialog::TOpenPictureDialog(QObject* parent) : QObject(parent) {}
+
+void TOpenPictureDialog::SetNextAnswer(std::optional<QString> answer) {
+    hasNextAnswer = true;
+    nextAnswer = std::move(answer);
+}
+
+bool TOpenPictureDialog::Confirm(const QString& fileName) {
+    fileName_ = fileName;
+    bool canClose = true;
+    if (OnCanClose)
+        OnCanClose(this, canClose);
+    return canClose;
+}
+
+bool TOpenPictureDialog::Execute() {
+    // The confirmation runs inside the dialog's own loop, so its errors are
+    // shown there and the dialog still closes.
+    TModalLoopScope scope;
+    if (hasNextAnswer) {
+        hasNextAnswer = false;
+        const std::optional<QString> answer = std::move(nextAnswer);
+        nextAnswer.reset();
+        return answer && Confirm(*answer);
+    }
+    ConfirmingFileDialog dialog([this](const QString& name) { return Confirm(name); });
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(InitialDir);
+    dialog.setNameFilters({tr("All pictures (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
+                           tr("JPEG Image File (*.jpg *.jpeg)"), tr("Bitmaps (*.bmp)"),
+                           tr("Icons (*.ico)"), tr("Metafiles (*.emf *.wmf)")});
+
+    // A preview of the picture under the cursor, beside the file list.
+    auto* preview = new QLabel(&dialog);
+    preview->setFixedSize(180, 250);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(
+        &dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+            QImageReader reader(path);
+            reader.setScaledSize(reader.size().scaled(preview->size(), Qt::KeepAspectRatio));
+            const QImage image = reader.read();
+            preview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+        });
+
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "toolkit/graphics/color.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPair>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QResizeEvent;
+
+// A block of grid cells: first and last column and row.
+struct TGridRect {
+    int Left, Top, Right, Bottom;
+    friend bool operator==(const TGridRect&, const TGridRect&) = default;
+};
+
+using TSelectCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)>;
+
+// A read-only table of texts with one fixed header row and one fixed first
+// column, grid lines everywhere and whole-row selection.
+//
+// The grid keeps its own cell store, selection and first row on view, and
+// paints itself from them. Cells, Selection and TopRow take any row number,
+// also rows beyond the last one: such cells are kept but never drawn, a
+// selection there marks no row, and a first row there leaves only the header
+// on view. Program writes never raise OnSelectCell.
+//
+// The user moves the selection with Up and Down (one row), Page Up and Page
+// Down (one page of fully visible rows, the view moving with it), Home and End
+// (first and last row), and a left click on a row. Before each move that
+// changes the row, OnSelectCell is raised with the new row; the move happens
+// only if CanSelect is still true afterwards, and not at all if the handler
+// throws. A selection outside the grid comes back to the nearest row of the
+// grid on any of the four step keys, Home and End going to their rows as
+// always. After a key the selected row is scrolled into view. The wheel and
+// the scroll bars move only the view.
+class TStringGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+
+    int ColCount() const { return kColCount; }
+    int RowCount() const { return kRowCount; }
+    int FixedCols() const { return kFixedCols; }
+    int FixedRows() const { return kFixedRows; }
+    int DefaultRowHeight() const { return kDefaultRowHeight; }
+    int Width() const { return width(); }
+
+    // Empty for a cell never written; any column and row are accepted.
+    QString Cells(int col, int row) const;
+    void SetCell(int col, int row, const QString& text);
+
+    // Columns 0 .. ColCount - 1; any other column raises Exception. A negative
+    // width is taken as 0.
+    int ColWidths(int col) const;
+    void SetColWidth(int col, int width);
+
+    // The background of the cells (the palette's base colour).
+    TColor Color() const;
+    void SetColor(TColor color);
+
+    // Always columns FixedCols .. ColCount - 1 of the selected row.
+    TGridRect Selection() const;
+    // Selects the row selection.Top; the columns are those of a whole row.
+    void SetSelection(const TGridRect& selection);
+
+    int TopRow() const { return topRow_; }
+    // Rows above the first scrolling row are taken as that row.
+    void SetTopRow(int row);
+
+    // The number of scrolling rows wholly on view (at least 1).
+    int VisibleRowCount() const;
+    // Where a cell is drawn in the viewport; empty when it is not on view.
+    QRect CellRect(int col, int row) const;
+
+    TSelectCellEvent OnSelectCell;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    static constexpr int kColCount = 3;
+    static constexpr int kRowCount = 500;
+    static constexpr int kFixedCols = 1;
+    static constexpr int kFixedRows = 1;
+    static constexpr int kDefaultRowHeight = 16;
+    static constexpr int kGridLineWidth = 1;
+    static constexpr int kPitch = kDefaultRowHeight + kGridLineWidth;
+
+    int FirstRow() const { return kFixedRows; }
+    int LastRow() const { return kRowCount - 1; }
+    bool RowInGrid(int row) const { return row >= FirstRow() && row <= LastRow(); }
+    // The largest first row that still fills the view down to the last row.
+    int MaxTopRow() const;
+    // Left edge of a column in content coordinates, before horizontal scrolling.
+    int ColumnLeft(int col) const;
+    int ScrollingWidth() const;
+    // The cell under a viewport point; false when it is no selectable cell.
+    bool CellAt(const QPoint& point, int& col, int& row) const;
+    bool RowOnView(int row) const;
+
+    // Raises OnSelectCell and moves there if allowed; true when it moved.
+    bool MoveByUser(int col, int row);
+    // Scrolls the least so that row is on view; with page set, first moves
+    // the view by the rows the selection moved.
+    void FollowSelection(int previousRow, bool page);
+    void ApplyTopRow(int row);
+    void UpdateScrollBars();
+    void OnVerticalScroll(int value);
+    void SelectionChanged();
+
+    QHash<QPair<int, int>, QString> cells_;
+    std::array<int, kColCount> colWidths_;
+    int selectedRow_ = 1;
+    int topRow_ = 1;
+    bool syncingBars_ = false;
+};

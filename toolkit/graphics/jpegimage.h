@@ -1,0 +1,75 @@
+#pragma once
+
+#include "toolkit/graphics/rect.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class TBitmap;
+class TStretchMap;
+
+// A JPEG picture: the bytes of a JPEG stream and its size, decoded by libjpeg
+// whenever it is drawn (fancy upsampling, block smoothing, floating-point DCT),
+// or a bitmap given to it for encoding.
+//
+// Every decoded picture is a QImage::Format_RGB32 image (0xFFRRGGBB); grayscale
+// files come out as colour. Errors of the stream raise EJPEG with libjpeg's
+// message number; a stream cut short is not an error but decodes as a whole
+// picture whose missing part libjpeg fills in. The limits on hostile files
+// (pixels, memory, scans) are those of toolkit/jpegcodec.h.
+//
+// The const functions may run on several threads at once, on different or on
+// the same picture object; each decoding has its own libjpeg object.
+class TJPEGImage {
+public:
+    // Reads the whole file and then its header, replacing what the picture
+    // held. EFOpenError when the file cannot be opened or read (a file above
+    // 256 MiB gives EFBIG), EJPEG when the header is refused; after an error
+    // the picture still holds what it held before.
+    void LoadFromFile(const QString& path);
+    // The same for a stream already in memory.
+    void LoadFromBytes(QByteArray bytes);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return bytes_.isEmpty() && bitmap_.isNull(); }
+
+    // The whole picture at full size; a null image for an empty picture.
+    QImage Decode() const;
+    // The top-left min(Width, maxWidth) x min(Height, maxHeight) pixels, exactly
+    // those of Decode(); rows below them are not decoded.
+    QImage DecodeTopLeft(int maxWidth, int maxHeight) const;
+    // The pixels of `source` (cut to the picture), exactly those of Decode().
+    QImage DecodeRect(const TRect& source) const;
+    // The whole picture scaled to width x height by whole pixels (the mapping of
+    // toolkit/stretchmap.h), exactly StretchDraw of Decode(). Decodes row by row
+    // and keeps only the rows that the scaling samples.
+    QImage DecodeScaled(int width, int height) const;
+    // The visible part of a stretched drawing, Visible().Width() x
+    // Visible().Height() pixels; the map must be made for this picture's size.
+    QImage DecodeStretched(const TStretchMap& map) const;
+
+    // Takes the bitmap's pixels for encoding; Width and Height become its size
+    // and drawing the picture draws those pixels until it is loaded again.
+    void Assign(const TBitmap& bitmap);
+    // libjpeg's quality scale, 1 to 100, for Compress.
+    int CompressionQuality = 70;
+    // Encodes the assigned bitmap (see EncodeJPEG in toolkit/jpegcodec.h);
+    // nothing to do when no bitmap is waiting. EJPEG on failure.
+    void Compress();
+    // Writes the encoded stream (compressing a waiting bitmap first, without
+    // keeping the result). The file is created or emptied; with `exclusive`
+    // it is only created, and an existing file gives EFCreateError with
+    // EEXIST. EFCreateError also when writing fails; a half-written file is
+    // removed.
+    void SaveToFile(const QString& path, bool exclusive = false) const;
+    // The encoded stream (compressing a waiting bitmap as SaveToFile does).
+    QByteArray Bytes() const;
+
+private:
+    QByteArray bytes_;
+    QImage bitmap_; // a bitmap waiting for Compress
+    int width_ = 0;
+    int height_ = 0;
+};
