@@ -6,6 +6,7 @@
 #include "toolkit/core/exception.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,14 @@ const TCatalogueFile CatalogueFiles[] = {
      sizeof(TDescriptionLine), MaxDescriptionLines, &NextDescriptionLine},
 };
 
+// A catalogue file's path inside the catalogue folder; an empty folder is the
+// working folder, whose paths stay relative.
+std::string PathIn(const QString& folder, const char* relative) {
+    if (folder.isEmpty())
+        return relative;
+    return QFile::encodeName(folder).toStdString() + "/" + relative;
+}
+
 // Closes a descriptor that an error path leaves open.
 class TOpenFile {
 public:
@@ -55,9 +64,9 @@ public:
 
 // --- the load ---
 
-void LoadFile(const TCatalogueFile& file) {
+void LoadFile(const TCatalogueFile& file, const std::string& path) {
     TOpenFile input;
-    const int openError = OpenReadWrite(file.Path, input.fd);
+    const int openError = OpenReadWrite(path.c_str(), input.fd);
     // A missing file is an empty table; a folder of that name, or a "base" that is
     // not a folder, holds no file either.
     if (openError == ENOENT || openError == ENOTDIR || openError == EISDIR)
@@ -143,6 +152,7 @@ struct TSaveFailureScope {
 // How one file of the save stands, so that a failure can undo what was done.
 struct TSavePart {
     const TCatalogueFile* File = nullptr;
+    std::string Path;      // the file's path in the catalogue folder
     std::string Temporary; // the new content, until it takes the file's name
     std::string Backup;    // a second name of the old file while the names change
     const char* Data = nullptr;
@@ -167,7 +177,7 @@ int WriteTemporary(TSavePart& part, bool& creating, bool& shortWrite) {
     // An old file that cannot be written to stays as it is, as it would at a
     // rewrite in place; its access rights pass to the new file.
     TOpenFile old;
-    const int oldError = OpenWriteOnly(part.File->Path, old.fd);
+    const int oldError = OpenWriteOnly(part.Path.c_str(), old.fd);
     if (oldError == 0)
         part.HadOld = true;
     else if (oldError != ENOENT)
@@ -209,16 +219,16 @@ int WriteTemporary(TSavePart& part, bool& creating, bool& shortWrite) {
 int PlaceNewFile(TSavePart& part) {
     if (part.HadOld) {
         RemoveFile(part.Backup.c_str()); // a stale one from an interrupted save
-        if (SaveLink(part.File->Path, part.Backup.c_str()) == 0) {
+        if (SaveLink(part.Path.c_str(), part.Backup.c_str()) == 0) {
             part.Linked = true;
         } else {
             // Without links (FAT, Windows) the old file steps aside for a moment.
-            if (const int err = RenameFile(part.File->Path, part.Backup.c_str()); err != 0)
+            if (const int err = RenameFile(part.Path.c_str(), part.Backup.c_str()); err != 0)
                 return err;
             part.MovedOld = true;
         }
     }
-    if (const int err = SaveRename(part.Temporary.c_str(), part.File->Path); err != 0)
+    if (const int err = SaveRename(part.Temporary.c_str(), part.Path.c_str()); err != 0)
         return err;
     part.Placed = true;
     part.Written = false;
@@ -230,13 +240,13 @@ int PlaceNewFile(TSavePart& part) {
 void UndoSave(TSavePart (&parts)[3]) {
     for (TSavePart& part : parts) {
         if (part.Placed && part.Linked) {
-            RenameFile(part.Backup.c_str(), part.File->Path);
+            RenameFile(part.Backup.c_str(), part.Path.c_str());
         } else if (part.MovedOld) {
             if (part.Placed)
-                RemoveFile(part.File->Path);
-            RenameFile(part.Backup.c_str(), part.File->Path);
+                RemoveFile(part.Path.c_str());
+            RenameFile(part.Backup.c_str(), part.Path.c_str());
         } else if (part.Placed) {
-            RemoveFile(part.File->Path); // there was no old file
+            RemoveFile(part.Path.c_str()); // there was no old file
         } else if (part.Linked) {
             RemoveFile(part.Backup.c_str());
         }
@@ -254,17 +264,17 @@ void UndoSave(TSavePart (&parts)[3]) {
 
 } // namespace
 
-void LoadCatalogue() {
+void LoadCatalogue(const QString& folder) {
     // The tables start empty, so that nothing from before shows beyond the counters.
     ResetCatalogue();
     // Until every file is read, what is on disk is more than the tables hold.
     CatalogueLoadFailed = true;
     for (const TCatalogueFile& file : CatalogueFiles)
-        LoadFile(file);
+        LoadFile(file, PathIn(folder, file.Path));
     CatalogueLoadFailed = false;
 }
 
-void SaveCatalogue() {
+void SaveCatalogue(const QString& folder) {
     TSaveFailureScope failureScope;
     // After a load that stopped part-way, a save would cut the files to what
     // was read and empty those not reached.
@@ -275,8 +285,9 @@ void SaveCatalogue() {
     for (int i = 0; i < 3; ++i) {
         TSavePart& part = parts[i];
         part.File = &CatalogueFiles[i];
-        part.Temporary = std::string(part.File->Path) + ".tmp";
-        part.Backup = std::string(part.File->Path) + ".bak";
+        part.Path = PathIn(folder, part.File->Path);
+        part.Temporary = part.Path + ".tmp";
+        part.Backup = part.Path + ".bak";
         part.Data = part.File->FirstEntry;
         part.Size = UsedBytes(*part.File);
     }
@@ -296,7 +307,7 @@ void SaveCatalogue() {
         if (part.Linked || part.MovedOld)
             RemoveFile(part.Backup.c_str());
     }
-    SyncFolder("base");
+    SyncFolder(PathIn(folder, "base").c_str());
 }
 
 void store_testing::FailNextSave(TSaveStep step, int occurrence, int error) {

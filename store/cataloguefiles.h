@@ -1,24 +1,29 @@
 #pragma once
 
-// The catalogue files, relative to the working folder: films, description rows,
+#include <QString>
+
+// The catalogue files, relative to the catalogue folder (the folder that holds
+// "base"; the program's is its working folder): films, description rows,
 // description lines, each a headerless run of whole table entries from entry 1.
 inline constexpr const char* FilmsFileName = "base/records.dat";
 inline constexpr const char* DescriptionRowsFileName = "base/recinds.dat";
 inline constexpr const char* DescriptionLinesFileName = "base/memos.dat";
 
+// An empty folder is the working folder.
+//
 // Fills the tables and counters from the three files, in that order. A missing
 // file leaves its table empty and its counter 1; a trailing part of an entry and
 // entries beyond a table's capacity are not read. On an input/output failure the
 // entries read so far stay, the failing file's counter is the number of its
 // entries read + 1, the files after it are not read, and EInOutError is raised.
-void LoadCatalogue();
+void LoadCatalogue(const QString& folder = QString());
 
 // Writes the used part of every table to its file. The new files are written
 // beside the old ones and flushed before they replace them, so a failure leaves
 // the old catalogue as it was (and raises EInOutError). A missing "base" folder
 // is an error ("Invalid filename"); it is not created. After a load that failed
 // (CatalogueLoadFailed) nothing is written and Exception is raised.
-void SaveCatalogue();
+void SaveCatalogue(const QString& folder = QString());
 
 // A seam for the tests of failing saves; nothing else uses it.
 namespace store_testing {

@@ -45,7 +45,7 @@ bool AllZero(QByteArrayView bytes) {
 
 // The load's outcome and the counters after it: "<outcome> | <counters>".
 QString LoadOutcome() {
-    const QString outcome = Outcome(LoadCatalogue);
+    const QString outcome = Outcome([] { LoadCatalogue(); });
     return outcome + " | " + Counters();
 }
 
@@ -121,7 +121,7 @@ protected:
 // --- loading ---
 
 TEST_F(CatalogueFiles, NoBaseFolderGivesAnEmptyCatalogue) {
-    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     EXPECT_EQ(Counters(), "1 1 1");
     EXPECT_TRUE(AllZero(TableBytes(FileCases[0], 2)));
 }
@@ -134,7 +134,7 @@ TEST_F(CatalogueFiles, EachFileIsLookedForOnItsOwn) {
         const TFileCase& file = FileCases[present];
         const QByteArray bytes = PatternEntries(file.EntrySize, 2);
         work.WriteFile(QString::fromLatin1(file.Path), bytes);
-        EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(*FileCases[i].Counter, i == present ? 3 : 1) << FileCases[i].Path;
         EXPECT_EQ(TableBytes(file, 2), bytes);
@@ -154,7 +154,7 @@ TEST_F(CatalogueFiles, AFolderHoldsNoCatalogueFile) {
 TEST_F(CatalogueFiles, EmptyFilesReadNothing) {
     for (const TFileCase& file : FileCases)
         work.WriteFile(QString::fromLatin1(file.Path), {});
-    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     EXPECT_EQ(Counters(), "1 1 1");
 }
 
@@ -164,7 +164,7 @@ TEST_F(CatalogueFiles, TrailingPartOfAnEntryIsNotRead) {
         const int extra = std::min(100, file.EntrySize - 1);
         work.WriteFile(QString::fromLatin1(file.Path), whole + QByteArray(extra, '\x7F'));
     }
-    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     EXPECT_EQ(Counters(), "4 4 4");
     for (const TFileCase& file : FileCases) {
         EXPECT_EQ(TableBytes(file, 3), PatternEntries(file.EntrySize, 3)) << file.Path;
@@ -177,7 +177,7 @@ TEST_F(CatalogueFiles, EntriesBeyondCapacityAreNotRead) {
     for (const TFileCase& file : FileCases)
         work.WriteFile(QString::fromLatin1(file.Path),
                        PatternEntries(file.EntrySize, file.Capacity + 6));
-    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     EXPECT_EQ(Counters(), "1025 1025 8193");
     for (const TFileCase& file : FileCases)
         EXPECT_EQ(TableBytes(file, file.Capacity), PatternEntries(file.EntrySize, file.Capacity))
@@ -216,7 +216,7 @@ TEST_F(CatalogueFiles, FieldsAreReadFromTheirOffsets) {
     row.replace(0, 6, QByteArray("\x03\x00\x00\x02\x01\x00", 6)); // 3, 512, 1, then 0
     work.WriteFile("base/recinds.dat", row);
 
-    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     const TFilmRecord& f = Films[1];
     EXPECT_EQ(f.Number, 263);
     EXPECT_EQ(StringOf(f.Title), QStringLiteral("Вий"));
@@ -246,7 +246,7 @@ TEST_F(CatalogueFiles, LoadStartsFromEmptyTables) {
     AssignText(Films[2].Title, "left over");
     NextFilm = 3;
     work.WriteFile("base/records.dat", PatternEntries(712, 1));
-    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     EXPECT_EQ(NextFilm, 2);
     EXPECT_TRUE(AllZero(TableBytes(FileCases[0], 2).sliced(712)));
 }
@@ -304,10 +304,27 @@ TEST_F(CatalogueFiles, TooManyOpenFiles) {
 
 TEST_F(CatalogueFiles, LoadAndSaveReproduceTheFilesByteForByte) {
     WriteOldCatalogue();
-    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     ASSERT_EQ(Counters(), "4 6 8");
-    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
     ExpectOldCatalogue();
+}
+
+TEST_F(CatalogueFiles, AnotherCatalogueFolderIsReadAndWrittenWhereItIs) {
+    WriteOldCatalogue();
+    const QString elsewhere = work.FilePath("other");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().rename(work.FilePath("base"), work.FilePath("other/base")));
+    ASSERT_EQ(Outcome([&] { LoadCatalogue(elsewhere); }), "ok");
+    ASSERT_EQ(Counters(), "4 6 8");
+    AssignText(Films[1].Title, "moved");
+    ASSERT_EQ(Outcome([&] { SaveCatalogue(elsewhere); }), "ok");
+    EXPECT_FALSE(QFile::exists(work.FilePath("base")));
+    EXPECT_EQ(QDir::currentPath(), work.Path());
+    ResetCatalogue();
+    ASSERT_EQ(Outcome([&] { LoadCatalogue(elsewhere); }), "ok");
+    EXPECT_EQ(Counters(), "4 6 8");
+    EXPECT_EQ(TextOf(Films[1].Title), "moved");
 }
 
 TEST_F(CatalogueFiles, SaveWritesTheUsedPartOfEachTable) {
@@ -322,7 +339,7 @@ TEST_F(CatalogueFiles, SaveWritesTheUsedPartOfEachTable) {
     NextDescriptionRow = 3;
     AssignText(DescriptionLines[1], "line");
     NextDescriptionLine = 1; // the line is beyond the counter and is not saved
-    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
     ExpectFilesHoldTables();
     EXPECT_EQ(work.ReadFile("base/records.dat").size(), 2 * 712);
     EXPECT_EQ(work.ReadFile("base/recinds.dat").size(), 2 * 64);
@@ -331,7 +348,7 @@ TEST_F(CatalogueFiles, SaveWritesTheUsedPartOfEachTable) {
 
     const QByteArray films = TableBytes(FileCases[0], 2);
     ResetCatalogue();
-    EXPECT_EQ(Outcome(LoadCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     EXPECT_EQ(Counters(), "3 3 1");
     EXPECT_EQ(TableBytes(FileCases[0], 2), films);
 }
@@ -339,8 +356,8 @@ TEST_F(CatalogueFiles, SaveWritesTheUsedPartOfEachTable) {
 TEST_F(CatalogueFiles, SaveDropsWhatTheLoadDidNotRead) {
     work.WriteFile("base/records.dat", PatternEntries(712, 1030) + QByteArray(50, 'x'));
     work.WriteFile("base/memos.dat", PatternEntries(81, 2) + QByteArray(80, 'x'));
-    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
-    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
     EXPECT_EQ(work.ReadFile("base/records.dat"), PatternEntries(712, 1024));
     EXPECT_EQ(work.ReadFile("base/memos.dat"), PatternEntries(81, 2));
 }
@@ -350,7 +367,7 @@ TEST_F(CatalogueFiles, CountersBeyondCapacitySaveNoMoreThanTheTable) {
     NextFilm = MaxFilms + 7;
     NextDescriptionRow = 65535;
     NextDescriptionLine = 0;
-    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
     EXPECT_EQ(work.ReadFile("base/records.dat").size(), MaxFilms * 712);
     EXPECT_EQ(work.ReadFile("base/recinds.dat").size(), MaxDescriptionRows * 64);
     EXPECT_TRUE(work.ReadFile("base/memos.dat").isEmpty());
@@ -359,13 +376,13 @@ TEST_F(CatalogueFiles, CountersBeyondCapacitySaveNoMoreThanTheTable) {
 TEST_F(CatalogueFiles, SaveWithoutBaseFolderIsInvalidFilename) {
     AssignText(Films[1].Title, "one");
     NextFilm = 2;
-    EXPECT_EQ(Outcome(SaveCatalogue), "3: Invalid filename");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "3: Invalid filename");
     EXPECT_FALSE(QFile::exists("base")) << "the folder is not created";
     EXPECT_TRUE(FolderEntries(".").isEmpty());
 
     // A file named base is no folder either.
     work.WriteFile("base", "not a folder");
-    EXPECT_EQ(Outcome(SaveCatalogue), "3: Invalid filename");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "3: Invalid filename");
     EXPECT_EQ(work.ReadFile("base"), "not a folder");
     EXPECT_EQ(FolderEntries("."), QStringList({"base"}));
 }
@@ -385,12 +402,13 @@ TEST_F(CatalogueFiles, SaveDeniedLeavesTheOldCatalogue) {
         FreshBase();
         ResetCatalogue();
         WriteOldCatalogue();
-        ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
         ChangeTables();
         if (c.readOnlyFile)
             MakeReadOnly(c.readOnlyFile);
         OpenToEveryone(c.baseMode);
-        EXPECT_EQ(RunInChild([] { return Outcome(SaveCatalogue); }, true), "5: File access denied");
+        EXPECT_EQ(RunInChild([] { return Outcome([] { SaveCatalogue(); }); }, true),
+                  "5: File access denied");
         ::chmod("base", 0755);
         ExpectOldCatalogue();
     }
@@ -419,13 +437,13 @@ TEST_F(CatalogueFiles, FailingStepLeavesTheOldCatalogue) {
         FreshBase();
         ResetCatalogue();
         WriteOldCatalogue();
-        ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
         ChangeTables();
         FailNextSave(c.step, c.occurrence, c.error);
-        EXPECT_EQ(Outcome(SaveCatalogue), c.outcome);
+        EXPECT_EQ(Outcome([] { SaveCatalogue(); }), c.outcome);
         ExpectOldCatalogue();
         // The failure is gone with that save, and it left nothing in the way.
-        EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+        EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
         ExpectFilesHoldTables();
     }
 }
@@ -437,7 +455,7 @@ TEST_F(CatalogueFiles, FailingFirstSaveLeavesNoFile) {
             work.MakeFolder("base");
             ChangeTables();
             FailNextSave(step, occurrence, EIO);
-            EXPECT_EQ(Outcome(SaveCatalogue), "5: I/O error 5");
+            EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "5: I/O error 5");
             EXPECT_TRUE(FolderEntries("base").isEmpty())
                 << static_cast<int>(step) << " " << occurrence;
             ResetCatalogue();
@@ -453,10 +471,10 @@ TEST_F(CatalogueFiles, WithoutLinksTheOldFilesStepAside) {
             FreshBase();
             ResetCatalogue();
             WriteOldCatalogue();
-            ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+            ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
             ChangeTables();
             FailNextSave(TSaveStep::Link, occurrence, EPERM);
-            EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+            EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
             ExpectFilesHoldTables();
             EXPECT_EQ(FolderEntries("base"),
                       QStringList({"memos.dat", "recinds.dat", "records.dat"}));
@@ -466,12 +484,12 @@ TEST_F(CatalogueFiles, WithoutLinksTheOldFilesStepAside) {
             FreshBase();
             ResetCatalogue();
             WriteOldCatalogue();
-            ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+            ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
             ChangeTables();
             for (int link = 1; link <= 3; ++link)
                 FailNextSave(TSaveStep::Link, link, EPERM);
             FailNextSave(TSaveStep::Rename, occurrence, EIO);
-            EXPECT_EQ(Outcome(SaveCatalogue), "5: I/O error 5");
+            EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "5: I/O error 5");
             ExpectOldCatalogue();
         }
     }
@@ -481,9 +499,9 @@ TEST_F(CatalogueFiles, LeftoversOfAnInterruptedSaveAreReplaced) {
     WriteOldCatalogue();
     work.WriteFile("base/records.dat.tmp", "half written");
     work.WriteFile("base/memos.dat.bak", "old backup");
-    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     ChangeTables();
-    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
     ExpectFilesHoldTables();
     EXPECT_EQ(FolderEntries("base"), QStringList({"memos.dat", "recinds.dat", "records.dat"}));
 }
@@ -492,8 +510,8 @@ TEST_F(CatalogueFiles, SavedFileKeepsTheAccessRightsOfTheOldOne) {
     WriteOldCatalogue();
     const QByteArray path = QFile::encodeName(work.FilePath("base/recinds.dat"));
     ASSERT_EQ(::chmod(path.constData(), 0640), 0);
-    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
-    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
     struct stat info {};
     ASSERT_EQ(::stat(path.constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);

@@ -173,19 +173,19 @@ TEST_F(SaveFaults, FullDiskAtEachFileKeepsTheOldCatalogue) {
                         return failure;
                 }
                 WriteOldCatalogue();
-                if (const QString loaded = Outcome(LoadCatalogue); loaded != "ok")
+                if (const QString loaded = Outcome([] { LoadCatalogue(); }); loaded != "ok")
                     return "load: " + loaded;
                 if (disk == TFullDisk::FileSize)
                     LimitFileSize();
                 GrowTable(c.grown);
-                const QString saved = Outcome(SaveCatalogue);
+                const QString saved = Outcome([] { SaveCatalogue(); });
                 const QString state = OldCatalogueState();
                 // With the table back to its old size the save fits, and the
                 // failed one left nothing in its way.
                 ResetCatalogue();
                 LoadCatalogue();
                 AssignText(Films[1].Title, "changed");
-                const QString retried = Outcome(SaveCatalogue);
+                const QString retried = Outcome([] { SaveCatalogue(); });
                 const bool retryWritten =
                     ReadWhole("base/records.dat").mid(4, 8) == QByteArray("\x07"
                                                                           "changed");
@@ -209,10 +209,10 @@ TEST_F(SaveFaults, NoRoomForANewFileKeepsTheOldCatalogue) {
             if (const QString failure = MountSmallBase("1m", 4); !failure.isEmpty())
                 return failure;
             WriteOldCatalogue();
-            if (const QString loaded = Outcome(LoadCatalogue); loaded != "ok")
+            if (const QString loaded = Outcome([] { LoadCatalogue(); }); loaded != "ok")
                 return "load: " + loaded;
             AssignText(Films[2].Title, "changed");
-            const QString saved = Outcome(SaveCatalogue);
+            const QString saved = Outcome([] { SaveCatalogue(); });
             return saved + " | " + OldCatalogueState();
         },
         false);
@@ -223,16 +223,16 @@ TEST_F(SaveFaults, NoRoomForANewFileKeepsTheOldCatalogue) {
 
 TEST_F(SaveFaults, BaseFolderRemovedAfterTheLoad) {
     WriteOldCatalogue();
-    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     AssignText(Films[1].Title, "changed");
     ASSERT_TRUE(QDir("base").removeRecursively());
-    EXPECT_EQ(Outcome(SaveCatalogue), "3: Invalid filename");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "3: Invalid filename");
     EXPECT_FALSE(QFile::exists("base")) << "the folder is not made again";
     EXPECT_TRUE(FolderEntries(".").isEmpty());
 
     // A file where the folder was is no folder either, and it is left alone.
     work.WriteFile("base", "someone else's file");
-    EXPECT_EQ(Outcome(SaveCatalogue), "3: Invalid filename");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "3: Invalid filename");
     EXPECT_EQ(work.ReadFile("base"), "someone else's file");
     EXPECT_EQ(FolderEntries("."), QStringList{"base"});
 }
@@ -246,11 +246,11 @@ TEST_F(SaveFaults, TemporaryFileThatCannotBeCreated) {
         work.MakeFolder("base");
         WriteOldCatalogue();
         ResetCatalogue();
-        ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
         AssignText(Films[1].Title, "changed");
         AssignText(DescriptionLines[1], "changed");
         work.MakeFolder(temporary);
-        EXPECT_EQ(Outcome(SaveCatalogue), "5: File access denied");
+        EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "5: File access denied");
         QStringList expected = CatalogueEntries;
         expected << QFileInfo(temporary).fileName();
         expected.sort();
@@ -268,10 +268,10 @@ TEST_F(SaveFaults, LeftoverTemporaryLinkIsNotWrittenThrough) {
     ASSERT_TRUE(QFile::link("../elsewhere/records", "base/records.dat.tmp"));
     ASSERT_TRUE(QFile::link("../elsewhere/memos", "base/memos.dat.tmp"));
     ASSERT_TRUE(QFile::link("../elsewhere/missing", "base/recinds.dat.tmp"));
-    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     AssignText(Films[1].Title, "changed");
     const QByteArray films = QByteArray(reinterpret_cast<const char*>(&Films[1]), 3 * 712);
-    EXPECT_EQ(Outcome(SaveCatalogue), "ok");
+    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
     EXPECT_EQ(work.ReadFile("elsewhere/records"), "not a catalogue file");
     EXPECT_EQ(work.ReadFile("elsewhere/memos"), "nor this one");
     EXPECT_FALSE(QFile::exists("elsewhere/missing"));
@@ -286,7 +286,7 @@ TEST_F(SaveFaults, LeftoverTemporaryLinkIsNotWrittenThrough) {
 // The outcome of a save as "ok", "<code>: <message>" or the text of a refusal.
 QString SaveOutcome() {
     try {
-        return Outcome(SaveCatalogue);
+        return Outcome([] { SaveCatalogue(); });
     } catch (const Exception& error) {
         return "refused: " + error.Message();
     }
@@ -300,7 +300,7 @@ TEST_F(SaveFaults, SaveAfterAFailedLoadIsRefused) {
     {
         // No file handle is free at start-up: nothing is read at all.
         NoFreeFileHandles exhausted;
-        ASSERT_EQ(Outcome(LoadCatalogue), "4: Too many open files");
+        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "4: Too many open files");
     }
     ASSERT_EQ(Counters(), "1 1 1");
     EXPECT_TRUE(CatalogueLoadFailed);
@@ -312,7 +312,7 @@ TEST_F(SaveFaults, SaveAfterAFailedLoadIsRefused) {
     EXPECT_EQ(OldCatalogueState(), "old kept");
 
     // Once a load reads every file, saving works again.
-    ASSERT_EQ(Outcome(LoadCatalogue), "ok");
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     EXPECT_FALSE(CatalogueLoadFailed);
     EXPECT_EQ(SaveOutcome(), "ok");
     EXPECT_EQ(OldCatalogueState(), "old kept");
@@ -326,7 +326,7 @@ TEST_F(SaveFaults, SaveAfterALoadThatStoppedAtALaterFileIsRefused) {
     ASSERT_TRUE(QFile::link("/proc/self/mem", "base/memos.dat"));
     const QString outcome = RunInChild(
         [] {
-            const QString loaded = Outcome(LoadCatalogue);
+            const QString loaded = Outcome([] { LoadCatalogue(); });
             const QString counters = Counters();
             const QString saved = SaveOutcome();
             return loaded + " | " + counters + " | " + saved + " | " +
@@ -345,7 +345,7 @@ TEST_F(SaveFaults, FifoInACatalogueFilesPlaceFailsTheLoadWithoutWaiting) {
     ASSERT_EQ(mkfifo("base/recinds.dat", 0644), 0);
     // Ends the test process should the load wait for the FIFO's data.
     alarm(60);
-    const QString loaded = Outcome(LoadCatalogue);
+    const QString loaded = Outcome([] { LoadCatalogue(); });
     alarm(0);
     EXPECT_EQ(loaded, QStringLiteral("%1: I/O error %1").arg(EAGAIN));
     EXPECT_EQ(Counters(), "4 1 1");
@@ -361,7 +361,7 @@ TEST_F(SaveFaults, ResetForgetsAFailedLoad) {
     work.WriteFile("base/records.dat", OldFile(0));
     {
         NoFreeFileHandles exhausted;
-        ASSERT_EQ(Outcome(LoadCatalogue), "4: Too many open files");
+        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "4: Too many open files");
     }
     ResetCatalogue();
     EXPECT_FALSE(CatalogueLoadFailed);
