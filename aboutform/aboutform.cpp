@@ -28,12 +28,6 @@ constexpr int kClientHeight = 342;
 const QString kLogoPath = QStringLiteral(":/about/logo.jpg");
 const QString kTextPath = QStringLiteral(":/about/abouttext.txt");
 
-template <typename T> T* Make(QWidget* parent, const char* name) {
-    auto* control = new T(parent);
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
 void StyleLabel(TLabel* label, int left, int top, const QFont& font, TColor color,
                 const QString& caption) {
     label->setFont(font);

@@ -60,12 +60,6 @@ constexpr int kDesignClientHeight = 838;
 constexpr int kMinClientWidth = 792;
 constexpr int kMinClientHeight = 613;
 
-template <typename T> T* Make(QWidget* parent, const char* name) {
-    auto* control = new T(parent);
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
 void LabelFor(TLabel* label, const QString& caption, QWidget* buddy = nullptr) {
     label->SetCaption(caption);
     if (buddy) {
@@ -88,6 +82,8 @@ TForm1::~TForm1() {
         Form1 = nullptr;
 }
 
+// Controls are created parent by parent in the order of the design: aligned
+// panels stack in the order they were created.
 void TForm1::CreateControls() {
     setObjectName(QStringLiteral("Form1"));
     SetCaption(QStringLiteral("Зарвеста"));
@@ -97,7 +93,22 @@ void TForm1::CreateControls() {
     setMinimumSize(kMinClientWidth, kMinClientHeight);
     resize(kDesignClientWidth, kDesignClientHeight);
 
-    // The wall area.
+    CreateWallArea();
+    // The left column.
+    Panel9 = Make<TPanel>(this, "Panel9");
+    SetBounds(Panel9, 0, 0, 393, 838);
+    SetAlign(Panel9, TAlign::alLeft);
+    CreatePreviewPanel();
+    CreateFieldsPanel();
+    CreateMagnetBar();
+    CreateEditorPanel();
+    CreateListAndDescription();
+    CreatePictureDialog();
+
+    Realign();
+}
+
+void TForm1::CreateWallArea() {
     Panel7 = Make<TPanel>(this, "Panel7");
     SetBounds(Panel7, 393, 0, 850, 838);
     Image1 = Make<TImage>(Panel7, "Image1");
@@ -111,12 +122,9 @@ void TForm1::CreateControls() {
     ScrollBar1->raise();
     SetAlign(ScrollBar1, TAlign::alBottom);
     SetAlign(Panel7, TAlign::alClient);
+}
 
-    // The left column.
-    Panel9 = Make<TPanel>(this, "Panel9");
-    SetBounds(Panel9, 0, 0, 393, 838);
-    SetAlign(Panel9, TAlign::alLeft);
-
+void TForm1::CreatePreviewPanel() {
     Panel5 = Make<TPanel>(Panel9, "Panel5");
     SetBounds(Panel5, 1, 1, 391, 256);
     Panel5->SetBevelOuter(TBevelCut::bvNone);
@@ -143,7 +151,9 @@ void TForm1::CreateControls() {
     BitBtn2 = Make<TBitBtn>(Panel5, "BitBtn2");
     SetBounds(BitBtn2, 280, 11, 81, 31);
     BitBtn2->SetCaption(QStringLiteral("О программе"));
+}
 
+void TForm1::CreateFieldsPanel() {
     Panel2 = Make<TPanel>(Panel9, "Panel2");
     SetBounds(Panel2, 1, 257, 391, 240);
     SetAlign(Panel2, TAlign::alTop);
@@ -172,7 +182,10 @@ void TForm1::CreateControls() {
     LabelFor(Label7, QStringLiteral("В ролях"), Memo2);
     Label11 = Make<TLabel>(Panel2, "Label11");
     Label11->move(16, 216);
+    LabelFor(Label11, QStringLiteral("magnet гиперссылка"));
+}
 
+void TForm1::CreateMagnetBar() {
     Panel1 = Make<TPanel>(Panel9, "Panel1");
     SetBounds(Panel1, 1, 497, 391, 26);
     Panel1->SetCaption(QStringLiteral("magnet"));
@@ -183,8 +196,9 @@ void TForm1::CreateControls() {
     Panel1->addAction(copyLink);
     Panel1->setContextMenuPolicy(Qt::ActionsContextMenu);
     SetAlign(Panel1, TAlign::alTop);
-    LabelFor(Label11, QStringLiteral("magnet гиперссылка"));
+}
 
+void TForm1::CreateEditorPanel() {
     Panel8 = Make<TPanel>(Panel9, "Panel8");
     SetBounds(Panel8, 1, 523, 391, 134);
     Panel8->setVisible(false);
@@ -201,19 +215,7 @@ void TForm1::CreateControls() {
     Button4 = Make<TButton>(Panel8, "Button4");
     SetBounds(Button4, 256, 8, 75, 25);
     Button4->SetCaption(QStringLiteral("Добавить"));
-    TCheckBox** boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4};
-    const char* boxNames[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"};
-    const QString boxCaptions[] = {QStringLiteral("Фильм"), QStringLiteral("Мультфильм"),
-                                   QStringLiteral("Советский"), QStringLiteral("Российский")};
-    const int boxLefts[] = {24, 80, 168, 248};
-    for (int i = 0; i < 4; ++i) {
-        *boxes[i] = Make<TCheckBox>(Panel8, boxNames[i]);
-        (*boxes[i])->SetCaption(boxCaptions[i]);
-        (*boxes[i])->adjustSize();
-        (*boxes[i])->move(boxLefts[i], 37);
-    }
-    CheckBox1->setChecked(true);
-    CheckBox3->setChecked(true);
+    CreateFlagBoxes();
     Label9 = Make<TLabel>(Panel8, "Label9");
     Label9->move(8, 57);
     Edit7 = Make<TEdit>(Panel8, "Edit7");
@@ -228,11 +230,34 @@ void TForm1::CreateControls() {
     Button1 = editorButton("Button1", 8, QStringLiteral("Добавить"));
     Button2 = editorButton("Button2", 88, QStringLiteral("Удалить"));
     Button3 = editorButton("Button3", 168, QStringLiteral("Сохранить"));
+}
 
+void TForm1::CreateFlagBoxes() {
+    TCheckBox** boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4};
+    const char* boxNames[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"};
+    const QString boxCaptions[] = {QStringLiteral("Фильм"), QStringLiteral("Мультфильм"),
+                                   QStringLiteral("Советский"), QStringLiteral("Российский")};
+    const int boxLefts[] = {24, 80, 168, 248};
+    for (int i = 0; i < 4; ++i) {
+        *boxes[i] = Make<TCheckBox>(Panel8, boxNames[i]);
+        (*boxes[i])->SetCaption(boxCaptions[i]);
+        (*boxes[i])->adjustSize();
+        (*boxes[i])->move(boxLefts[i], 37);
+    }
+    CheckBox1->setChecked(true);
+    CheckBox3->setChecked(true);
+}
+
+void TForm1::CreateListAndDescription() {
     Panel4 = Make<TPanel>(Panel9, "Panel4");
     SetBounds(Panel4, 1, 523, 391, 314);
     SetAlign(Panel4, TAlign::alClient);
     StringGrid1 = Make<TStringGrid>(Panel4, "StringGrid1");
+    StringGrid1->SetColCount(3);
+    StringGrid1->SetRowCount(500);
+    StringGrid1->SetFixedCols(1);
+    StringGrid1->SetFixedRows(1);
+    StringGrid1->SetDefaultRowHeight(16);
     StringGrid1->SetColor(clBtnFace);
     StringGrid1->setAccessibleName(QStringLiteral("Список фильмов"));
     SetAlign(StringGrid1, TAlign::alClient);
@@ -255,12 +280,18 @@ void TForm1::CreateControls() {
     Memo3->setVisible(false);
     Memo3->setAccessibleName(QStringLiteral("Magnet-ссылка для вставки"));
     SetAlign(Memo3, TAlign::alBottom);
+}
 
-    OpenPictureDialog1 = new TOpenPictureDialog(this);
-    OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
+void TForm1::CreatePictureDialog() {
+    OpenPictureDialog1 = Make<TOpenPictureDialog>(this, "OpenPictureDialog1");
     OpenPictureDialog1->InitialDir = QStringLiteral("posters");
-
-    Realign();
+    // Every picture type, all of them together first; only JPEG files import.
+    OpenPictureDialog1->Filter = {
+        QStringLiteral("All pictures (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
+        QStringLiteral("JPEG Image File (*.jpg *.jpeg)"), QStringLiteral("Bitmaps (*.bmp)"),
+        QStringLiteral("Icons (*.ico)"), QStringLiteral("Metafiles (*.emf *.wmf)")};
+    // A poster's own size.
+    OpenPictureDialog1->PreviewSize = QSize(180, 250);
 }
 
 void TForm1::WireEvents() {

@@ -162,9 +162,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The control tree, one parent panel at a time.
     void CreateControls();
+    void CreateWallArea();
+    void CreatePreviewPanel();
+    void CreateFieldsPanel();
+    void CreateMagnetBar();
+    void CreateEditorPanel();
+    void CreateFlagBoxes();
+    void CreateListAndDescription();
+    void CreatePictureDialog();
     void WireEvents();
 };
 
-// The program's two windows, created by main in this order.
+// The main window; main creates it first, then the About window.
 extern TForm1* Form1;

@@ -201,13 +201,12 @@ std::size_t CoreCount() {
     return std::size_t(std::max(1, QThread::idealThreadCount()));
 }
 
-std::size_t PoolSize() {
-    KeepPictureBuffersInTheHeap();
-    return CoreCount();
-}
-
 Pool& ThePool() {
-    static Pool pool(PoolSize());
+    static Pool pool([] {
+        // The threads start with the heap already tuned for them.
+        KeepPictureBuffersInTheHeap();
+        return CoreCount();
+    }());
     return pool;
 }
 

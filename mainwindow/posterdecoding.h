@@ -30,7 +30,10 @@ struct TDecodedPoster {
 // however many posters there are; prologue runs on the calling thread once the
 // pool has started, before the first poster is consumed. The first poster that
 // fails ends the walk: its error (EFOpenError, EJPEG) is raised here after
-// every earlier poster was consumed, and nothing after it is.
+// every earlier poster was consumed, and nothing after it is. The first call
+// that starts the pool also keeps large blocks in the heap for the rest of the
+// process (glibc's mmap and trim thresholds), so its threads do not queue up on
+// mapping and unmapping them.
 void DecodePostersInOrder(
     const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
     const std::function<void()>& prologue,

@@ -9,6 +9,7 @@
 #include "toolkit/controls/groupbox.h"
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
+#include "toolkit/controls/openpicturedialog.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
@@ -127,6 +128,18 @@ TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
     EXPECT_EQ(form->font().family(), "MS Sans Serif");
     EXPECT_EQ(form->font().pixelSize(), 11);
     EXPECT_EQ(form->GroupBox1->maximumWidth(), 500);
+    // The film list: 3 columns and 500 rows of 16 pixels, the header row and
+    // the number column fixed.
+    EXPECT_EQ(form->StringGrid1->ColCount(), 3);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 500);
+    EXPECT_EQ(form->StringGrid1->FixedRows(), 1);
+    EXPECT_EQ(form->StringGrid1->Selection(), (TGridRect{1, 1, 2, 1}));
+    EXPECT_EQ(form->StringGrid1->DefaultRowHeight(), 16);
+    EXPECT_EQ(form->OpenPictureDialog1->InitialDir, "posters");
+    EXPECT_EQ(form->OpenPictureDialog1->PreviewSize, QSize(180, 250));
+    ASSERT_EQ(form->OpenPictureDialog1->Filter.size(), 5);
+    EXPECT_EQ(form->OpenPictureDialog1->Filter.first(),
+              "All pictures (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)");
     // The description box hides the film list behind it.
     EXPECT_TRUE(form->GroupBox1->autoFillBackground());
     EXPECT_EQ(form->minimumSize(), QSize(792, 613));
@@ -193,6 +206,9 @@ TEST_F(StartUp, LoadErrorIsShownAndSkipsTheListAndTheWall) {
     EXPECT_EQ(form->StringGrid1->Cells(0, 0), "");
     EXPECT_EQ(form->WallRows, 0);
     EXPECT_EQ(form->Image1->Picture(), nullptr);
+    // With no drawing the scroll bar keeps its design range.
+    EXPECT_EQ(form->ScrollBar1->Max(), 1024);
+    EXPECT_EQ(form->ScrollBar1->PageSize(), 0);
     // The window is still there, and a resize draws nothing while no row count is known.
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

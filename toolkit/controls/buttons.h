@@ -34,7 +34,6 @@ public:
 
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
-    int GroupIndex() const { return groupIndex_; }
     void SetGroupIndex(int index);
     bool Down() const { return isChecked(); }
     void SetDown(bool down);

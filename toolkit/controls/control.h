@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLatin1String>
 #include <QRect>
 #include <QWidget>
 
@@ -10,6 +11,13 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 void SetAlign(QWidget* control, TAlign align);
 TAlign AlignOf(const QWidget* control);
+
+// Creates a control of class T as a child of parent, under its object name.
+template <typename T> T* Make(QWidget* parent, const char* name) {
+    auto* control = new T(parent);
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
 
 // Design position and size of a control, in its parent's client coordinates.
 void SetBounds(QWidget* control, int left, int top, int width, int height);
@@ -45,6 +53,8 @@ void RealignChildren(QWidget* widget);
 // heights are pixel sizes); fontconfig substitutes a missing family.
 QFont MakeFont(const QString& family, int pixelHeight, bool bold = false, bool italic = false);
 
-// The background colour of a control (its window and base roles) and its text colour.
+// The background colour of a control (its window, base and button roles), which
+// then fills its background, and its text colour (window text, text and button
+// text).
 void SetControlColor(QWidget* control, unsigned int rgb);
 void SetFontColor(QWidget* control, unsigned int rgb);

@@ -59,13 +59,12 @@ bool TOpenPictureDialog::Execute() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDirectory(InitialDir);
-    dialog.setNameFilters({tr("All pictures (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
-                           tr("JPEG Image File (*.jpg *.jpeg)"), tr("Bitmaps (*.bmp)"),
-                           tr("Icons (*.ico)"), tr("Metafiles (*.emf *.wmf)")});
+    if (!Filter.isEmpty())
+        dialog.setNameFilters(Filter);
 
     // A preview of the picture under the cursor, beside the file list.
     auto* preview = new QLabel(&dialog);
-    preview->setFixedSize(180, 250);
+    preview->setFixedSize(PreviewSize);
     preview->setAlignment(Qt::AlignCenter);
     preview->setFrameShape(QFrame::StyledPanel);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))

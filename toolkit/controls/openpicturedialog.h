@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -18,6 +20,11 @@ public:
     explicit TOpenPictureDialog(QObject* parent);
 
     QString InitialDir;
+    // The file types offered, as Qt's name filters ("Bitmaps (*.bmp)"); none
+    // lists every file.
+    QStringList Filter;
+    // The preview pane beside the file list; the picture is scaled into it.
+    QSize PreviewSize{150, 150};
     QString FileName() const { return fileName_; }
 
     // Shows the dialog modally; true when a file was confirmed and accepted.

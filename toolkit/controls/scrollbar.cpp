@@ -8,7 +8,7 @@
 #include <climits>
 
 TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
-    setRange(0, 1024);
+    setRange(0, 100);
     setSingleStep(1);
     setPageStep(0);
     setValue(0);

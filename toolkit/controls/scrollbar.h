@@ -12,7 +12,7 @@ class QStyleOptionSlider;
 // wheel move it freely. OnChange is raised after every change of the position:
 // at once inside SetPosition, inside SetMax when a lower Max pulls the position
 // down, and after each move by the user. A write that leaves the position as it
-// was raises nothing.
+// was raises nothing. A new bar has Max 100, PageSize 0 and position 0.
 class TScrollBar : public QScrollBar {
     Q_OBJECT
 public:

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kDefaultColWidth = 64;
+
 // Screen readers see a table whose value is the selected row's texts.
 class TStringGridAccessible : public QAccessibleWidget {
 public:
@@ -54,12 +56,44 @@ TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     static const bool factoryInstalled = (QAccessible::installFactory(GridAccessibleFactory), true);
     Q_UNUSED(factoryInstalled);
 
-    colWidths_.fill(64);
+    colWidths_.assign(5, kDefaultColWidth);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TStringGrid::OnVerticalScroll);
     UpdateScrollBars();
+}
+
+void TStringGrid::SetColCount(int count) {
+    colWidths_.resize(std::size_t(std::max(count, fixedCols_ + 1)), kDefaultColWidth);
+    LayoutChanged();
+}
+
+void TStringGrid::SetRowCount(int count) {
+    rowCount_ = std::max(count, fixedRows_ + 1);
+    LayoutChanged();
+}
+
+void TStringGrid::SetFixedCols(int count) {
+    fixedCols_ = std::clamp(count, 0, ColCount() - 1);
+    LayoutChanged();
+}
+
+void TStringGrid::SetFixedRows(int count) {
+    fixedRows_ = std::clamp(count, 0, rowCount_ - 1);
+    selectedRow_ = std::max(selectedRow_, fixedRows_);
+    topRow_ = std::max(topRow_, fixedRows_);
+    LayoutChanged();
+}
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+    rowHeight_ = std::max(1, height);
+    LayoutChanged();
+}
+
+void TStringGrid::LayoutChanged() {
+    UpdateScrollBars();
+    viewport()->update();
 }
 
 QString TStringGrid::Cells(int col, int row) const {
@@ -71,18 +105,18 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
         cells_.remove({col, row});
     else
         cells_.insert({col, row}, text);
-    if (col >= 0 && col < kColCount && RowOnView(row))
+    if (col >= 0 && col < ColCount() && RowOnView(row))
         viewport()->update();
 }
 
 int TStringGrid::ColWidths(int col) const {
-    if (col < 0 || col >= kColCount)
+    if (col < 0 || col >= ColCount())
         throw Exception(QStringLiteral("Grid index out of range"));
     return colWidths_[col];
 }
 
 void TStringGrid::SetColWidth(int col, int width) {
-    if (col < 0 || col >= kColCount)
+    if (col < 0 || col >= ColCount())
         throw Exception(QStringLiteral("Grid index out of range"));
     colWidths_[col] = std::max(0, width);
     UpdateScrollBars();
@@ -101,7 +135,7 @@ void TStringGrid::SetColor(TColor color) {
 }
 
 TGridRect TStringGrid::Selection() const {
-    return {kFixedCols, selectedRow_, kColCount - 1, selectedRow_};
+    return {fixedCols_, selectedRow_, ColCount() - 1, selectedRow_};
 }
 
 void TStringGrid::SetSelection(const TGridRect& selection) {
@@ -115,57 +149,57 @@ void TStringGrid::SetTopRow(int row) {
 
 int TStringGrid::VisibleRowCount() const {
     // The header takes the first pitch; a row counts when its cell fits whole.
-    return std::max(1, (viewport()->height() - kDefaultRowHeight) / kPitch);
+    return std::max(1, (viewport()->height() - rowHeight_) / Pitch());
 }
 
 int TStringGrid::MaxTopRow() const {
-    return std::max(FirstRow(), kRowCount - VisibleRowCount());
+    return std::max(FirstRow(), rowCount_ - VisibleRowCount());
 }
 
 int TStringGrid::ColumnLeft(int col) const {
     int left = 0;
-    for (int c = 0; c < col && c < kColCount; ++c)
+    for (int c = 0; c < col && c < ColCount(); ++c)
         left += colWidths_[c] + kGridLineWidth;
     return left;
 }
 
 int TStringGrid::ScrollingWidth() const {
-    return ColumnLeft(kColCount) - ColumnLeft(kFixedCols);
+    return ColumnLeft(ColCount()) - ColumnLeft(fixedCols_);
 }
 
 bool TStringGrid::RowOnView(int row) const {
-    if (row >= 0 && row < kFixedRows)
+    if (row >= 0 && row < fixedRows_)
         return true;
     if (row < topRow_ || row > LastRow())
         return false;
-    return (row - topRow_ + kFixedRows) * kPitch < viewport()->height();
+    return (row - topRow_ + fixedRows_) * Pitch() < viewport()->height();
 }
 
 QRect TStringGrid::CellRect(int col, int row) const {
-    if (col < 0 || col >= kColCount || !RowOnView(row))
+    if (col < 0 || col >= ColCount() || !RowOnView(row))
         return {};
-    const int top = row < kFixedRows ? row * kPitch : (row - topRow_ + kFixedRows) * kPitch;
+    const int top = row < fixedRows_ ? row * Pitch() : (row - topRow_ + fixedRows_) * Pitch();
     const QRect view = viewport()->rect();
-    if (col < kFixedCols)
-        return QRect(ColumnLeft(col), top, colWidths_[col], kDefaultRowHeight) & view;
-    const int scrollLeft = ColumnLeft(kFixedCols);
+    if (col < fixedCols_)
+        return QRect(ColumnLeft(col), top, colWidths_[col], rowHeight_) & view;
+    const int scrollLeft = ColumnLeft(fixedCols_);
     const QRect scrollArea(scrollLeft, 0, std::max(0, view.width() - scrollLeft), view.height());
     const int left = ColumnLeft(col) - horizontalScrollBar()->value();
-    return QRect(left, top, colWidths_[col], kDefaultRowHeight) & scrollArea;
+    return QRect(left, top, colWidths_[col], rowHeight_) & scrollArea;
 }
 
 bool TStringGrid::CellAt(const QPoint& point, int& col, int& row) const {
-    if (!viewport()->rect().contains(point) || point.y() < kFixedRows * kPitch)
+    if (!viewport()->rect().contains(point) || point.y() < fixedRows_ * Pitch())
         return false;
     const std::int64_t candidate =
-        std::int64_t(topRow_) + (point.y() - kFixedRows * kPitch) / kPitch;
+        std::int64_t(topRow_) + (point.y() - fixedRows_ * Pitch()) / Pitch();
     if (candidate > LastRow())
         return false;
-    const int scrollLeft = ColumnLeft(kFixedCols);
+    const int scrollLeft = ColumnLeft(fixedCols_);
     if (point.x() < scrollLeft)
         return false;
     int x = point.x() - scrollLeft + horizontalScrollBar()->value();
-    for (int c = kFixedCols; c < kColCount; ++c) {
+    for (int c = fixedCols_; c < ColCount(); ++c) {
         const int pitch = colWidths_[c] + kGridLineWidth;
         if (x < pitch) {
             col = c;
@@ -222,10 +256,10 @@ void TStringGrid::UpdateScrollBars() {
     vertical->setSingleStep(1);
     vertical->setValue(std::clamp(topRow_, FirstRow(), MaxTopRow()) - FirstRow());
     QScrollBar* horizontal = horizontalScrollBar();
-    const int room = std::max(0, viewport()->width() - ColumnLeft(kFixedCols));
+    const int room = std::max(0, viewport()->width() - ColumnLeft(fixedCols_));
     horizontal->setRange(0, std::max(0, ScrollingWidth() - room));
     horizontal->setPageStep(room);
-    horizontal->setSingleStep(kDefaultRowHeight);
+    horizontal->setSingleStep(rowHeight_);
     syncingBars_ = wasSyncing;
 }
 
@@ -279,7 +313,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (target != current && !MoveByUser(kFixedCols, target))
+    if (target != current && !MoveByUser(fixedCols_, target))
         return;
     FollowSelection(current, pageMove);
 }
@@ -304,74 +338,74 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// Each cell has its grid line to the right and below.
+void TStringGrid::DrawCell(QPainter& painter, int col, int row, const QRect& cell, bool rowMarked) {
+    const QPalette& pal = palette();
+    const bool isFixed = col < fixedCols_ || row < fixedRows_;
+    const bool selected = !isFixed && rowMarked && row == selectedRow_;
+    painter.fillRect(cell, isFixed    ? QColor::fromRgb(clBtnFace)
+                           : selected ? pal.color(QPalette::Highlight)
+                                      : pal.color(QPalette::Base));
+    painter.setPen(pal.color(QPalette::Mid));
+    painter.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
+    painter.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
+    if (isFixed) {
+        painter.setPen(pal.color(QPalette::Light));
+        painter.drawLine(cell.topLeft(), cell.topRight());
+        painter.drawLine(cell.topLeft(), cell.bottomLeft());
+    }
+    const QString text = Cells(col, row);
+    if (text.isEmpty())
+        return;
+    painter.setPen(isFixed    ? pal.color(QPalette::WindowText)
+                   : selected ? pal.color(QPalette::HighlightedText)
+                              : pal.color(QPalette::Text));
+    painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// The fixed columns stay put; the others scroll sideways, clipped to their area.
+void TStringGrid::DrawRow(QPainter& painter, int row, int top, bool rowMarked) {
+    const int scrollLeft = ColumnLeft(fixedCols_);
+    const int offset = horizontalScrollBar()->value();
+    painter.setClipping(false);
+    for (int col = 0; col < fixedCols_; ++col)
+        if (colWidths_[col] > 0)
+            DrawCell(painter, col, row, QRect(ColumnLeft(col), top, colWidths_[col], rowHeight_),
+                     rowMarked);
+    painter.setClipRect(
+        QRect(scrollLeft, 0, std::max(0, viewport()->width() - scrollLeft), viewport()->height()));
+    for (int col = fixedCols_; col < ColCount(); ++col)
+        if (colWidths_[col] > 0)
+            DrawCell(painter, col, row,
+                     QRect(ColumnLeft(col) - offset, top, colWidths_[col], rowHeight_), rowMarked);
+}
+
+void TStringGrid::DrawFocusFrame(QPainter& painter) {
+    painter.setClipping(false);
+    QRect marked;
+    for (int col = fixedCols_; col < ColCount(); ++col)
+        marked |= CellRect(col, selectedRow_);
+    if (marked.isEmpty())
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = marked;
+    option.backgroundColor = palette().color(QPalette::Highlight);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
 void TStringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    const QPalette& pal = palette();
-    const QColor base = pal.color(QPalette::Base);
-    const QColor fixed = QColor::fromRgb(clBtnFace);
-    const QColor line = pal.color(QPalette::Mid);
-    const QColor light = pal.color(QPalette::Light);
-    painter.fillRect(event->rect(), base);
-
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
     const int height = viewport()->height();
-    const int scrollLeft = ColumnLeft(kFixedCols);
-    const int offset = horizontalScrollBar()->value();
     const bool rowMarked = RowInGrid(selectedRow_) && RowOnView(selectedRow_);
-
-    // Each cell has its grid line to the right and below.
-    const auto drawCell = [&](int col, int row, const QRect& cell) {
-        const bool isFixed = col < kFixedCols || row < kFixedRows;
-        const bool selected = !isFixed && rowMarked && row == selectedRow_;
-        painter.fillRect(cell, isFixed ? fixed : selected ? pal.color(QPalette::Highlight) : base);
-        painter.setPen(line);
-        painter.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
-        painter.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
-        if (isFixed) {
-            painter.setPen(light);
-            painter.drawLine(cell.topLeft(), cell.topRight());
-            painter.drawLine(cell.topLeft(), cell.bottomLeft());
-        }
-        const QString text = Cells(col, row);
-        if (text.isEmpty())
-            return;
-        painter.setPen(isFixed    ? pal.color(QPalette::WindowText)
-                       : selected ? pal.color(QPalette::HighlightedText)
-                                  : pal.color(QPalette::Text));
-        painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-    };
-
-    const auto drawRow = [&](int row, int top) {
-        painter.setClipping(false);
-        for (int col = 0; col < kFixedCols; ++col)
-            if (colWidths_[col] > 0)
-                drawCell(col, row, QRect(ColumnLeft(col), top, colWidths_[col], kDefaultRowHeight));
-        painter.setClipRect(
-            QRect(scrollLeft, 0, std::max(0, viewport()->width() - scrollLeft), height));
-        for (int col = kFixedCols; col < kColCount; ++col)
-            if (colWidths_[col] > 0)
-                drawCell(col, row,
-                         QRect(ColumnLeft(col) - offset, top, colWidths_[col], kDefaultRowHeight));
-    };
-
-    for (int row = 0; row < kFixedRows; ++row)
-        drawRow(row, row * kPitch);
+    for (int row = 0; row < fixedRows_; ++row)
+        DrawRow(painter, row, row * Pitch(), rowMarked);
     if (topRow_ <= LastRow()) {
-        for (int row = topRow_, top = kFixedRows * kPitch; row <= LastRow() && top < height;
-             ++row, top += kPitch)
-            drawRow(row, top);
+        for (int row = topRow_, top = fixedRows_ * Pitch(); row <= LastRow() && top < height;
+             ++row, top += Pitch())
+            DrawRow(painter, row, top, rowMarked);
     }
-
-    if (rowMarked && hasFocus()) {
-        painter.setClipping(false);
-        QRect marked;
-        for (int col = kFixedCols; col < kColCount; ++col)
-            marked |= CellRect(col, selectedRow_);
-        if (!marked.isEmpty()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = marked;
-            option.backgroundColor = pal.color(QPalette::Highlight);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
-    }
+    if (rowMarked && hasFocus())
+        DrawFocusFrame(painter);
 }

@@ -8,10 +8,11 @@
 #include <QRect>
 #include <QString>
 
-#include <array>
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
+class QPainter;
 class QMouseEvent;
 class QPaintEvent;
 class QResizeEvent;
@@ -24,8 +25,10 @@ struct TGridRect {
 
 using TSelectCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)>;
 
-// A read-only table of texts with one fixed header row and one fixed first
-// column, grid lines everywhere and whole-row selection.
+// A read-only table of texts with grid lines everywhere and whole-row
+// selection. The form chooses its columns and rows, how many of them are fixed
+// (header rows on top, columns on the left) and the row height; a new grid has
+// 5 columns of 64 pixels, 5 rows, one fixed row and column and rows of 24.
 //
 // The grid keeps its own cell store, selection and first row on view, and
 // paints itself from them. Cells, Selection and TopRow take any row number,
@@ -37,8 +40,9 @@ using TSelectCellEvent = std::function<void(QObject* Sender, int ACol, int ARow,
 // Down (one page of fully visible rows, the view moving with it), Home and End
 // (first and last row), and a left click on a row. Before each move that
 // changes the row, OnSelectCell is raised with the new row; the move happens
-// only if CanSelect is still true afterwards, and not at all if the handler
-// throws. A selection outside the grid comes back to the nearest row of the
+// only if CanSelect is still true afterwards, and not at all if an error leaves
+// the handler. A handler wrapped by Guarded never lets one out: its error is
+// shown and the move goes ahead. A selection outside the grid comes back to the nearest row of the
 // grid on any of the four step keys, Home and End going to their rows as
 // always. After a key the selected row is scrolled into view. The wheel and
 // the scroll bars move only the view.
@@ -47,11 +51,21 @@ class TStringGrid : public QAbstractScrollArea {
 public:
     explicit TStringGrid(QWidget* parent = nullptr);
 
-    int ColCount() const { return kColCount; }
-    int RowCount() const { return kRowCount; }
-    int FixedCols() const { return kFixedCols; }
-    int FixedRows() const { return kFixedRows; }
-    int DefaultRowHeight() const { return kDefaultRowHeight; }
+    int ColCount() const { return int(colWidths_.size()); }
+    // At least one column more than the fixed ones; new columns are 64 wide.
+    void SetColCount(int count);
+    int RowCount() const { return rowCount_; }
+    // At least one row more than the fixed ones.
+    void SetRowCount(int count);
+    // At most one fewer than the columns.
+    void SetFixedCols(int count);
+    int FixedRows() const { return fixedRows_; }
+    // At most one fewer than the rows; a selection or first row above the new
+    // first scrolling row moves down to it.
+    void SetFixedRows(int count);
+    int DefaultRowHeight() const { return rowHeight_; }
+    // At least 1 pixel.
+    void SetDefaultRowHeight(int height);
     int Width() const { return width(); }
 
     // Empty for a cell never written; any column and row are accepted.
@@ -92,16 +106,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    static constexpr int kColCount = 3;
-    static constexpr int kRowCount = 500;
-    static constexpr int kFixedCols = 1;
-    static constexpr int kFixedRows = 1;
-    static constexpr int kDefaultRowHeight = 16;
     static constexpr int kGridLineWidth = 1;
-    static constexpr int kPitch = kDefaultRowHeight + kGridLineWidth;
 
-    int FirstRow() const { return kFixedRows; }
-    int LastRow() const { return kRowCount - 1; }
+    int Pitch() const { return rowHeight_ + kGridLineWidth; }
+    int FirstRow() const { return fixedRows_; }
+    int LastRow() const { return rowCount_ - 1; }
     bool RowInGrid(int row) const { return row >= FirstRow() && row <= LastRow(); }
     // The largest first row that still fills the view down to the last row.
     int MaxTopRow() const;
@@ -121,9 +130,18 @@ private:
     void UpdateScrollBars();
     void OnVerticalScroll(int value);
     void SelectionChanged();
+    // A changed count or height: the bars and the picture follow.
+    void LayoutChanged();
+    void DrawCell(QPainter& painter, int col, int row, const QRect& cell, bool rowMarked);
+    void DrawRow(QPainter& painter, int row, int top, bool rowMarked);
+    void DrawFocusFrame(QPainter& painter);
 
     QHash<QPair<int, int>, QString> cells_;
-    std::array<int, kColCount> colWidths_;
+    std::vector<int> colWidths_;
+    int rowCount_ = 5;
+    int fixedCols_ = 1;
+    int fixedRows_ = 1;
+    int rowHeight_ = 24;
     int selectedRow_ = 1;
     int topRow_ = 1;
     bool syncingBars_ = false;

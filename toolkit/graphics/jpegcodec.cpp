@@ -11,9 +11,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-int JPEGTooManyScansError() {
-    return JERR_BAD_PROGRESSION;
-}
 int JPEGOutOfMemoryError() {
     return JERR_OUT_OF_MEMORY;
 }

@@ -29,10 +29,9 @@ inline constexpr long kJPEGMaxMemory = 512L * 1024 * 1024;
 // A multi-scan file is stopped once libjpeg reaches a scan beyond this number,
 // as libjpeg-turbo's own tools do: real encoders write about ten scans, and a
 // hostile file can repeat scans without end, each one a pass over the image.
+// Such a file is refused with JERR_BAD_PROGRESSION, as its progression goes
+// beyond what any encoder writes.
 inline constexpr int kJPEGMaxScans = 500;
-// The message number reported for such a file: JERR_BAD_PROGRESSION, as the
-// file's progression goes beyond what any encoder writes.
-int JPEGTooManyScansError();
 // Reported for a picture whose pixels could not be allocated: JERR_OUT_OF_MEMORY.
 int JPEGOutOfMemoryError();
 

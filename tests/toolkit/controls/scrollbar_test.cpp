@@ -61,8 +61,8 @@ protected:
     std::vector<int> seen_;
 };
 
-TEST_F(ScrollBarTest, StartsWithTheDesignRange) {
-    EXPECT_EQ(bar_.Max(), 1024);
+TEST_F(ScrollBarTest, StartsWithTheDefaultRange) {
+    EXPECT_EQ(bar_.Max(), 100);
     EXPECT_EQ(bar_.PageSize(), 0);
     EXPECT_EQ(bar_.Position(), 0);
     EXPECT_EQ(bar_.orientation(), Qt::Horizontal);

@@ -38,6 +38,10 @@ public:
 class StringGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The film list's shape.
+        grid_.SetColCount(3);
+        grid_.SetRowCount(500);
+        grid_.SetDefaultRowHeight(16);
         grid_.setFixedSize(320, 240);
         grid_.SetColor(clBtnFace);
         grid_.SetColWidth(0, 30);
@@ -88,14 +92,41 @@ protected:
     bool allow_ = true;
 };
 
-TEST_F(StringGridTest, StartsOnTheFirstRowWithTheDesignSettings) {
+TEST_F(StringGridTest, StartsOnTheFirstRowWithTheDefaultSettings) {
     ProbeGrid fresh;
-    EXPECT_EQ(fresh.Selection(), (TGridRect{1, 1, 2, 1}));
+    EXPECT_EQ(fresh.Selection(), (TGridRect{1, 1, 4, 1}));
     EXPECT_EQ(fresh.TopRow(), 1);
-    EXPECT_EQ(fresh.RowCount(), 500);
-    EXPECT_EQ(fresh.ColCount(), 3);
-    EXPECT_EQ(fresh.DefaultRowHeight(), 16);
+    EXPECT_EQ(fresh.RowCount(), 5);
+    EXPECT_EQ(fresh.ColCount(), 5);
+    EXPECT_EQ(fresh.FixedRows(), 1);
+    EXPECT_EQ(fresh.DefaultRowHeight(), 24);
+    EXPECT_EQ(fresh.ColWidths(4), 64);
     EXPECT_EQ(fresh.focusPolicy(), Qt::StrongFocus);
+    // The list's shape from the fixture.
+    EXPECT_EQ(grid_.Selection(), (TGridRect{1, 1, 2, 1}));
+    EXPECT_EQ(grid_.CellRect(1, 1).height(), 16);
+}
+
+TEST_F(StringGridTest, FixedRowsAndColumnsMoveTheSelectableCells) {
+    grid_.SetFixedRows(2);
+    EXPECT_EQ(grid_.Selection().Top, 2);
+    EXPECT_EQ(grid_.TopRow(), 2);
+    ClickCell(1, 1); // now a header row
+    EXPECT_TRUE(events_.empty());
+    grid_.SetFixedCols(0);
+    EXPECT_EQ(grid_.Selection(), (TGridRect{0, 2, 2, 2}));
+    ClickCell(0, 5);
+    EXPECT_EQ(events_, (Events{{0, 5}}));
+    Key(Qt::Key_Home);
+    EXPECT_EQ(grid_.Selection().Top, 2);
+    // Counts stay above the fixed ones, and the fixed ones below the counts.
+    grid_.SetColCount(0);
+    EXPECT_EQ(grid_.ColCount(), 1);
+    EXPECT_THROW(grid_.ColWidths(1), Exception);
+    grid_.SetRowCount(-4);
+    EXPECT_EQ(grid_.RowCount(), 3);
+    grid_.SetFixedRows(10);
+    EXPECT_EQ(grid_.FixedRows(), 2);
 }
 
 TEST_F(StringGridTest, KeepsCellTextsForAnyRow) {
