@@ -12,9 +12,9 @@
 #include <vector>
 
 class QKeyEvent;
-class QPainter;
 class QMouseEvent;
 class QPaintEvent;
+class QPainter;
 class QResizeEvent;
 
 // A block of grid cells: first and last column and row.
@@ -41,11 +41,12 @@ using TSelectCellEvent = std::function<void(QObject* Sender, int ACol, int ARow,
 // (first and last row), and a left click on a row. Before each move that
 // changes the row, OnSelectCell is raised with the new row; the move happens
 // only if CanSelect is still true afterwards, and not at all if an error leaves
-// the handler. A handler wrapped by Guarded never lets one out: its error is
-// shown and the move goes ahead. A selection outside the grid comes back to the nearest row of the
-// grid on any of the four step keys, Home and End going to their rows as
-// always. After a key the selected row is scrolled into view. The wheel and
-// the scroll bars move only the view.
+// the handler. A handler wrapped by Guarded, as the forms connect theirs, lets
+// no error out: it shows the error and the move goes ahead. A selection
+// outside the grid comes back to the nearest row of the grid on any of the
+// four step keys, Home and End going to their rows as always. After a key
+// the selected row is scrolled into view. The wheel and the scroll bars move
+// only the view.
 class TStringGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -57,7 +58,7 @@ public:
     int RowCount() const { return rowCount_; }
     // At least one row more than the fixed ones.
     void SetRowCount(int count);
-    // At most one fewer than the columns.
+    // At most one fewer than the columns; Selection starts after them.
     void SetFixedCols(int count);
     int FixedRows() const { return fixedRows_; }
     // At most one fewer than the rows; a selection or first row above the new
