@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct TReadCase {
     QString Text;
     std::vector<TExpectedRecord> Records;
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const TReadCase& testCase, std::ostream* os) {
+    *os << testCase.Case;
+}
 
 class CsvReads : public ::testing::TestWithParam<TReadCase> {};
 
@@ -96,6 +102,10 @@ struct TMalformedCase {
     const char* Said;
 };
 
+void PrintTo(const TMalformedCase& testCase, std::ostream* os) {
+    *os << testCase.Case;
+}
+
 class CsvRefuses : public ::testing::TestWithParam<TMalformedCase> {};
 
 TEST_P(CsvRefuses, WithTheLineAndFieldAndNoRecords) {
@@ -136,6 +146,10 @@ struct TWriteCase {
     QStringList Fields;
     QString Text;
 };
+
+void PrintTo(const TWriteCase& testCase, std::ostream* os) {
+    *os << testCase.Case;
+}
 
 class CsvWrites : public ::testing::TestWithParam<TWriteCase> {};
 
