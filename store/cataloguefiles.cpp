@@ -2,6 +2,8 @@
 
 #include "store/filecalls.h"
 #include "store/ioerror.h"
+#include "store/saverecord.h"
+#include "store/saverecovery.h"
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
 
@@ -148,20 +150,29 @@ struct TSaveFailureScope {
 };
 
 // --- the save ---
+//
+// A save moves the three files from one catalogue to the next together, so that
+// a crash at any instant, of the process or of the machine, leaves either the
+// whole old catalogue or the whole new one to the next load. The steps, each
+// flush finished before the next step starts:
+//   1. each new file is written beside its old one (".tmp") and flushed;
+//   2. the record of the save under way (old and new sizes and hashes) is
+//      written and flushed, then "base" is flushed: from here on the recovery
+//      can put the old files back;
+//   3. each old file gets a second name (".bak"; moved there where links fail)
+//      and the new file takes its name; then every folder changed is flushed;
+//   4. the commit record is written and flushed, then "base" is flushed: from
+//      here on the recovery keeps the new files;
+//   5. the old copies go and their folders are flushed, then the record of the
+//      save under way, then the commit record, "base" flushed after each.
+// A failure in the process before step 4 is undone at once the same way.
 
-// How one file of the save stands, so that a failure can undo what was done.
+// One file of the save.
 struct TSavePart {
-    const TCatalogueFile* File = nullptr;
-    std::string Path;      // the file's path in the catalogue folder
-    std::string Temporary; // the new content, until it takes the file's name
-    std::string Backup;    // a second name of the old file while the names change
+    const TSaveNames* Names = nullptr;
+    TFileContents* Contents = nullptr;
     const char* Data = nullptr;
     std::size_t Size = 0;
-    bool HadOld = false;   // an old file existed
-    bool Written = false;  // the temporary file exists
-    bool Linked = false;   // Backup is a link to the old file, which keeps its name
-    bool MovedOld = false; // the old file was renamed to Backup
-    bool Placed = false;   // the new file has the final name
 };
 
 // The used part of a table: entries 1 .. counter - 1, never beyond the capacity.
@@ -171,37 +182,33 @@ std::size_t UsedBytes(const TCatalogueFile& file) {
     return used * file.EntrySize;
 }
 
-// Writes the part's temporary file; 0 or the errno value with `creating` set
-// when the failure came from the create.
-int WriteTemporary(TSavePart& part, bool& creating, bool& shortWrite) {
-    // An old file that cannot be written to stays as it is, as it would at a
-    // rewrite in place; its access rights pass to the new file.
-    TOpenFile old;
-    const int oldError = OpenWriteOnly(part.Path.c_str(), old.fd);
-    if (oldError == 0)
-        part.HadOld = true;
-    else if (oldError != ENOENT)
-        return oldError;
-
-    creating = true;
-    TOpenFile output;
-    // A leftover of an interrupted save is replaced, never written through: a
-    // link of that name may point at a file outside the catalogue.
-    UnlinkFile(part.Temporary.c_str());
-    if (const int err = CreateTruncated(part.Temporary.c_str(), output.fd); err != 0)
+// Opens the old file as a rewrite in place would, so that one this user may not
+// write stays as it is, and notes its content; no old file is no error. Only a
+// plain file is opened: a FIFO or a device would hold the save up or be changed.
+int OpenOldFile(const TSavePart& part, TOpenFile& old) {
+    TFileInfo info;
+    const int statError = PathInfo(part.Names->Target.c_str(), info);
+    if (statError == ENOENT)
+        return 0;
+    if (statError != 0)
+        return statError;
+    if (!info.Regular)
+        return EACCES;
+    if (const int err = OpenReadWrite(part.Names->Target.c_str(), old.fd); err != 0)
         return err;
-    creating = false;
-    part.Written = true;
-    if (part.HadOld) {
-        if (const int err = CopyAccessRights(old.fd, output.fd); err != 0)
-            return err;
-    }
+    if (const int err = FileInfo(old.fd, info); err != 0)
+        return err;
+    if (!info.Regular)
+        return EACCES;
+    part.Contents->HadOld = true;
+    return HashOpenFile(old.fd, part.Contents->OldSize, part.Contents->OldHash);
+}
 
+int WriteAll(int fd, const char* data, std::size_t size, bool& shortWrite) {
     std::size_t done = 0;
-    while (done < part.Size) {
+    while (done < size) {
         std::size_t written = 0;
-        if (const int err = SaveWrite(output.fd, part.Data + done, part.Size - done, written);
-            err != 0)
+        if (const int err = SaveWrite(fd, data + done, size - done, written); err != 0)
             return err;
         if (written == 0) {
             shortWrite = true;
@@ -209,57 +216,109 @@ int WriteTemporary(TSavePart& part, bool& creating, bool& shortWrite) {
         }
         done += written;
     }
+    return 0;
+}
+
+// Writes the part's temporary file (step 1); 0 or the errno value, with
+// `creating` set when the failure came from the create.
+int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
+    TOpenFile old;
+    if (const int err = OpenOldFile(part, old); err != 0)
+        return err;
+    part.Contents->NewSize = part.Size;
+    part.Contents->NewHash = ContentHash(part.Data, part.Size);
+
+    // Leftovers of an interrupted save are replaced, never written through: a
+    // link of that name may point at a file outside the catalogue. A backup
+    // that stays would later pass for the old copy of this save.
+    const TSaveNames& names = *part.Names;
+    if (const int err = UnlinkFile(names.Backup.c_str()); err != 0 && err != ENOENT)
+        return err;
+    UnlinkFile(names.Temporary.c_str());
+    creating = true;
+    TOpenFile output;
+    if (const int err = CreateTruncated(names.Temporary.c_str(), output.fd); err != 0)
+        return err;
+    creating = false;
+    // Owner, group and access rights pass to the new file; where this user may
+    // not give them, the save stops here, before any old file is touched.
+    if (old.fd >= 0) {
+        if (const int err = CopyAccessRights(old.fd, output.fd); err != 0)
+            return err;
+    }
+    if (const int err = WriteAll(output.fd, part.Data, part.Size, shortWrite);
+        err != 0 || shortWrite)
+        return err;
     if (const int err = SaveSync(output.fd); err != 0)
         return err;
     return output.Close();
 }
 
-// Gives the new file the final name, keeping the old one under Backup until the
-// whole save has gone through.
-int PlaceNewFile(TSavePart& part) {
-    if (part.HadOld) {
-        RemoveFile(part.Backup.c_str()); // a stale one from an interrupted save
-        if (SaveLink(part.Path.c_str(), part.Backup.c_str()) == 0) {
-            part.Linked = true;
-        } else {
-            // Without links (FAT, Windows) the old file steps aside for a moment.
-            if (const int err = RenameFile(part.Path.c_str(), part.Backup.c_str()); err != 0)
-                return err;
-            part.MovedOld = true;
-        }
+// Gives the new file the final name, keeping the old one as the backup (step 3).
+int PlaceNewFile(const TSavePart& part) {
+    const TSaveNames& names = *part.Names;
+    if (part.Contents->HadOld && SaveLink(names.Target.c_str(), names.Backup.c_str()) != 0) {
+        // Without links (FAT, Windows) the old file steps aside for a moment.
+        if (const int err = RenameFile(names.Target.c_str(), names.Backup.c_str()); err != 0)
+            return err;
     }
-    if (const int err = SaveRename(part.Temporary.c_str(), part.Path.c_str()); err != 0)
+    return SaveRename(names.Temporary.c_str(), names.Target.c_str());
+}
+
+// A record written and flushed, and its name made durable.
+int WriteRecord(const TSaveLayout& layout, const std::string& path, const TSaveRecord& record) {
+    if (const int err = WriteSaveRecord(path, record); err != 0)
         return err;
-    part.Placed = true;
-    part.Written = false;
-    return 0;
+    return SyncFolder(layout.Base.c_str());
 }
 
-// Puts every old file back under its name and removes what the save created. A
-// backup that cannot be put back is the only copy left of its file, so it stays.
-void UndoSave(TSavePart (&parts)[3]) {
-    for (TSavePart& part : parts) {
-        if (part.Placed && part.Linked) {
-            RenameFile(part.Backup.c_str(), part.Path.c_str());
-        } else if (part.MovedOld) {
-            if (part.Placed)
-                RemoveFile(part.Path.c_str());
-            RenameFile(part.Backup.c_str(), part.Path.c_str());
-        } else if (part.Placed) {
-            RemoveFile(part.Path.c_str()); // there was no old file
-        } else if (part.Linked) {
-            RemoveFile(part.Backup.c_str());
-        }
-        if (part.Written)
-            RemoveFile(part.Temporary.c_str());
+// Steps 2 to 4; 0 once the commit record is durable.
+int ReplaceFiles(const TSaveLayout& layout, const TSavePart (&parts)[3],
+                 const TSaveRecord& record) {
+    if (const int err = WriteRecord(layout, layout.Begun, record); err != 0)
+        return err;
+    for (const TSavePart& part : parts) {
+        if (const int err = PlaceNewFile(part); err != 0)
+            return err;
     }
+    if (const int err = SyncSaveFolders(layout); err != 0)
+        return err;
+    return WriteRecord(layout, layout.Committed, record);
 }
 
-[[noreturn]] void FailSave(TSavePart (&parts)[3], int err, bool creating, bool shortWrite) {
-    UndoSave(parts);
+// Step 5. It stops at the first failure and leaves the rest to the next load,
+// which finishes it from the commit record.
+void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
+    for (const TSavePart& part : parts) {
+        if (part.Contents->HadOld && UnlinkFile(part.Names->Backup.c_str()) != 0)
+            return;
+    }
+    if (SyncSaveFolders(layout) != 0 || UnlinkFile(layout.Begun.c_str()) != 0 ||
+        SyncFolder(layout.Base.c_str()) != 0 || UnlinkFile(layout.Committed.c_str()) != 0)
+        return;
+    SyncFolder(layout.Base.c_str());
+}
+
+// Undoes a save that failed before its commit, from what is on disk.
+[[noreturn]] void FailSave(const TSaveLayout& layout, int err, bool creating, bool shortWrite) {
+    try {
+        RecoverInterruptedSave(layout);
+    } catch (const Exception&) {
+        // What could not be undone now is undone at the next load; the author
+        // hears of the failure that stopped the save.
+    }
     if (shortWrite)
         RaiseInOutError(ioDiskFull);
     RaiseErrnoInOutError(err, creating);
+}
+
+TSaveLayout CatalogueLayout(const QString& folder, int& error) {
+    std::string paths[3];
+    for (int i = 0; i < 3; ++i)
+        paths[i] = PathIn(folder, CatalogueFiles[i].Path);
+    TSaveLayout layout;
+    error = MakeSaveLayout(PathIn(folder, "base"), paths, layout);
+    return layout;
 }
 
 } // namespace
@@ -269,6 +328,9 @@ void LoadCatalogue(const QString& folder) {
     ResetCatalogue();
     // Until every file is read, what is on disk is more than the tables hold.
     CatalogueLoadFailed = true;
+    // A link that cannot be followed fails at its file's open below.
+    int linkError = 0;
+    RecoverInterruptedSave(CatalogueLayout(folder, linkError));
     for (const TCatalogueFile& file : CatalogueFiles)
         LoadFile(file, PathIn(folder, file.Path));
     CatalogueLoadFailed = false;
@@ -281,33 +343,40 @@ void SaveCatalogue(const QString& folder) {
     if (CatalogueLoadFailed)
         throw Exception(QStringLiteral("Каталог загружен не полностью: сохранение отменено, "
                                        "чтобы не потерять непрочитанные записи"));
+    int linkError = 0;
+    const TSaveLayout layout = CatalogueLayout(folder, linkError);
+    if (linkError != 0)
+        RaiseErrnoInOutError(linkError, false);
+    // A save cut off before this one is finished or undone first, so that its
+    // backups are never taken for this save's.
+    RecoverInterruptedSave(layout);
+
+    TSaveRecord record;
     TSavePart parts[3];
     for (int i = 0; i < 3; ++i) {
-        TSavePart& part = parts[i];
-        part.File = &CatalogueFiles[i];
-        part.Path = PathIn(folder, part.File->Path);
-        part.Temporary = part.Path + ".tmp";
-        part.Backup = part.Path + ".bak";
-        part.Data = part.File->FirstEntry;
-        part.Size = UsedBytes(*part.File);
+        parts[i].Names = &layout.Files[i];
+        parts[i].Contents = &record.Files[i];
+        parts[i].Data = CatalogueFiles[i].FirstEntry;
+        parts[i].Size = UsedBytes(CatalogueFiles[i]);
     }
-
-    for (TSavePart& part : parts) {
+    for (const TSavePart& part : parts) {
         bool creating = false;
         bool shortWrite = false;
         const int err = WriteTemporary(part, creating, shortWrite);
         if (err != 0 || shortWrite)
-            FailSave(parts, err, creating, shortWrite);
+            FailSave(layout, err, creating, shortWrite);
     }
-    for (TSavePart& part : parts) {
-        if (const int err = PlaceNewFile(part); err != 0)
-            FailSave(parts, err, false, false);
+    if (const int err = ReplaceFiles(layout, parts, record); err != 0) {
+        TRecordState committed = TRecordState::Absent;
+        TSaveRecord written;
+        // Once the commit record is complete the new catalogue stands; only its
+        // flush failed, and the next load keeps it or brings the old one back whole.
+        if (ReadSaveRecord(layout.Committed, committed, written) == 0 &&
+            committed == TRecordState::Complete)
+            RaiseErrnoInOutError(err, false);
+        FailSave(layout, err, false, false);
     }
-    for (TSavePart& part : parts) {
-        if (part.Linked || part.MovedOld)
-            RemoveFile(part.Backup.c_str());
-    }
-    SyncFolder(PathIn(folder, "base").c_str());
+    RemoveOldCopies(layout, parts);
 }
 
 void store_testing::FailNextSave(TSaveStep step, int occurrence, int error) {

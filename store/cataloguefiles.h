@@ -11,7 +11,12 @@ inline constexpr const char* DescriptionLinesFileName = "base/memos.dat";
 
 // An empty folder is the working folder.
 //
-// Fills the tables and counters from the three files, in that order. A missing
+// First finishes or undoes a save that was cut off (see RecoverInterruptedSave):
+// silently when it can; when it cannot tell which catalogue is whole, every
+// file stays as it is, nothing is loaded, the load counts as failed and
+// Exception names the files kept.
+//
+// Then fills the tables and counters from the three files, in that order. A missing
 // file leaves its table empty and its counter 1; a trailing part of an entry and
 // entries beyond a table's capacity are not read. On an input/output failure the
 // entries read so far stay, the failing file's counter is the number of its
@@ -19,8 +24,13 @@ inline constexpr const char* DescriptionLinesFileName = "base/memos.dat";
 void LoadCatalogue(const QString& folder = QString());
 
 // Writes the used part of every table to its file. The new files are written
-// beside the old ones and flushed before they replace them, so a failure leaves
-// the old catalogue as it was (and raises EInOutError). A missing "base" folder
+// beside the old ones (beside a link's target, for a file that is a symbolic
+// link) and take their names together with a commit record, so that a
+// failure, a killed process or a lost machine leaves the whole old catalogue
+// or the whole new one (a failure raises EInOutError and leaves the old). Each
+// new file keeps its old file's owner, group and access rights; where this user
+// may not give them, or the old file is no plain file, the save is refused
+// ("File access denied") before any file is replaced. A missing "base" folder
 // is an error ("Invalid filename"); it is not created. After a load that failed
 // (CatalogueLoadFailed) nothing is written and Exception is raised.
 void SaveCatalogue(const QString& folder = QString());

@@ -1,7 +1,9 @@
 #include "filecalls.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -15,17 +17,65 @@
 
 namespace {
 
+// --- the kill points of the tests ---
+
+int CallsSoFar = 0;
+int KillCall = 0;
+bool KillAfter = false;
+
+[[noreturn]] void KillNow() {
+#ifdef _WIN32
+    std::_Exit(9);
+#else
+    std::raise(SIGKILL);
+    std::_Exit(9);
+#endif
+}
+
+// Wraps one system call, so that a test can end the process on either side of it.
+class TSystemCall {
+public:
+    TSystemCall() : number_(++CallsSoFar) {
+        if (number_ == KillCall && !KillAfter)
+            KillNow();
+    }
+    TSystemCall(const TSystemCall&) = delete;
+    TSystemCall& operator=(const TSystemCall&) = delete;
+    ~TSystemCall() {
+        if (number_ == KillCall && KillAfter)
+            KillNow();
+    }
+
+private:
+    int number_;
+};
+
+// --- the calls ---
+
 #ifdef _WIN32
 int OpenFile(const char* path, int flags, int& fd) {
+    TSystemCall call;
     fd = ::_open(path, flags | _O_BINARY, _S_IREAD | _S_IWRITE);
     return fd < 0 ? errno : 0;
 }
 #else
 int OpenFile(const char* path, int flags, int& fd) {
-    do
+    for (;;) {
+        TSystemCall call;
         fd = ::open(path, flags | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    return fd < 0 ? errno : 0;
+        if (fd >= 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+void FillInfo(const struct stat& st, TFileInfo& info) {
+    info.Regular = S_ISREG(st.st_mode);
+    info.Link = S_ISLNK(st.st_mode);
+    info.Size = static_cast<std::uint64_t>(st.st_size);
+    info.Device = static_cast<std::uint64_t>(st.st_dev);
+    info.Inode = static_cast<std::uint64_t>(st.st_ino);
 }
 #endif
 
@@ -41,8 +91,12 @@ int OpenReadWrite(const char* path, int& fd) {
 #endif
 }
 
-int OpenWriteOnly(const char* path, int& fd) {
-    return OpenFile(path, O_WRONLY, fd);
+int OpenReadOnly(const char* path, int& fd) {
+#ifdef _WIN32
+    return OpenFile(path, O_RDONLY, fd);
+#else
+    return OpenFile(path, O_RDONLY | O_NONBLOCK, fd);
+#endif
 }
 
 int CreateTruncated(const char* path, int& fd) {
@@ -53,6 +107,7 @@ int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done) {
     done = 0;
     char* bytes = static_cast<char*>(buffer);
     while (done < size) {
+        TSystemCall call;
 #ifdef _WIN32
         const unsigned chunk = size - done > 0x40000000u ? 0x40000000u : unsigned(size - done);
         const int got = ::_read(fd, bytes + done, chunk);
@@ -74,6 +129,7 @@ int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done) {
 int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written) {
     written = 0;
     for (;;) {
+        TSystemCall call;
 #ifdef _WIN32
         const unsigned chunk = size > 0x40000000u ? 0x40000000u : unsigned(size);
         const int put = ::_write(fd, data, chunk);
@@ -91,22 +147,108 @@ int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written) 
 
 int SyncFile(int fd) {
 #ifdef _WIN32
+    TSystemCall call;
     return ::_commit(fd) == 0 ? 0 : errno;
 #else
-    while (::fsync(fd) != 0) {
+    for (;;) {
+        TSystemCall call;
+        if (::fsync(fd) == 0)
+            return 0;
         if (errno != EINTR)
             return errno;
     }
-    return 0;
 #endif
 }
 
 int CloseFile(int fd) {
+    TSystemCall call;
 #ifdef _WIN32
     return ::_close(fd) == 0 ? 0 : errno;
 #else
     // After an interrupted close the descriptor is gone on Linux; it is not retried.
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+#endif
+}
+
+int FileInfo(int fd, TFileInfo& info) {
+    TSystemCall call;
+#ifdef _WIN32
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0)
+        return errno;
+    info = TFileInfo{};
+    info.Regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    info.Size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+#else
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    FillInfo(st, info);
+    return 0;
+#endif
+}
+
+int PathInfo(const char* path, TFileInfo& info) {
+    TSystemCall call;
+#ifdef _WIN32
+    struct _stat64 st {};
+    if (::_stat64(path, &st) != 0)
+        return errno;
+    info = TFileInfo{};
+    info.Regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    info.Size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+#else
+    struct stat st {};
+    if (::lstat(path, &st) != 0)
+        return errno;
+    FillInfo(st, info);
+    return 0;
+#endif
+}
+
+bool SameFile(const TFileInfo& a, const TFileInfo& b) {
+#ifdef _WIN32
+    (void)a;
+    (void)b;
+    return false;
+#else
+    return a.Device == b.Device && a.Inode == b.Inode;
+#endif
+}
+
+int ResolveLinks(const std::string& path, std::string& target) {
+    target = path;
+#ifndef _WIN32
+    // As many links as the system itself follows before it gives up (ELOOP).
+    for (int hop = 0; hop < 40; ++hop) {
+        TFileInfo info;
+        if (PathInfo(target.c_str(), info) != 0 || !info.Link)
+            return 0;
+        char buffer[4096];
+        ssize_t length = 0;
+        {
+            TSystemCall call;
+            length = ::readlink(target.c_str(), buffer, sizeof buffer);
+        }
+        if (length < 0)
+            return errno;
+        if (length == 0)
+            return ENOENT;
+        if (static_cast<std::size_t>(length) == sizeof buffer)
+            return ENAMETOOLONG;
+        const std::string next(buffer, static_cast<std::size_t>(length));
+        // A relative link names a file beside the link.
+        const std::size_t slash = target.rfind('/');
+        if (next.front() == '/' || slash == std::string::npos)
+            target = next;
+        else
+            target = target.substr(0, slash + 1) + next;
+    }
+    return ELOOP;
+#else
+    return 0;
 #endif
 }
 
@@ -117,8 +259,24 @@ int CopyAccessRights(int fromFd, int toFd) {
     return 0;
 #else
     struct stat old {};
-    if (::fstat(fromFd, &old) != 0)
-        return errno;
+    struct stat created {};
+    {
+        TSystemCall call;
+        if (::fstat(fromFd, &old) != 0)
+            return errno;
+    }
+    {
+        TSystemCall call;
+        if (::fstat(toFd, &created) != 0)
+            return errno;
+    }
+    if (old.st_uid != created.st_uid || old.st_gid != created.st_gid) {
+        TSystemCall call;
+        if (::fchown(toFd, old.st_uid, old.st_gid) != 0)
+            return errno;
+    }
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    TSystemCall call;
     return ::fchmod(toFd, old.st_mode & 07777) == 0 ? 0 : errno;
 #endif
 }
@@ -129,19 +287,18 @@ int LinkFile(const char* existing, const char* newPath) {
     (void)newPath;
     return ENOSYS;
 #else
+    TSystemCall call;
     return ::link(existing, newPath) == 0 ? 0 : errno;
 #endif
 }
 
 int RenameFile(const char* from, const char* to) {
+    TSystemCall call;
     return std::rename(from, to) == 0 ? 0 : errno;
 }
 
-int RemoveFile(const char* path) {
-    return std::remove(path) == 0 ? 0 : errno;
-}
-
 int UnlinkFile(const char* path) {
+    TSystemCall call;
 #ifdef _WIN32
     return ::_unlink(path) == 0 ? 0 : errno;
 #else
@@ -149,14 +306,32 @@ int UnlinkFile(const char* path) {
 #endif
 }
 
-void SyncFolder(const char* path) {
+int SyncFolder(const char* path) {
 #ifdef _WIN32
+    // Windows makes a renamed entry durable with the file system's own journal.
     (void)path;
+    return 0;
 #else
     int fd = -1;
-    if (OpenFile(path, O_RDONLY | O_DIRECTORY, fd) == 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (const int err = OpenFile(path, O_RDONLY | O_DIRECTORY, fd); err != 0)
+        return err;
+    int err = 0;
+    {
+        TSystemCall call;
+        if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+            err = errno;
     }
+    CloseFile(fd);
+    return err;
 #endif
+}
+
+void filecalls_testing::KillAtCall(int call, bool after) {
+    CallsSoFar = 0;
+    KillCall = call;
+    KillAfter = after;
+}
+
+int filecalls_testing::CallsMade() {
+    return CallsSoFar;
 }

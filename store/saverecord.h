@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The names one catalogue file goes by while a save replaces it. A catalogue
+// file that is a symbolic link is replaced at the link's target, so the link
+// stays a link.
+struct TSaveNames {
+    std::string Path;      // the catalogue file's own name, the one the load opens
+    std::string Target;    // where a chain of links from Path ends; Path itself otherwise
+    std::string Temporary; // the new content, until it takes Target's name
+    std::string Backup;    // a second name of the old file, until the save is committed
+    std::string Folder;    // the folder that holds Target
+};
+
+// Where a save of one catalogue folder keeps its files. The two records live in
+// "base" beside the catalogue files; a reader that knows only the three files
+// never looks at them.
+struct TSaveLayout {
+    TSaveNames Files[3];
+    std::string Base;      // the "base" folder
+    std::string Begun;     // a save under way: old files may have been replaced
+    std::string Committed; // every new file is in place: the old copies may go
+};
+
+// The layout for the three catalogue files at `paths` in the folder `base`.
+// Fails where a chain of links cannot be followed; the layout then names what
+// it could resolve.
+int MakeSaveLayout(const std::string& base, const std::string (&paths)[3], TSaveLayout& layout);
+
+// The folders of the layout that a save changes, each once: the targets' and base.
+int SyncSaveFolders(const TSaveLayout& layout);
+
+// What a save knows of the content of one catalogue file.
+struct TFileContents {
+    bool HadOld = false; // an old file existed and is replaced
+    std::uint64_t OldSize = 0;
+    std::uint64_t OldHash = 0;
+    std::uint64_t NewSize = 0;
+    std::uint64_t NewHash = 0;
+};
+
+struct TSaveRecord {
+    TFileContents Files[3];
+};
+
+enum class TRecordState {
+    Absent,
+    Incomplete, // cut off while it was written: it stands for nothing
+    Complete,
+};
+
+// Writes the record at `path` and flushes it (the folder entry is the caller's).
+int WriteSaveRecord(const std::string& path, const TSaveRecord& record);
+// Reads a record; 0 also when there is none (Absent).
+int ReadSaveRecord(const std::string& path, TRecordState& state, TSaveRecord& record);
+
+// A 64-bit FNV-1a hash, continued from `hash`: damage that a lost flush leaves
+// in a file shows in it.
+inline constexpr std::uint64_t ContentHashStart = 14695981039346656037ull;
+std::uint64_t ContentHash(const char* data, std::size_t size,
+                          std::uint64_t hash = ContentHashStart);
+// The size and hash of an open file, read from its start.
+int HashOpenFile(int fd, std::uint64_t& size, std::uint64_t& hash);
+// Whether the regular file at `path` holds exactly that content; false for a
+// missing file or another kind of file.
+bool FileHolds(const std::string& path, std::uint64_t size, std::uint64_t hash);
