@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Loads the catalogue of a folder, stores one new film and edits another, and
+// saves, ending itself with SIGKILL just before or just after the k-th system
+// call of the save. With k = 0 the save runs through and the driver prints how
+// many system calls it made.
+//
+//   savekill_driver FOLDER link|nolink K before|after
+//
+// "nolink" makes every link of the save fail, so that it takes the path of
+// file systems without links.
+
+#include "store/cataloguefiles.h"
+#include "store/filecalls.h"
+#include "store/tables.h"
+#include "toolkit/core/exception.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A fresh description row for the film in `slot`, with `lines` new lines.
+void StoreDescription(std::uint16_t slot, int lines, const char* text) {
+    Films[slot].DescriptionRow = NextDescriptionRow;
+    TDescriptionRow& row = DescriptionRows[NextDescriptionRow];
+    for (int i = 0; i < lines; ++i) {
+        row.Lines[i] = NextDescriptionLine;
+        AssignText(DescriptionLines[NextDescriptionLine],
+                   QByteArray(text) + " " + QByteArray::number(i + 1));
+        ++NextDescriptionLine;
+    }
+    ++NextDescriptionRow;
+}
+
+void StoreFilms() {
+    // An edit of film 5: a new title and a description of its own.
+    AssignText(Films[5].Title, "edited title");
+    StoreDescription(5, 3, "edited line");
+    // A new film after the last one.
+    const std::uint16_t slot = NextFilm;
+    Films[slot].Number = slot;
+    AssignText(Films[slot].Title, "new film");
+    AssignText(Films[slot].PosterName, "newposter");
+    StoreDescription(slot, 2, "new line");
+    ++NextFilm;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s FOLDER link|nolink K before|after\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const bool noLink = std::strcmp(argv[2], "nolink") == 0;
+    const int call = std::atoi(argv[3]);
+    const bool after = std::strcmp(argv[4], "after") == 0;
+    try {
+        LoadCatalogue(folder);
+        StoreFilms();
+        if (noLink) {
+            for (int link = 1; link <= 3; ++link)
+                store_testing::FailNextSave(store_testing::TSaveStep::Link, link, EPERM);
+        }
+        filecalls_testing::KillAtCall(call, after);
+        SaveCatalogue(folder);
+    } catch (const Exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    std::printf("%d\n", filecalls_testing::CallsMade());
+    return 0;
+}
