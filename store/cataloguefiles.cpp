@@ -159,13 +159,15 @@ struct TSaveFailureScope {
 //   2. the record of the save under way (old and new sizes and hashes) is
 //      written and flushed, then "base" is flushed: from here on the recovery
 //      can put the old files back;
-//   3. each old file gets a second name (".bak"; moved there where links fail)
-//      and the new file takes its name; then every folder changed is flushed;
-//   4. the commit record is written and flushed, then "base" is flushed: from
+//   3. each old file gets a second name (".bak"; moved there where links
+//      fail), and the folders are flushed, so that no new file can be found
+//      in its place while its old copy is not yet found under the backup name;
+//   4. each new file takes its name, and the folders are flushed;
+//   5. the commit record is written and flushed, then "base" is flushed: from
 //      here on the recovery keeps the new files;
-//   5. the old copies go and their folders are flushed, then the record of the
+//   6. the old copies go and their folders are flushed, then the record of the
 //      save under way, then the commit record, "base" flushed after each.
-// A failure in the process before step 4 is undone at once the same way.
+// A failure in the process before step 5 is undone at once the same way.
 
 // One file of the save.
 struct TSavePart {
@@ -254,15 +256,13 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
     return output.Close();
 }
 
-// Gives the new file the final name, keeping the old one as the backup (step 3).
-int PlaceNewFile(const TSavePart& part) {
+// Keeps the old file under the backup name (step 3).
+int KeepOldFile(const TSavePart& part) {
     const TSaveNames& names = *part.Names;
-    if (part.Contents->HadOld && SaveLink(names.Target.c_str(), names.Backup.c_str()) != 0) {
-        // Without links (FAT, Windows) the old file steps aside for a moment.
-        if (const int err = RenameFile(names.Target.c_str(), names.Backup.c_str()); err != 0)
-            return err;
-    }
-    return SaveRename(names.Temporary.c_str(), names.Target.c_str());
+    if (!part.Contents->HadOld || SaveLink(names.Target.c_str(), names.Backup.c_str()) == 0)
+        return 0;
+    // Without links (FAT, Windows) the old file steps aside until the new one is in.
+    return RenameFile(names.Target.c_str(), names.Backup.c_str());
 }
 
 // A record written and flushed, and its name made durable.
@@ -272,13 +272,20 @@ int WriteRecord(const TSaveLayout& layout, const std::string& path, const TSaveR
     return SyncFolder(layout.Base.c_str());
 }
 
-// Steps 2 to 4; 0 once the commit record is durable.
+// Steps 2 to 5; 0 once the commit record is durable.
 int ReplaceFiles(const TSaveLayout& layout, const TSavePart (&parts)[3],
                  const TSaveRecord& record) {
     if (const int err = WriteRecord(layout, layout.Begun, record); err != 0)
         return err;
     for (const TSavePart& part : parts) {
-        if (const int err = PlaceNewFile(part); err != 0)
+        if (const int err = KeepOldFile(part); err != 0)
+            return err;
+    }
+    if (const int err = SyncSaveFolders(layout); err != 0)
+        return err;
+    for (const TSavePart& part : parts) {
+        const TSaveNames& names = *part.Names;
+        if (const int err = SaveRename(names.Temporary.c_str(), names.Target.c_str()); err != 0)
             return err;
     }
     if (const int err = SyncSaveFolders(layout); err != 0)
@@ -286,7 +293,7 @@ int ReplaceFiles(const TSaveLayout& layout, const TSavePart (&parts)[3],
     return WriteRecord(layout, layout.Committed, record);
 }
 
-// Step 5. It stops at the first failure and leaves the rest to the next load,
+// Step 6. It stops at the first failure and leaves the rest to the next load,
 // which finishes it from the commit record.
 void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
     for (const TSavePart& part : parts) {
