@@ -24,7 +24,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -279,6 +281,174 @@ TEST_F(SaveFaults, LeftoverTemporaryLinkIsNotWrittenThrough) {
     EXPECT_EQ(ReadWhole("base/records.dat"), films);
     EXPECT_EQ(ReadWhole("base/memos.dat"), OldFile(2));
     EXPECT_EQ(FolderEntries("base"), CatalogueEntries);
+}
+
+// --- owners, links and files that are no plain files ---
+
+struct TOwner {
+    uid_t User;
+    gid_t Group;
+    mode_t Mode;
+};
+
+TOwner OwnerOf(const char* path) {
+    struct stat info {};
+    if (lstat(path, &info) != 0)
+        return {0, 0, 0};
+    return {info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+bool operator==(const TOwner& a, const TOwner& b) {
+    return a.User == b.User && a.Group == b.Group && a.Mode == b.Mode;
+}
+
+void PrintTo(const TOwner& owner, std::ostream* out) {
+    *out << owner.User << ':' << owner.Group << ' ' << std::oct << owner.Mode << std::dec;
+}
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+TEST_F(SaveFaults, RootSavingKeepsEachFilesOwnerAndGroup) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other users";
+    WriteOldCatalogue();
+    const TOwner owners[] = {{Nobody, NoGroup, 0644}, {0, NoGroup, 0640}, {1234, 5678, 02664}};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(chown(CatalogueFileNames[i], owners[i].User, owners[i].Group), 0);
+        ASSERT_EQ(chmod(CatalogueFileNames[i], owners[i].Mode), 0);
+    }
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    AssignText(Films[1].Title, "changed");
+    AssignText(DescriptionLines[1], "changed");
+    ASSERT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(OwnerOf(CatalogueFileNames[i]), owners[i]) << CatalogueFileNames[i];
+    EXPECT_EQ(ReadWhole("base/records.dat").mid(4, 8), QByteArray("\x07"
+                                                                  "changed"));
+}
+
+TEST_F(SaveFaults, AFileThisUserMayNotGiveAwayIsNotReplaced) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of another user";
+    const struct {
+        const char* name;
+        int file;
+        uid_t user;
+        gid_t group;
+        QString outcome;
+    } cases[] = {
+        {"all files the user's own", 0, Nobody, NoGroup, "ok"},
+        {"another user's film file, writable by all", 0, 0, 0, "5: File access denied"},
+        {"the user's own line file in a group the user is not in", 2, Nobody, 0,
+         "5: File access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir("base").removeRecursively();
+        work.MakeFolder("base");
+        WriteOldCatalogue();
+        chmod(QFile::encodeName(work.Path()).constData(), 0755);
+        chmod("base", 0777);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(chmod(CatalogueFileNames[i], 0666), 0);
+            ASSERT_EQ(chown(CatalogueFileNames[i], Nobody, NoGroup), 0);
+        }
+        ASSERT_EQ(chown(CatalogueFileNames[c.file], c.user, c.group), 0);
+        const TOwner before = OwnerOf(CatalogueFileNames[c.file]);
+        const QString outcome = RunInChild(
+            [] {
+                if (const QString loaded = Outcome([] { LoadCatalogue(); }); loaded != "ok")
+                    return "load: " + loaded;
+                AssignText(Films[1].Title, "changed");
+                return Outcome([] { SaveCatalogue(); });
+            },
+            true);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(OwnerOf(CatalogueFileNames[c.file]), before);
+        if (c.outcome != "ok") {
+            EXPECT_EQ(OldCatalogueState(), "old kept");
+        } else {
+            EXPECT_EQ(FolderEntries("base"), CatalogueEntries);
+        }
+    }
+}
+
+TEST_F(SaveFaults, ALinkedCatalogueFileIsReplacedAtItsTarget) {
+    // The films file links to a file elsewhere; the lines file through a chain
+    // of two links, the second one absolute.
+    WriteOldCatalogue();
+    work.MakeFolder("elsewhere");
+    ASSERT_TRUE(QFile::rename("base/records.dat", "elsewhere/films.dat"));
+    ASSERT_TRUE(QFile::rename("base/memos.dat", "elsewhere/lines.dat"));
+    ASSERT_EQ(symlink("../elsewhere/films.dat", "base/records.dat"), 0);
+    const QByteArray lines = QFile::encodeName(work.FilePath("elsewhere/lines.dat"));
+    ASSERT_EQ(symlink(lines.constData(), "base/lines-link"), 0);
+    ASSERT_EQ(symlink("lines-link", "base/memos.dat"), 0);
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    ASSERT_EQ(Counters(), "4 6 8");
+    AssignText(Films[2].Title, "changed");
+    AssignText(DescriptionLines[7], "changed");
+    const QByteArray films = QByteArray(reinterpret_cast<const char*>(&Films[1]), 3 * 712);
+    const QByteArray lineBytes =
+        QByteArray(reinterpret_cast<const char*>(&DescriptionLines[1]), 7 * 81);
+    ASSERT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+
+    EXPECT_EQ(QFileInfo("base/records.dat").symLinkTarget(), work.FilePath("elsewhere/films.dat"));
+    EXPECT_TRUE(QFileInfo("base/memos.dat").isSymLink());
+    EXPECT_TRUE(QFileInfo("base/lines-link").isSymLink());
+    EXPECT_EQ(ReadWhole("elsewhere/films.dat"), films);
+    EXPECT_EQ(ReadWhole("elsewhere/lines.dat"), lineBytes);
+    EXPECT_EQ(ReadWhole("base/recinds.dat"), OldFile(1));
+    EXPECT_EQ(FolderEntries("elsewhere"), QStringList({"films.dat", "lines.dat"}));
+    EXPECT_EQ(FolderEntries("base"),
+              QStringList({"lines-link", "memos.dat", "recinds.dat", "records.dat"}));
+}
+
+TEST_F(SaveFaults, NoPlainFileInACatalogueFilesPlaceFailsTheSaveAtOnce) {
+    const struct {
+        const char* name;
+        int file;
+    } cases[] = {{"a FIFO", 1}, {"a device", 2}, {"a socket", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir("base").removeRecursively();
+        work.MakeFolder("base");
+        WriteOldCatalogue();
+        ResetCatalogue();
+        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        AssignText(Films[1].Title, "changed");
+        const char* path = CatalogueFileNames[c.file];
+        QFile::remove(path);
+        int socketFd = -1;
+        if (c.file == 1) {
+            ASSERT_EQ(mkfifo(path, 0644), 0);
+        } else if (c.file == 2) {
+            ASSERT_EQ(symlink("/dev/null", path), 0);
+        } else {
+            socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, path);
+            ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+        // Ends the test process should the save wait for a reader.
+        alarm(60);
+        const QString saved = Outcome([] { SaveCatalogue(); });
+        alarm(0);
+        if (socketFd >= 0)
+            close(socketFd);
+        EXPECT_EQ(saved, "5: File access denied");
+        struct stat info {};
+        ASSERT_EQ(stat(path, &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode));
+        for (int i = 0; i < 3; ++i) {
+            if (i != c.file) {
+                EXPECT_EQ(ReadWhole(CatalogueFileNames[i]), OldFile(i)) << CatalogueFileNames[i];
+            }
+        }
+        EXPECT_EQ(FolderEntries("base"), CatalogueEntries);
+    }
 }
 
 // --- a save after a load that failed ---
