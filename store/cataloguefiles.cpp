@@ -230,12 +230,9 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
     part.Contents->NewSize = part.Size;
     part.Contents->NewHash = ContentHash(part.Data, part.Size);
 
-    // Leftovers of an interrupted save are replaced, never written through: a
-    // link of that name may point at a file outside the catalogue. A backup
-    // that stays would later pass for the old copy of this save.
+    // A leftover of an interrupted save is replaced, never written through: a
+    // link of that name may point at a file outside the catalogue.
     const TSaveNames& names = *part.Names;
-    if (const int err = UnlinkFile(names.Backup.c_str()); err != 0 && err != ENOENT)
-        return err;
     UnlinkFile(names.Temporary.c_str());
     creating = true;
     TOpenFile output;
@@ -248,6 +245,9 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
         if (const int err = CopyAccessRights(old.fd, output.fd); err != 0)
             return err;
     }
+    // A spare copy left at the backup name would later pass for this save's.
+    if (const int err = UnlinkFile(names.Backup.c_str()); err != 0 && err != ENOENT)
+        return err;
     if (const int err = WriteAll(output.fd, part.Data, part.Size, shortWrite);
         err != 0 || shortWrite)
         return err;

@@ -312,9 +312,11 @@ int SyncFolder(const char* path) {
     (void)path;
     return 0;
 #else
+    // A folder this user may not read cannot be flushed by them; the
+    // save goes on without it.
     int fd = -1;
     if (const int err = OpenFile(path, O_RDONLY | O_DIRECTORY, fd); err != 0)
-        return err;
+        return err == EACCES ? 0 : err;
     int err = 0;
     {
         TSystemCall call;

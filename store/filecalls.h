@@ -56,7 +56,8 @@ int RenameFile(const char* from, const char* to);
 // Removes a file or a symbolic link itself, never a folder.
 int UnlinkFile(const char* path);
 // Makes the folder's entries (new names, renames, removals) durable; a file
-// system that cannot flush a folder counts as done.
+// system that cannot flush a folder, or a folder this user may not read,
+// counts as done.
 int SyncFolder(const char* path);
 
 // A hook for the tests that kill a save at each of its system calls; nothing
