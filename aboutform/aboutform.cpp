@@ -7,7 +7,6 @@
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
 #include "toolkit/core/exception.h"
-#include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/color.h"
 #include "toolkit/graphics/jpegimage.h"
 
@@ -140,7 +139,7 @@ void TAbout::FormShow(QObject*) {
 void TAbout::DrawLogo() {
     TJPEGImage logo;
     logo.LoadFromBytes(ResourceBytes(kLogoPath));
-    Image1->Canvas().Draw(0, 0, logo);
+    Image1->SetGraphic(logo);
 }
 
 void TAbout::TakePlace() {

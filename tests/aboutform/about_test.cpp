@@ -311,13 +311,15 @@ TEST(AboutTest, LogoIsDrawnUnscaledFromTheTopLeftCorner) {
     const QImage expected = logo.Decode();
 
     TAbout about;
-    const TBitmap* picture = about.Image1->Picture();
-    ASSERT_NE(picture, nullptr);
-    const QImage& shown = picture->Image();
+    ASSERT_EQ(about.Image1->size(), QSize(193, 193));
+    // What the window shows where the control is: the column and the row that
+    // the picture leaves uncovered show the window's colour.
+    const QImage shown =
+        about.grab(about.Image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(193, 193));
     for (int y = 0; y < 193; ++y) {
         for (int x = 0; x < 193; ++x) {
-            const QRgb want = x < 192 && y < 192 ? expected.pixel(x, y) : clWhite;
+            const QRgb want = x < 192 && y < 192 ? expected.pixel(x, y) : clBtnFace;
             ASSERT_EQ(shown.pixel(x, y), want) << "at " << x << ", " << y;
         }
     }

@@ -141,4 +141,40 @@ TEST_F(EditorPanel, ParsesThePastedDescriptionIntoTheBoxes) {
     EXPECT_EQ(form->Edit8->Text(), "poster");
 }
 
+// A key pressed in the cast box between two typed names.
+struct CastKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList lines;
+};
+
+void PrintTo(const CastKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CastBoxKeys : public FormTest, public ::testing::WithParamInterface<CastKeyCase> {};
+
+TEST_P(CastBoxKeys, OnlyCtrlEnterBreaksTheLine) {
+    const CastKeyCase& c = GetParam();
+    const auto form = OpenForm();
+    form->Memo2->setFocus();
+    QTest::keyClicks(form->Memo2, "Anna");
+    QTest::keyClick(form->Memo2, c.key, c.modifiers);
+    QTest::keyClicks(form->Memo2, "Igor");
+    EXPECT_EQ(form->Memo2->Lines(), c.lines);
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReturnAndEnter, CastBoxKeys,
+    ::testing::Values(CastKeyCase{"Return", Qt::Key_Return, Qt::NoModifier, {"AnnaIgor"}},
+                      CastKeyCase{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, {"AnnaIgor"}},
+                      CastKeyCase{
+                          "Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, {"Anna", "Igor"}},
+                      CastKeyCase{"Ctrl+keypad Enter",
+                                  Qt::Key_Enter,
+                                  Qt::ControlModifier | Qt::KeypadModifier,
+                                  {"Anna", "Igor"}}));
+
 } // namespace

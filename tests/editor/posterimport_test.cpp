@@ -8,9 +8,20 @@
 #include "toolkit/controls/openpicturedialog.h"
 #include "toolkit/graphics/jpegimage.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -266,5 +277,154 @@ TEST_F(PosterImport, GivesUpAfterARunOfTakenNames) {
         ASSERT_EQ(Folder.ReadFile("base/posters/" + name + ".jpg"), "taken");
     EXPECT_EQ(PosterFiles().size(), taken.size());
 }
+
+// Ways of confirming a folder in the real dialog, which is shown on the screen
+// and driven by its own controls.
+enum class FolderWay { Typed, TypedParent, SelectedAndOpen, DoubleClicked };
+
+struct FolderCase {
+    FolderWay way;
+    const char* folder; // where the dialog should be afterwards, below the working folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    static const char* const names[] = {"typed", "\"..\" typed", "selected and Open",
+                                        "double-clicked"};
+    *out << names[int(c.way)] << " to " << (*c.folder ? c.folder : "the working folder");
+}
+
+QString Canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// The dialog's list entry for a path, once the list has read its folder.
+QModelIndex ListEntry(QFileDialog& dialog, const QString& path) {
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!list || !model)
+        return {};
+    QModelIndex entry;
+    (void)QTest::qWaitFor([&] {
+        entry = model->index(path);
+        return entry.isValid() && list->visualRect(entry).isValid() &&
+               !list->visualRect(entry).isEmpty();
+    });
+    return entry;
+}
+
+void ConfirmFolder(QFileDialog& dialog, FolderWay way, const QString& sub) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(edit && list && buttons);
+    switch (way) {
+    case FolderWay::Typed:
+    case FolderWay::TypedParent:
+        edit->setFocus();
+        QTest::keyClicks(edit, way == FolderWay::Typed ? QStringLiteral("sub") : "..");
+        QTest::keyClick(edit, Qt::Key_Return);
+        break;
+    case FolderWay::SelectedAndOpen: {
+        const QModelIndex entry = ListEntry(dialog, sub);
+        ASSERT_TRUE(entry.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+        ASSERT_TRUE(list->selectionModel()->isSelected(entry));
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        ASSERT_TRUE(open && open->isEnabled());
+        QTest::mouseClick(open, Qt::LeftButton);
+        break;
+    }
+    case FolderWay::DoubleClicked: {
+        const QModelIndex entry = ListEntry(dialog, sub);
+        ASSERT_TRUE(entry.isValid());
+        const QPoint at = list->visualRect(entry).center();
+        // The second press of a double click, as the window system reports it.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent second(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
+                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &second);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        break;
+    }
+    }
+}
+
+class ConfirmedFolder : public FormTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(ConfirmedFolder, OnlyChangesTheFolder) {
+    const FolderCase c = GetParam();
+    Folder.WriteFile("posters/sub/picture.jpg", MakeJpeg({.Width = 50, .Height = 60}));
+    const auto form = OpenForm();
+    form->ToggleEditor();
+    form->Edit8->SetText("keepme");
+    int confirmations = 0;
+    const TCanCloseEvent import = form->OpenPictureDialog1->OnCanClose;
+    form->OpenPictureDialog1->OnCanClose = [&](QObject* sender, bool& canClose) {
+        ++confirmations;
+        import(sender, canClose);
+    };
+
+    QString folderAfter;
+    bool stillOpen = false;
+    QString editAfter;
+    QStringList boxesAfter;
+    bool ran = false;
+    // A dialog that the steps below fail to close is closed here, so that a
+    // fault ends in a failure and not in a hang.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, form.get(), [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    guard.start(20000);
+    QTimer::singleShot(0, form.get(), [&] {
+        ran = true;
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto close = qScopeGuard([&] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        ASSERT_EQ(Canonical(dialog->directory().absolutePath()), Canonical("posters"));
+        ConfirmFolder(*dialog, c.way, Folder.FilePath("posters/sub"));
+        (void)QTest::qWaitFor(
+            [&] {
+                return Canonical(dialog->directory().absolutePath()) ==
+                       Canonical(Folder.FilePath(c.folder));
+            },
+            2000);
+        folderAfter = Canonical(dialog->directory().absolutePath());
+        stillOpen = dialog->isVisible();
+        editAfter = form->Edit8->Text();
+        boxesAfter = Boxes;
+        EXPECT_EQ(confirmations, 0);
+        // A file confirmed afterwards in the same dialog is imported.
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(Folder.FilePath("posters/sub/picture.jpg"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    form->BitBtn1->click();
+
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(folderAfter, Canonical(Folder.FilePath(c.folder)));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(editAfter, "keepme");
+    EXPECT_TRUE(boxesAfter.isEmpty()) << boxesAfter.join("\n").toStdString();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(form->OpenPictureDialog1->FileName(), Folder.FilePath("posters/sub/picture.jpg"));
+    EXPECT_TRUE(kPosterName.match(form->Edit8->Text()).hasMatch())
+        << form->Edit8->Text().toStdString();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ConfirmedFolder,
+                         ::testing::Values(FolderCase{FolderWay::Typed, "posters/sub"},
+                                           FolderCase{FolderWay::TypedParent, ""},
+                                           FolderCase{FolderWay::SelectedAndOpen, "posters/sub"},
+                                           FolderCase{FolderWay::DoubleClicked, "posters/sub"}));
 
 } // namespace

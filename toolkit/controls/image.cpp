@@ -2,6 +2,7 @@
 
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,12 +38,18 @@ TCanvas& TImage::Canvas() {
     return picture_->Canvas();
 }
 
+void TImage::SetGraphic(const TJPEGImage& graphic) {
+    graphic_ = graphic.Decode();
+    update();
+}
+
 void TImage::paintEvent(QPaintEvent* event) {
-    if (!picture_)
+    const QImage& shown = picture_ ? picture_->Image() : graphic_;
+    if (shown.isNull())
         return;
     QPainter painter(this);
-    const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), picture_->Image(), area);
+    const QRect area = event->rect() & shown.rect();
+    painter.drawImage(area.topLeft(), shown, area);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "toolkit/controls/form.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 class TBitmap;
 class TCanvas;
+class TJPEGImage;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = Qt::KeyboardModifiers;
@@ -18,8 +20,9 @@ using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, i
 
 // A picture control. Its drawing surface is a bitmap of the control's size,
 // created white the first time anything draws on it; until then the control
-// shows nothing. Mouse positions are relative to the control's own top-left
-// corner, wherever it has been moved.
+// shows its graphic, if it was given one, or nothing. Where it shows nothing
+// the parent's colour shows through. Mouse positions are relative to the
+// control's own top-left corner, wherever it has been moved.
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +32,14 @@ public:
     TCanvas& Canvas();
     // The surface, or null before anything was drawn.
     const TBitmap* Picture() const { return picture_.get(); }
+
+    // Shows the picture at its own size from the control's top-left corner,
+    // as a picture loaded at design does: a picture smaller than the control
+    // leaves the rest to the parent's colour. The drawing surface, once made,
+    // covers it. EJPEG when the picture cannot be decoded.
+    void SetGraphic(const TJPEGImage& graphic);
+    // The graphic as decoded, or a null image.
+    const QImage& Graphic() const { return graphic_; }
 
     int Left() const { return x(); }
     void SetLeft(int left) { move(left, y()); }
@@ -46,4 +57,5 @@ protected:
 
 private:
     std::unique_ptr<TBitmap> picture_;
+    QImage graphic_;
 };

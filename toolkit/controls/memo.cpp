@@ -99,7 +99,15 @@ void TMemo::ScrollToTop() {
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
     if (!wantReturns_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        event->ignore();
+        // Return alone goes on to the window; with Ctrl held it still breaks
+        // the line, as the platform's memo does.
+        if (event->modifiers() & Qt::ControlModifier) {
+            textCursor().insertBlock();
+            ensureCursorVisible();
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

@@ -15,7 +15,7 @@ public:
 
     void SetWordWrap(bool wrap);
     bool WordWrap() const { return wordWrap_; }
-    // When false, Enter inserts no line break.
+    // When false, Enter inserts no line break; Ctrl+Enter still does.
     void SetWantReturns(bool want) { wantReturns_ = want; }
     void SetVerticalScrollBar(bool shown);
 

@@ -3,9 +3,11 @@
 #include "toolkit/controls/application.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace {
@@ -20,11 +22,19 @@ public:
 
     void accept() override {
         const QStringList files = selectedFiles();
-        if (files.isEmpty() || confirm_(files.first()))
+        // A confirmed folder (typed, chosen in the list or "..") is entered by
+        // Qt's own accept, without closing the dialog: it only changes the
+        // folder and is no confirmation of a file.
+        if (files.isEmpty() || ConfirmsFolder(files.first()) || confirm_(files.first()))
             QFileDialog::accept();
     }
 
 private:
+    bool ConfirmsFolder(const QString& selected) const {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return (edit && edit->text() == QLatin1String("..")) || QFileInfo(selected).isDir();
+    }
+
     std::function<bool(const QString&)> confirm_;
 };
 } // namespace

@@ -6,6 +6,8 @@
 #include "toolkit/controls/memo.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/color.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,34 @@ TEST(Image, SurfaceIsMadeWhiteAtTheControlsSizeOnFirstUse) {
     EXPECT_EQ(image.Picture()->Width(), 30);
     EXPECT_EQ(image.Picture()->Height(), 20);
     EXPECT_EQ(image.Picture()->Image().pixel(29, 19), 0xFFFFFFFFu);
+}
+
+TEST(Image, GraphicShowsAtItsOwnSizeAndTheRestShowsTheParent) {
+    QImage pattern(4, 3, QImage::Format_RGB32);
+    pattern.fill(qRgb(200, 30, 30));
+    TBitmap source(4, 3);
+    source.Canvas().Draw(0, 0, pattern);
+    TJPEGImage graphic;
+    graphic.Assign(source);
+    graphic.LoadFromBytes(graphic.Bytes());
+
+    QWidget parent;
+    SetControlColor(&parent, clBtnFace);
+    parent.resize(20, 20);
+    auto* image = new TImage(&parent);
+    image->setGeometry(2, 2, 6, 5);
+    image->SetGraphic(graphic);
+    EXPECT_EQ(image->Picture(), nullptr);
+    const QImage shown =
+        parent.grab(image->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(6, 5));
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const QRgb want = x < 4 && y < 3 ? image->Graphic().pixel(x, y) : clBtnFace;
+            EXPECT_EQ(shown.pixel(x, y), want) << "at " << x << ", " << y;
+        }
+    }
+    EXPECT_NE(image->Graphic().pixel(0, 0), clBtnFace);
 }
 
 TEST(Image, MousePositionsAreRelativeToTheMovedImage) {
