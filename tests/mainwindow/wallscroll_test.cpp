@@ -2,11 +2,14 @@
 
 #include "store/tables.h"
 #include "toolkit/controls/edit.h"
+#include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 namespace {
@@ -127,6 +130,34 @@ TEST_F(WallScroll, BarMovesTheWallWhileIdleAndTheNextPressStartsThere) {
     Press(*form, 100, 50);
     Release(*form, 100, 50);
     EXPECT_EQ(form->Image1->Left(), -1775);
+}
+
+TEST_F(WallScroll, ThumbAtTheTroughsEndPutsTheWallsEndAtThePanelsEdge) {
+    // 120 films: WallWidth 25 columns = 3125, MaxScroll 2275.
+    const auto form = OpenWall(120);
+    ASSERT_EQ(form->MaxScroll, 2275);
+    ASSERT_EQ(form->Panel7->width(), 850);
+    TScrollBar* bar = form->ScrollBar1;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Horizontal;
+    option.maximum = 3125 - 850 + 1;
+    option.pageStep = 850;
+    const QPoint grip =
+        bar->style()
+            ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
+            .center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip + QPoint(2000, 0));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(2000, 0));
+    EXPECT_EQ(bar->Position(), 2276);
+    EXPECT_EQ(form->Image1->Left(), -2276);
+    // The wall's last pixel column is the one left of the panel's right bevel.
+    EXPECT_EQ(form->Image1->Left() + 3125, form->Panel7->width() - 1);
+    // The next release on the wall brings it back within the drag's range.
+    Press(*form, 100, 50);
+    Release(*form, 100, 50);
+    EXPECT_EQ(form->Image1->Left(), -2275);
 }
 
 TEST_F(WallScroll, ThreePixelDragMovesOnlyAtTheRelease) {

@@ -5,7 +5,6 @@
 #include <QStyleOptionSlider>
 
 #include <algorithm>
-#include <climits>
 
 TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
     setRange(0, 100);
@@ -35,15 +34,22 @@ void TScrollBar::SetPosition(int position) {
     setValue(std::clamp(position, 0, maximum()));
 }
 
+int TScrollBar::ThumbMax() const {
+    if (pageSize_ == 0)
+        return maximum();
+    return int(std::max<qint64>(0, qint64(maximum()) - pageSize_ + 1));
+}
+
 void TScrollBar::initStyleOption(QStyleOptionSlider* option) const {
     QScrollBar::initStyleOption(option);
-    if (ThumbCoversBar() && maximum() > minimum()) {
-        // The style sizes the thumb as page / (range + page) of the groove; a
-        // page many times the bar's length in pixels fills it.
-        const qint64 length = std::max(option->rect.width(), option->rect.height()) + 1;
-        const qint64 range = qint64(maximum()) - minimum();
-        option->pageStep = int(std::min<qint64>(range * length * 2 + pageSize_, INT_MAX / 2));
-    }
+    // The style sizes the thumb as page / (range + page) of the trough and
+    // puts it at the end for the range's last value; over the thumb's own
+    // range 0 .. Max - PageSize + 1 that is PageSize / (Max + 1), ending where
+    // the trough ends. A page over the whole range leaves the thumb no room,
+    // and the style then fills the trough with it.
+    option->maximum = ThumbMax();
+    option->sliderPosition = std::min(option->sliderPosition, option->maximum);
+    option->sliderValue = std::min(option->sliderValue, option->maximum);
 }
 
 void TScrollBar::sliderChange(SliderChange change) {
@@ -56,19 +62,63 @@ void TScrollBar::sliderChange(SliderChange change) {
 }
 
 void TScrollBar::mousePressEvent(QMouseEvent* event) {
-    if (ThumbCoversBar()) {
-        // A thumb over the whole bar has nowhere to go; dragging it would map
-        // every pixel to position 0.
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QStyle::SubControl hit = style()->hitTestComplexControl(
-            QStyle::CC_ScrollBar, &option, event->position().toPoint(), this);
-        if (hit == QStyle::SC_ScrollBarSlider) {
-            event->accept();
-            return;
-        }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QPoint at = event->position().toPoint();
+    const QStyle::SubControl hit =
+        style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, at, this);
+    const bool trough = hit == QStyle::SC_ScrollBarAddPage || hit == QStyle::SC_ScrollBarSubPage;
+    const bool jumps =
+        event->button() == Qt::MiddleButton ||
+        style()->styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition, &option, this);
+    if (trough && jumps && !(event->buttons() & ~event->button())) {
+        // Some styles jump the thumb to the pointer for this click; here a
+        // click in the trough steps by one like any other.
+        triggerAction(hit == QStyle::SC_ScrollBarAddPage ? SliderPageStepAdd : SliderPageStepSub);
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton ||
+        (hit == QStyle::SC_ScrollBarSlider && ThumbCoversBar())) {
+        // The middle button does nothing elsewhere on the bar; a thumb over the
+        // whole bar has nowhere to go, and dragging it would map every pixel
+        // to position 0.
+        event->accept();
+        return;
+    }
+    if (hit == QStyle::SC_ScrollBarSlider) {
+        const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarSlider, this);
+        thumbGrip_ = at.x() - thumb.x();
+        dragStart_ = sliderPosition();
     }
     QScrollBar::mousePressEvent(event);
+}
+
+void TScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    // Qt maps the thumb's way to 0 .. Max; here it maps to the thumb's range.
+    if (isSliderDown() && (event->buttons() & Qt::LeftButton)) {
+        DragThumb(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    QScrollBar::mouseMoveEvent(event);
+}
+
+void TScrollBar::DragThumb(const QPoint& at) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+    const QRect thumb =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    int position = QStyle::sliderValueFromPosition(0, ThumbMax(), at.x() - thumbGrip_ - groove.x(),
+                                                   groove.width() - thumb.width());
+    // Dragged too far from the bar, the thumb goes back to where it was taken.
+    const int reach = style()->pixelMetric(QStyle::PM_MaximumDragDistance, &option, this);
+    if (reach >= 0 && !rect().adjusted(-reach, -reach, reach, reach).contains(at))
+        position = dragStart_;
+    setSliderPosition(position);
 }
 
 void TScrollBar::StepByOne(int action) {

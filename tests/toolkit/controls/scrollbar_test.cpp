@@ -50,10 +50,27 @@ protected:
         seen_.clear();
     }
 
-    void Click(QStyle::SubControl part) {
+    void Click(QStyle::SubControl part, Qt::MouseButton button = Qt::LeftButton) {
         const QRect rect = bar_.Part(part);
         ASSERT_FALSE(rect.isEmpty());
-        QTest::mouseClick(&bar_, Qt::LeftButton, {}, rect.center());
+        QTest::mouseClick(&bar_, button, {}, rect.center());
+    }
+
+    // Takes the thumb by its middle and lets it go `dx` pixels further.
+    void DragThumb(int dx) {
+        const QPoint start = bar_.Part(QStyle::SC_ScrollBarSlider).center();
+        QTest::mousePress(&bar_, Qt::LeftButton, {}, start);
+        QTest::mouseMove(&bar_, start + QPoint(dx, 0));
+        QTest::mouseRelease(&bar_, Qt::LeftButton, {}, start + QPoint(dx, 0));
+    }
+
+    // 120 films in 5 rows behind a panel of 850 pixels, on a bar as long as
+    // the panel's inside.
+    void MakeWallOf120Films() {
+        bar_.setFixedSize(848, 16);
+        bar_.SetMax(3125);
+        bar_.SetPageSize(850);
+        seen_.clear();
     }
 
     std::unique_ptr<QStyle> style_;
@@ -72,6 +89,7 @@ struct ClickCase {
     QStyle::SubControl part;
     int pageSize;
     int expected;
+    Qt::MouseButton button = Qt::LeftButton;
 };
 
 void PrintTo(const ClickCase& c, std::ostream* os) {
@@ -79,7 +97,8 @@ void PrintTo(const ClickCase& c, std::ostream* os) {
                        : c.part == QStyle::SC_ScrollBarSubLine ? "left arrow"
                        : c.part == QStyle::SC_ScrollBarAddPage ? "trough right"
                                                                : "trough left";
-    *os << name << " with page " << c.pageSize;
+    *os << name << " with page " << c.pageSize
+        << (c.button == Qt::MiddleButton ? ", middle button" : "");
 }
 
 class ScrollBarClickTest : public ScrollBarTest, public ::testing::WithParamInterface<ClickCase> {};
@@ -90,19 +109,24 @@ TEST_P(ScrollBarClickTest, MovesByOnePixelAndFiresOnce) {
     bar_.SetPageSize(c.pageSize);
     bar_.SetPosition(4000);
     seen_.clear();
-    Click(c.part);
+    Click(c.part, c.button);
     EXPECT_EQ(bar_.Position(), c.expected);
     EXPECT_EQ(seen_, std::vector<int>{c.expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(ArrowsAndTrough, ScrollBarClickTest,
-                         ::testing::Values(ClickCase{QStyle::SC_ScrollBarAddLine, 850, 4001},
-                                           ClickCase{QStyle::SC_ScrollBarSubLine, 850, 3999},
-                                           ClickCase{QStyle::SC_ScrollBarAddPage, 850, 4001},
-                                           ClickCase{QStyle::SC_ScrollBarSubPage, 850, 3999},
-                                           // The design page of 0 still steps by one.
-                                           ClickCase{QStyle::SC_ScrollBarAddPage, 0, 4001},
-                                           ClickCase{QStyle::SC_ScrollBarSubPage, 0, 3999}));
+INSTANTIATE_TEST_SUITE_P(
+    ArrowsAndTrough, ScrollBarClickTest,
+    ::testing::Values(ClickCase{QStyle::SC_ScrollBarAddLine, 850, 4001},
+                      ClickCase{QStyle::SC_ScrollBarSubLine, 850, 3999},
+                      ClickCase{QStyle::SC_ScrollBarAddPage, 850, 4001},
+                      ClickCase{QStyle::SC_ScrollBarSubPage, 850, 3999},
+                      // The design page of 0 still steps by one.
+                      ClickCase{QStyle::SC_ScrollBarAddPage, 0, 4001},
+                      ClickCase{QStyle::SC_ScrollBarSubPage, 0, 3999},
+                      // The middle button steps in the trough too,
+                      // where the style would jump to the pointer.
+                      ClickCase{QStyle::SC_ScrollBarAddPage, 850, 4001, Qt::MiddleButton},
+                      ClickCase{QStyle::SC_ScrollBarSubPage, 850, 3999, Qt::MiddleButton}));
 
 TEST_F(ScrollBarTest, ArrowsStopAtTheEnds) {
     bar_.SetMax(10);
@@ -258,5 +282,71 @@ TEST_F(ScrollBarTest, WheelFiresAfterTheChange) {
     EXPECT_GT(bar_.Position(), 4000);
     EXPECT_EQ(seen_, std::vector<int>{bar_.Position()});
 }
+
+TEST_F(ScrollBarTest, ThumbStopsWhereItsEndMeetsTheTroughsEnd) {
+    MakeWallOf120Films();
+    DragThumb(2000);
+    EXPECT_EQ(bar_.Position(), 3125 - 850 + 1);
+    ASSERT_FALSE(seen_.empty());
+    EXPECT_EQ(seen_.back(), 2276);
+    const QRect groove = bar_.Part(QStyle::SC_ScrollBarGroove);
+    EXPECT_EQ(bar_.Part(QStyle::SC_ScrollBarSlider).right(), groove.right());
+    DragThumb(-2000);
+    EXPECT_EQ(bar_.Position(), 0);
+    EXPECT_EQ(bar_.Part(QStyle::SC_ScrollBarSlider).left(), groove.left());
+}
+
+TEST_F(ScrollBarTest, ThumbWayMapsOntoTheThumbsRange) {
+    MakeWallOf120Films();
+    const QRect groove = bar_.Part(QStyle::SC_ScrollBarGroove);
+    const int way = groove.width() - bar_.Part(QStyle::SC_ScrollBarSlider).width();
+    DragThumb(way / 2);
+    // Half the way is half of 0 .. 2276, within one pixel's worth of positions.
+    EXPECT_NEAR(bar_.Position(), 2276 / 2, 2276.0 / way + 1);
+}
+
+TEST_F(ScrollBarTest, ArrowsGoOnToMaxWhileTheThumbStaysAtTheEnd) {
+    MakeWallOf120Films();
+    bar_.SetPosition(2276);
+    seen_.clear();
+    Click(QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(bar_.Position(), 2277);
+    bar_.SetPosition(3124);
+    Click(QStyle::SC_ScrollBarAddLine);
+    Click(QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(bar_.Position(), 3125);
+    EXPECT_EQ(seen_, (std::vector<int>{2277, 3124, 3125}));
+    EXPECT_EQ(bar_.Part(QStyle::SC_ScrollBarSlider).right(),
+              bar_.Part(QStyle::SC_ScrollBarGroove).right());
+    // The trough steps up to Max as well.
+    bar_.SetPosition(3124);
+    Click(QStyle::SC_ScrollBarSubPage);
+    EXPECT_EQ(bar_.Position(), 3123);
+}
+
+struct ThumbCase {
+    int max;
+    int pageSize;
+};
+
+void PrintTo(const ThumbCase& c, std::ostream* os) {
+    *os << "Max " << c.max << ", page " << c.pageSize;
+}
+
+class ScrollBarThumbTest : public ScrollBarTest, public ::testing::WithParamInterface<ThumbCase> {};
+
+TEST_P(ScrollBarThumbTest, ThumbIsThePagesShareOfTheRangeAndOne) {
+    const ThumbCase c = GetParam();
+    bar_.setFixedSize(848, 16);
+    bar_.SetMax(c.max);
+    bar_.SetPageSize(c.pageSize);
+    const double trough = bar_.Part(QStyle::SC_ScrollBarGroove).width();
+    const double expected = trough * c.pageSize / (c.max + 1);
+    EXPECT_NEAR(bar_.Part(QStyle::SC_ScrollBarSlider).width(), expected, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, ScrollBarThumbTest,
+                         ::testing::Values(ThumbCase{3125, 850}, ThumbCase{2625, 850},
+                                           ThumbCase{1700, 850}, ThumbCase{849, 850}));
 
 } // namespace
