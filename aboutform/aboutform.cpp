@@ -151,13 +151,11 @@ void TAbout::TakePlace() {
     placed_ = true;
     QRect over;
     if (mainForm)
-        over = mainForm->frameGeometry();
+        over = mainForm->windowHandle() ? mainForm->windowHandle()->frameGeometry()
+                                        : mainForm->frameGeometry();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         over = screen->availableGeometry();
     else
         return;
-    const QSize own = frameGeometry().size();
-    const int left = over.left() + (over.width() - own.width()) / 2;
-    const int top = over.top() + (over.height() - own.height()) / 2;
-    move(qMax(0, left), qMax(0, top));
+    CentreFrameOver(over, /*clampToZero*/ true);
 }

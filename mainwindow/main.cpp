@@ -14,11 +14,8 @@ int main(int argc, char** argv) {
     Form1 = new TForm1;
     About = new TAbout;
     // Centred on the desktop when restored, shown maximised.
-    if (const QScreen* screen = Form1->screen()) {
-        QRect frame = Form1->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        Form1->move(frame.topLeft());
-    }
+    if (const QScreen* screen = Form1->screen())
+        Form1->CentreFrameOver(screen->availableGeometry());
     Form1->showMaximized();
     const int result = app.exec();
     delete About;

@@ -2,10 +2,12 @@
 
 #include "toolkit/controls/control.h"
 
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QEventLoop;
 
@@ -29,6 +31,14 @@ public:
     // Hides the window; a modal showing ends.
     void Close();
 
+    // Centres the window's frame (its title bar and borders) over `area`; with
+    // `clampToZero` a coordinate that would be negative becomes 0. The frame's
+    // size is only known once the window manager has framed the window: until
+    // the window is shown, normal (not maximised or minimised), the window is
+    // placed by what is known, and it is placed again with its frame then. A
+    // window shown maximised so takes its centred place when first restored.
+    void CentreFrameOver(const QRect& area, bool clampToZero = false);
+
     TNotifyEvent OnResize;
     TNotifyEvent OnShow;
 
@@ -38,8 +48,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct TFramePlacement {
+        QRect Area;
+        bool ClampToZero = false;
+        // Found maximised or minimised: the place waits for the normal size,
+        // which comes with the first resize after the window is restored.
+        bool AwaitingRestore = false;
+    };
+    // Places the frame over the area asked for; once the window is on the
+    // screen in its normal state, that place is final.
+    void PlaceFrame();
+    void WatchWindow();
+
     QSize lastResize_{-1, -1};
     QEventLoop* modalLoop_ = nullptr;
+    std::optional<TFramePlacement> placement_;
 };

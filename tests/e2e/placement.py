@@ -1,0 +1,229 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""End-to-end checks of where the windows go under a real window manager.
+
+Starts Xvfb with Debian's openbox, which frames every window (a title bar and
+borders whose size the program only learns once the window is framed), runs
+the program and measures the frames: the About window centred over the main
+window at its first opening, the main window centred on the desktop when it
+is restored from its maximised start. Run it like e2e.py (scripts/test-e2e
+does).
+
+  placement.py --build BUILD_DIR
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import sys
+import tempfile
+import time
+import traceback
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+from e2e import Failure, run, wait_until  # noqa: E402
+
+ABOUT_TITLE = "О программе"
+# "О программе" on the main window: left 280, top 11, 81 x 31 in its client area.
+ABOUT_BUTTON = (280 + 81 // 2, 11 + 31 // 2)
+PLACE_WAIT = 5.0  # seconds a window may take to reach its place
+
+
+def numbers(text):
+    return [int(n) for n in re.findall(r"-?\d+", text)]
+
+
+class FramedDesktop:
+    """An e2e desktop with openbox managing its windows."""
+
+    def __init__(self, processes, root):
+        self.desktop = e2e.Desktop(processes, root)
+        self.env = self.desktop.env
+        log = open(os.path.join(root, "openbox.log"), "ab")
+        processes.start(["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log)
+
+        def managed():
+            output = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env,
+                         check=False).stdout
+            return "window id" in output, output.strip()
+
+        wait_until("openbox to manage the screen", managed)
+
+    def work_area(self):
+        output = run(["xprop", "-root", "_NET_WORKAREA"], self.env).stdout
+        values = numbers(output.split("=", 1)[-1])
+        if len(values) < 4:
+            raise Failure(f"the window manager sets no work area: {output.strip()}")
+        return tuple(values[:4])
+
+    def frame(self, window):
+        """(left, top, width, height) of the window's frame, and its client area."""
+        x, y, width, height = self.desktop.geometry(window)
+        output = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], self.env).stdout
+        extents = numbers(output.split("=", 1)[-1]) if "=" in output else []
+        if len(extents) != 4:
+            raise Failure(f"window {window} has no frame extents: {output.strip()}")
+        left, right, top, bottom = extents
+        return (x - left, y - top, width + left + right, height + top + bottom), (x, y)
+
+    def state(self, window):
+        return run(["xprop", "-id", str(window), "_NET_WM_STATE"], self.env).stdout
+
+
+def centred(frame, area, clamp):
+    left = area[0] + (area[2] - frame[2]) // 2
+    top = area[1] + (area[3] - frame[3]) // 2
+    if clamp:
+        left, top = max(0, left), max(0, top)
+    return left, top
+
+
+def wait_centred(what, measure, area_of, clamp):
+    """Waits until the frame measured is centred over the area; returns it."""
+
+    def probe():
+        frame, _ = measure()
+        area = area_of()
+        want = centred(frame, area, clamp)
+        return (frame[0], frame[1]) == want, (
+            f"the frame is at {frame[0]}, {frame[1]} ({frame[2]} x {frame[3]}), centred over "
+            f"{area} it would be at {want[0]}, {want[1]}"
+        )
+
+    return wait_until(what, probe, timeout=PLACE_WAIT)
+
+
+class Placement:
+    def __init__(self, args, processes, root):
+        self.args = args
+        self.root = root
+        self.screen = FramedDesktop(processes, root)
+        folder = os.path.join(root, "catalogue")
+        os.makedirs(folder)
+        self.program = e2e.Program(self.screen.desktop, args.program, folder)
+        self.main = self.program.main_window()
+        self.results = []
+
+    def test(self, name, body):
+        started = time.monotonic()
+        try:
+            body()
+        except Failure as failure:
+            self.results.append(False)
+            print(f"FAIL {name}: {failure}", flush=True)
+            return
+        except Exception:
+            self.results.append(False)
+            print(f"FAIL {name}: unexpected error\n{traceback.format_exc()}", flush=True)
+            return
+        self.results.append(True)
+        print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
+
+    def main_frame(self):
+        return self.screen.frame(self.main)
+
+    def starts_maximised(self):
+        def maximised():
+            state = self.screen.state(self.main)
+            frame, _ = self.main_frame()
+            return (
+                "MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state
+                and frame == self.screen.work_area()
+            ), f"state {state.strip()}, frame {frame}"
+
+        wait_until("the main window maximised over the work area", maximised)
+
+    def about_centred_over_main(self):
+        _, (x, y) = self.main_frame()
+        mouse = e2e.Mouse(self.screen.desktop)
+        mouse.click(x + ABOUT_BUTTON[0], y + ABOUT_BUTTON[1])
+
+        def shown():
+            windows = self.screen.desktop.visible_windows(self.program.pid, ABOUT_TITLE)
+            return bool(windows), windows[0] if windows else "no About window yet"
+
+        about = wait_until(f'the window "{ABOUT_TITLE}"', shown)
+        wait_centred(
+            "the About window's frame centred over the main window's frame",
+            lambda: self.screen.frame(about),
+            lambda: self.main_frame()[0],
+            clamp=True,
+        )
+        run(["wmctrl", "-i", "-c", str(about)], self.screen.env)
+        wait_until(
+            "the About window to close",
+            lambda: (
+                not self.screen.desktop.visible_windows(self.program.pid, ABOUT_TITLE),
+                "still open",
+            ),
+        )
+
+    def restored_main_centred_on_desktop(self):
+        run(["wmctrl", "-i", "-r", str(self.main), "-b", "remove,maximized_vert,maximized_horz"],
+            self.screen.env)
+        wait_until(
+            "the main window to be restored",
+            lambda: ("MAXIMIZED" not in self.screen.state(self.main), "still maximised"),
+        )
+        wait_centred(
+            "the main window's frame centred on the desktop",
+            self.main_frame,
+            self.screen.work_area,
+            clamp=False,
+        )
+
+    def run(self):
+        self.test("the main window starts maximised under a window manager",
+                  self.starts_maximised)
+        self.test("the About window's frame is centred over the main window at its first opening",
+                  self.about_centred_over_main)
+        self.test("the restored main window's frame is centred on the desktop",
+                  self.restored_main_centred_on_desktop)
+        self.program.end()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", required=True, help="the build folder with the programs")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+    args.program = os.path.join(os.path.abspath(args.build), "zarvesta")
+    if not os.access(args.program, os.X_OK):
+        sys.exit(f"{args.program} is missing: build it first")
+    for tool in ("openbox", "wmctrl"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing (Debian package {tool})")
+
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
+    processes = e2e.Processes()
+    root = tempfile.mkdtemp(prefix="zarvesta-placement-")
+    try:
+        try:
+            suite = Placement(args, processes, root)
+        except Failure as failure:
+            print(f"FAIL the program under a window manager: {failure}", flush=True)
+            return 1
+        suite.run()
+        passed = sum(suite.results)
+        failed = len(suite.results) - passed
+        if failed:
+            log = os.path.join(root, "program.log")
+            if os.path.exists(log):
+                print("The program's output:")
+                print(open(log, errors="replace").read()[-4000:])
+        print(f"placement: {passed} passed, {failed} failed")
+        return 1 if failed else 0
+    finally:
+        processes.stop_all()
+        if args.keep:
+            print(f"kept {root}")
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
