@@ -31,7 +31,7 @@ void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Realign();
     DispatchResize();
-    if (placement_ && placement_->AwaitingRestore && event->spontaneous() &&
+    if (placement_ && placement_->AwaitingRestore &&
         !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         placement_->AwaitingRestore = false;
         QTimer::singleShot(0, this, [this] { PlaceFrame(); });

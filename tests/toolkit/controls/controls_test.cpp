@@ -131,6 +131,30 @@ TEST(Memo, WordWrapSplitsWideTextIntoDisplayedLines) {
     EXPECT_EQ(memo.Lines(), (QStringList{wide, "short"}));
 }
 
+TEST(Form, ShownMaximisedTakesItsCentredPlaceWhenFirstRestoredAndKeepsLaterMoves) {
+    TForm form;
+    form.resize(300, 200);
+    form.CentreFrameOver(QRect(100, 50, 1000, 800));
+    form.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.showNormal();
+    // The offscreen platform's frame is as wide on every side, so the centred
+    // frame puts the client area at the centre as well.
+    const QRect centred(100 + (1000 - 300) / 2, 50 + (800 - 200) / 2, 300, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry() == centred; }, 2000))
+        << form.geometry().x() << ", " << form.geometry().y();
+    // The place is final once the restore is through; the user's move is kept.
+    QTest::qWait(50);
+    EXPECT_EQ(form.geometry(), centred);
+    form.move(10, 20);
+    QTest::qWait(20);
+    form.showMaximized();
+    QTest::qWait(20);
+    form.showNormal();
+    QTest::qWait(50);
+    EXPECT_NE(form.geometry().topLeft(), centred.topLeft());
+}
+
 TEST(Memo, ChangeEventOnlyForTheUsersEdits) {
     TMemo memo(nullptr);
     int changes = 0;
