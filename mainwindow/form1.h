@@ -142,7 +142,6 @@ public:
     // Editor: storing, parsing, poster import, saving.
     void Button1Click(QObject* Sender);
     void StoreFilm();
-    void PutDescriptionLine(uint16_t line, const QByteArray& text);
     void CheckBox1Click(QObject* Sender);
     void CheckBox2Click(QObject* Sender);
     void CheckBox3Click(QObject* Sender);

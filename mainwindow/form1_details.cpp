@@ -1,6 +1,7 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/posterpath.h"
+#include "store/filmstore.h"
 #include "store/tables.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/memo.h"
@@ -24,32 +25,26 @@ void TForm1::ShowFilm(uint16_t n) {
         return;
     }
     // A number beyond the table reads as an empty slot.
-    const TFilmRecord& F = FilmEntry(n);
+    const TFilmFields film = ReadFilm(n);
     Memo1->Clear();
     Memo2->Clear();
-    Edit1->SetText(StringOf(F.Title));
-    Edit2->SetText(StringOf(F.Category));
-    Edit3->SetText(StringOf(F.Year));
-    Edit4->SetText(StringOf(F.Duration));
-    Edit5->SetText(StringOf(F.Premiere));
-    Edit6->SetText(StringOf(F.Director));
-    Edit7->SetText(StringOf(F.MagnetHash));
-    Panel1->SetCaption(StringOf(F.MagnetHash));
-    for (const auto* cast : {&F.Cast1, &F.Cast2, &F.Cast3, &F.Cast4})
-        Memo2->LinesAdd(StringOf(*cast));
-    Edit8->SetText(StringOf(F.PosterName));
-    if (F.DescriptionRow != 0) {
-        const TDescriptionRow& R = DescriptionRowEntry(F.DescriptionRow);
-        for (int j = 0; j < LinesPerDescription; ++j) {
-            const uint16_t L = R.Lines[j];
-            if (L == 0)
-                break;
-            Memo1->LinesAdd(StringOf(DescriptionLineEntry(L)));
-        }
-    }
+    Edit1->SetText(film.Title);
+    Edit2->SetText(film.Category);
+    Edit3->SetText(film.Year);
+    Edit4->SetText(film.Duration);
+    Edit5->SetText(film.Premiere);
+    Edit6->SetText(film.Director);
+    Edit7->SetText(film.MagnetHash);
+    Panel1->SetCaption(film.MagnetHash);
+    for (const QString& cast : film.Cast)
+        Memo2->LinesAdd(cast);
+    Edit8->SetText(film.PosterName);
+    for (const QString& line : film.Description)
+        Memo1->LinesAdd(line);
     Memo1->ScrollToTop();
 
-    const std::optional<QString> path = PosterPath(TextOf(F.PosterName));
+    // The path from the stored bytes, as the wall takes it.
+    const std::optional<QString> path = PosterPath(TextOf(FilmEntry(n).PosterName));
     if (!path || !FileExists(*path)) {
         DrawPosterPlaceholder();
         return;

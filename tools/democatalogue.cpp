@@ -4,6 +4,7 @@
 #include "demorandom.h"
 
 #include "store/cataloguefiles.h"
+#include "store/filmstore.h"
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/bitmap.h"
@@ -74,6 +75,26 @@ void WriteNewPoster(TDemoFilm& film, TDemoRandom& spare, QSet<QString>& names) {
     }
 }
 
+TFilmFields DemoFilmFields(const TDemoFilm& film) {
+    TFilmFields fields;
+    fields.Title = film.Title;
+    fields.Category = film.Category;
+    fields.Year = film.Year;
+    fields.Duration = film.Duration;
+    fields.Premiere = film.Premiere;
+    fields.Director = film.Director;
+    for (std::size_t k = 0; k < fields.Cast.size(); ++k)
+        fields.Cast[k] = film.Cast.value(qsizetype(k));
+    fields.IsFilm = film.IsFilm;
+    fields.IsCartoon = film.IsCartoon;
+    fields.IsSoviet = film.IsSoviet;
+    fields.IsRussian = film.IsRussian;
+    fields.PosterName = film.PosterName;
+    fields.MagnetHash = film.MagnetHash;
+    fields.Description = film.Description;
+    return fields;
+}
+
 } // namespace
 
 QString ExistingCatalogueFile(const QString& folder) {
@@ -86,47 +107,11 @@ QString ExistingCatalogueFile(const QString& folder) {
 }
 
 void StoreDemoFilms(const std::vector<TDemoFilm>& films) {
-    qsizetype lines = 0;
-    for (const TDemoFilm& film : films) {
-        if (film.Description.size() > LinesPerDescription)
-            throw Exception(QStringLiteral("A demo description has more than %1 lines")
-                                .arg(LinesPerDescription));
-        lines += film.Description.size();
-    }
-    if (static_cast<qsizetype>(films.size()) > MaxFilms + 1 - NextFilm ||
-        static_cast<qsizetype>(films.size()) > MaxDescriptionRows + 1 - NextDescriptionRow ||
-        lines > MaxDescriptionLines + 1 - NextDescriptionLine)
-        throw Exception(QStringLiteral("The demo films do not fit the catalogue tables"));
-
-    for (const TDemoFilm& film : films) {
-        TFilmRecord& record = Films[NextFilm];
-        record = TFilmRecord{};
-        record.Number = NextFilm;
-        AssignString(record.Title, film.Title);
-        AssignString(record.Category, film.Category);
-        AssignString(record.Year, film.Year);
-        AssignString(record.Duration, film.Duration);
-        AssignString(record.Premiere, film.Premiere);
-        AssignString(record.Director, film.Director);
-        TShortString<80>* cast[] = {&record.Cast1, &record.Cast2, &record.Cast3, &record.Cast4};
-        for (int i = 0; i < 4; ++i)
-            AssignString(*cast[i], i < film.Cast.size() ? film.Cast[i] : QString());
-        record.IsFilm = film.IsFilm;
-        record.IsCartoon = film.IsCartoon;
-        record.IsSoviet = film.IsSoviet;
-        record.IsRussian = film.IsRussian;
-        AssignString(record.PosterName, film.PosterName);
-        AssignString(record.MagnetHash, film.MagnetHash);
-
-        TDescriptionRow& row = DescriptionRows[NextDescriptionRow];
-        row = TDescriptionRow{};
-        for (qsizetype i = 0; i < film.Description.size(); ++i) {
-            AssignString(DescriptionLines[NextDescriptionLine], film.Description[i]);
-            row.Lines[i] = NextDescriptionLine++;
-        }
-        record.DescriptionRow = film.Description.isEmpty() ? 0 : NextDescriptionRow++;
-        ++NextFilm;
-    }
+    std::vector<TFilmFields> fields;
+    fields.reserve(films.size());
+    for (const TDemoFilm& film : films)
+        fields.push_back(DemoFilmFields(film));
+    PutNewFilms(fields);
 }
 
 void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed) {

@@ -14,9 +14,9 @@
 // description lines), or an empty text when it holds none.
 QString ExistingCatalogueFile(const QString& folder);
 
-// Writes the films into the tables from their current counters on: each film,
-// a description row and its lines. Exception, with nothing written, when they
-// do not fit the tables.
+// Stores the films as new films from NextFilm on, as the editor stores a film
+// (PutNewFilms): each film, a description row and its lines. The store's
+// Exception, with nothing written, when they do not fit the tables.
 void StoreDemoFilms(const std::vector<TDemoFilm>& films);
 
 // Makes the films of the seed and writes their posters and then the catalogue

@@ -10,7 +10,6 @@
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
 #include "toolkit/controls/stringgrid.h"
-#include "toolkit/core/exception.h"
 
 #include <QTimer>
 
@@ -376,16 +375,6 @@ TEST_F(StoreFilm, TheLastRoomOfEveryTableIsUsed) {
     Store(*form);
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_EQ(StringOf(Films[1].Title), "Заменённый");
-}
-
-TEST_F(StoreFilm, PutDescriptionLineRefusesANumberOutsideTheTable) {
-    const auto form = OpenForm(false);
-    const TablesImage before = CaptureTables();
-    EXPECT_THROW(form->PutDescriptionLine(0, "x"), Exception);
-    EXPECT_THROW(form->PutDescriptionLine(MaxDescriptionLines + 1, "x"), Exception);
-    EXPECT_EQ(CaptureTables(), before);
-    form->PutDescriptionLine(7, QByteArray(90, 'a'));
-    EXPECT_EQ(TextOf(DescriptionLines[7]), QByteArray(80, 'a'));
 }
 
 TEST_F(StoreFilm, SavedStoresComeBackOnTheNextLoad) {

@@ -1,0 +1,370 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/filmstore.h"
+
+#include "store/tables.h"
+#include "tests/store/storetestsupport.h"
+#include "toolkit/core/codepage.h"
+#include "toolkit/core/exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class FilmStore : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCatalogue(); }
+    void TearDown() override { ResetCatalogue(); }
+};
+
+// Every byte of the tables and the counters, to show that nothing was written.
+QByteArray TablesBytes() {
+    QByteArray bytes(reinterpret_cast<const char*>(Films), sizeof Films);
+    bytes.append(reinterpret_cast<const char*>(DescriptionRows), sizeof DescriptionRows);
+    bytes.append(reinterpret_cast<const char*>(DescriptionLines), sizeof DescriptionLines);
+    return bytes + Counters().toLatin1();
+}
+
+QStringList Numbered(int count) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QString("Строка %1").arg(i);
+    return lines;
+}
+
+TFilmFields SampleFilm() {
+    TFilmFields film;
+    film.Title = "Тихая пристань";
+    film.Category = "Драма";
+    film.Year = "1968";
+    film.Duration = "01:24:00";
+    film.Premiere = "3 июня 1968";
+    film.Director = "Пётр Ковалёв";
+    film.Cast = {"Анна Соколова", "Игорь Белов", "Мария Зуева", "Олег Руднев"};
+    film.IsCartoon = true;
+    film.IsSoviet = true;
+    film.PosterName = "tihaya0001";
+    film.MagnetHash = "0123456789abcdef0123456789abcdef01234567";
+    film.Description = {"Молодой учитель приезжает", "в приморский посёлок."};
+    return film;
+}
+
+TEST_F(FilmStore, AStoredFilmReadsBackAsItWasPut) {
+    const TFilmFields film = SampleFilm();
+    EXPECT_EQ(PutFilm(1, film), 1);
+    EXPECT_EQ(Counters(), "2 2 3");
+    EXPECT_EQ(ReadFilm(1), film);
+
+    const TFilmRecord& record = Films[1];
+    EXPECT_EQ(record.Number, 1);
+    EXPECT_EQ((std::array{record.IsFilm, record.IsCartoon, record.IsSoviet, record.IsRussian}),
+              (std::array<uint8_t, 4>{0, 1, 1, 0}));
+    EXPECT_EQ(record.DescriptionRow, 1);
+    EXPECT_EQ(DescriptionRows[1].Lines[0], 1);
+    EXPECT_EQ(DescriptionRows[1].Lines[1], 2);
+    EXPECT_EQ(DescriptionRows[1].Lines[2], 0);
+    EXPECT_EQ(TextOf(DescriptionLines[2]), StringToAnsi(u"в приморский посёлок."));
+}
+
+TEST_F(FilmStore, AReplacementTakesAFreshRowAndKeepsTheOldOne) {
+    PutFilm(1, SampleFilm());
+    PutFilm(2, SampleFilm());
+    TFilmFields changed = SampleFilm();
+    changed.Title = "Другое название";
+    changed.Description = {"новая строка"};
+
+    EXPECT_EQ(PutFilm(1, changed), 1);
+
+    EXPECT_EQ(Counters(), "3 4 6");
+    EXPECT_EQ(Films[1].DescriptionRow, 3);
+    EXPECT_EQ(ReadFilm(1), changed);
+    // The old row and its lines stay, referenced by nothing.
+    EXPECT_EQ(DescriptionRows[1].Lines[0], 1);
+    EXPECT_EQ(TextOf(DescriptionLines[1]), StringToAnsi(u"Молодой учитель приезжает"));
+}
+
+struct SlotCase {
+    int selected;
+    uint16_t nextFilm;
+    uint16_t slot;
+};
+
+class FilmSlot : public FilmStore, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(FilmSlot, IsTheSelectedFilmOrTheFirstFreeSlot) {
+    NextFilm = GetParam().nextFilm;
+    EXPECT_EQ(FilmSlotFor(GetParam().selected), GetParam().slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilmSlot,
+                         ::testing::Values(SlotCase{1, 4, 1}, SlotCase{3, 4, 3}, SlotCase{4, 4, 4},
+                                           SlotCase{5, 4, 4}, SlotCase{0, 4, 4}, SlotCase{-3, 4, 4},
+                                           SlotCase{65537, 4, 4}, SlotCase{1, 1, 1},
+                                           SlotCase{1024, 1025, 1024}, SlotCase{1025, 1025, 1025}));
+
+TEST_F(FilmStore, AStoreIntoNoFilmGoesToTheFirstFreeSlot) {
+    PutFilm(1, SampleFilm());
+    EXPECT_EQ(PutFilm(9, SampleFilm()), 2);
+    EXPECT_EQ(NextFilm, 3);
+    EXPECT_TRUE(TextOf(Films[9].Title).isEmpty());
+}
+
+TEST_F(FilmStore, AnEmptyCastLineKeepsTheOldField) {
+    TFilmFields film = SampleFilm();
+    PutFilm(1, film);
+    film.Cast = {"Новый первый", "", "Новый третий", ""};
+    PutFilm(1, film);
+    EXPECT_EQ(ReadFilm(1).Cast, (std::array<QString, 4>{"Новый первый", "Игорь Белов",
+                                                        "Новый третий", "Олег Руднев"}));
+}
+
+TEST_F(FilmStore, APutLeavesReservedAndTheBytesAfterEachText) {
+    std::memcpy(Films[1].Reserved, "\x01\x02\x03\x04", 4);
+    AssignString(Films[1].Title, QStringLiteral("Длинное старое название"));
+    NextFilm = 2;
+    TFilmFields film;
+    film.Title = "Новое";
+    PutFilm(1, film);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Films[1].Reserved), 4), "\x01\x02\x03\x04");
+    EXPECT_EQ(Films[1].Title.Length, 5);
+    EXPECT_EQ(QByteArray(Films[1].Title.Chars + 5, 3), StringToAnsi(u"ое "));
+}
+
+TEST_F(FilmStore, TextsAreCutToTheirFields) {
+    TFilmFields film;
+    film.Title = QString(150, QChar(u'Ж'));
+    film.Year = "19681";
+    film.PosterName = "abcdefghijkl";
+    film.MagnetHash = QString(45, 'f');
+    film.Cast[0] = QString(90, 'c');
+    film.Description = {QString(85, QChar(u'я'))};
+    PutFilm(1, film);
+    const TFilmFields read = ReadFilm(1);
+    EXPECT_EQ(read.Title, film.Title.left(140));
+    EXPECT_EQ(read.Year, "1968");
+    EXPECT_EQ(read.PosterName, "abcdefghij");
+    EXPECT_EQ(read.MagnetHash, QString(40, 'f'));
+    EXPECT_EQ(read.Cast[0], QString(80, 'c'));
+    EXPECT_EQ(read.Description, QStringList{QString(80, QChar(u'я'))});
+}
+
+struct LinesCase {
+    const char* name;
+    QStringList description;
+    int stored;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StoredLines : public FilmStore, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(StoredLines, AreThoseBeforeTheFirstEmptyOneUpToARow) {
+    const LinesCase& c = GetParam();
+    EXPECT_EQ(StoredLineCount(c.description), c.stored);
+    TFilmFields film;
+    film.Title = "Фильм";
+    film.Description = c.description;
+    PutFilm(1, film);
+    EXPECT_EQ(Counters(), QString("2 2 %1").arg(1 + c.stored));
+    EXPECT_EQ(Films[1].DescriptionRow, 1);
+    EXPECT_EQ(ReadFilm(1).Description, c.description.mid(0, c.stored));
+    for (int j = c.stored; j < LinesPerDescription; ++j)
+        EXPECT_EQ(DescriptionRows[1].Lines[j], 0) << "number " << j + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredLines,
+    ::testing::Values(LinesCase{"EmptyLineEndsIt", {"один", "два", "", "три"}, 2},
+                      LinesCase{"FortyLinesFillOneRow", Numbered(40), 32},
+                      LinesCase{"ExactlyThirtyTwo", Numbered(32), 32},
+                      LinesCase{"NoneStillTakesARow", {}, 0}, LinesCase{"FirstEmpty", {"", "x"}, 0},
+                      LinesCase{"BlanksAreNotEmpty", {" ", "  x  "}, 2}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct RoomCase {
+    const char* name;
+    int slot;
+    uint16_t nextFilm, nextRow, nextLine;
+    int lines;
+    const char* message;
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FullTables : public FilmStore, public ::testing::WithParamInterface<RoomCase> {};
+
+TEST_P(FullTables, RefuseThePutAndNothingIsWritten) {
+    const RoomCase& c = GetParam();
+    NextFilm = c.nextFilm;
+    NextDescriptionRow = c.nextRow;
+    NextDescriptionLine = c.nextLine;
+    TFilmFields film = SampleFilm();
+    film.Description = Numbered(c.lines);
+    const QByteArray before = TablesBytes();
+    try {
+        CheckFilmRoom(FilmSlotFor(c.slot), film);
+        ADD_FAILURE() << "the room check let the film through";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), c.message);
+    }
+    try {
+        PutFilm(c.slot, film);
+        ADD_FAILURE() << "the put was not refused";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), c.message);
+    }
+    EXPECT_EQ(TablesBytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullTables,
+    ::testing::Values(RoomCase{"NoFilmSlot", MaxFilms + 1, MaxFilms + 1, 10, 10, 2,
+                               "Каталог заполнен: нет места для нового фильма"},
+                      RoomCase{"NoRow", 2, 4, MaxDescriptionRows + 1, 10, 2,
+                               "Каталог заполнен: нет места для описания"},
+                      RoomCase{"NoRowEvenWithoutDescription", 2, 4, MaxDescriptionRows + 1, 10, 0,
+                               "Каталог заполнен: нет места для описания"},
+                      RoomCase{"TooFewLines", 2, 4, 10, MaxDescriptionLines - 1, 3,
+                               "Каталог заполнен: нет места для строк описания"},
+                      RoomCase{"NoLineLeft", 2, 4, 10, MaxDescriptionLines + 1, 1,
+                               "Каталог заполнен: нет места для строк описания"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(FilmStore, TheLastRoomOfEveryTableIsUsed) {
+    NextFilm = MaxFilms;
+    NextDescriptionRow = MaxDescriptionRows;
+    NextDescriptionLine = MaxDescriptionLines - 1;
+    TFilmFields film;
+    film.Title = "Последний";
+    film.Description = {"предпоследняя", "последняя"};
+    EXPECT_NO_THROW(CheckFilmRoom(MaxFilms, film));
+    EXPECT_EQ(PutFilm(MaxFilms, film), MaxFilms);
+    EXPECT_EQ(ReadFilm(MaxFilms), film);
+    EXPECT_EQ(Counters(), QString("%1 %2 %3")
+                              .arg(MaxFilms + 1)
+                              .arg(MaxDescriptionRows + 1)
+                              .arg(MaxDescriptionLines + 1));
+}
+
+std::vector<TFilmFields> NewFilms(int count, int linesEach) {
+    std::vector<TFilmFields> films(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        films[std::size_t(k)].Title = QString("Фильм %1").arg(k + 1);
+        films[std::size_t(k)].Description = Numbered(linesEach);
+    }
+    return films;
+}
+
+TEST_F(FilmStore, NewFilmsThatFitAreStoredOneAfterTheOther) {
+    PutFilm(1, SampleFilm());
+    NextDescriptionRow = MaxDescriptionRows - 2;
+    NextDescriptionLine = MaxDescriptionLines - 8;
+    const std::vector<TFilmFields> films = NewFilms(3, 3);
+    PutNewFilms(films);
+    EXPECT_EQ(Counters(),
+              QString("5 %1 %2").arg(MaxDescriptionRows + 1).arg(MaxDescriptionLines + 1));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(ReadFilm(unsigned(k + 2)), films[std::size_t(k)]);
+}
+
+struct BatchCase {
+    const char* name;
+    uint16_t nextFilm, nextRow, nextLine;
+    int films, linesEach;
+    const char* message;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NewFilmsRoom : public FilmStore, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(NewFilmsRoom, IsCheckedForAllBeforeAnyIsWritten) {
+    const BatchCase& c = GetParam();
+    NextFilm = c.nextFilm;
+    NextDescriptionRow = c.nextRow;
+    NextDescriptionLine = c.nextLine;
+    const QByteArray before = TablesBytes();
+    try {
+        PutNewFilms(NewFilms(c.films, c.linesEach));
+        ADD_FAILURE() << "the films were not refused";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), c.message);
+    }
+    EXPECT_EQ(TablesBytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewFilmsRoom,
+    ::testing::Values(BatchCase{"OneFilmTooMany", MaxFilms - 1, 1, 1, 3, 1,
+                                "Каталог заполнен: нет места для нового фильма"},
+                      BatchCase{"OneRowTooFew", 1, MaxDescriptionRows - 1, 1, 3, 1,
+                                "Каталог заполнен: нет места для описания"},
+                      BatchCase{"OneLineTooFew", 1, 1, MaxDescriptionLines - 7, 3, 3,
+                                "Каталог заполнен: нет места для строк описания"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(FilmStore, PutDescriptionLineAssignsTheFirstEightyBytes) {
+    AssignText(DescriptionLines[MaxDescriptionLines], QByteArray(80, 'o'));
+    PutDescriptionLine(MaxDescriptionLines, "short");
+    EXPECT_EQ(TextOf(DescriptionLines[MaxDescriptionLines]), "short");
+    // The bytes after the text stay as they were.
+    EXPECT_EQ(DescriptionLines[MaxDescriptionLines].Chars[5], 'o');
+    PutDescriptionLine(1, QByteArray(90, 'a'));
+    EXPECT_EQ(TextOf(DescriptionLines[1]), QByteArray(80, 'a'));
+    EXPECT_EQ(Counters(), "1 1 1");
+}
+
+TEST_F(FilmStore, ReadingStopsAtTheFirstZeroOrAfter32Lines) {
+    NextFilm = 3;
+    for (uint16_t j = 0; j < LinesPerDescription; ++j) {
+        DescriptionRows[1].Lines[j] = uint16_t(j + 1);
+        AssignText(DescriptionLines[j + 1], QByteArray::number(j + 1));
+    }
+    AssignText(DescriptionLines[33], "after the row");
+    Films[1].DescriptionRow = 1;
+    const QStringList all = ReadFilm(1).Description;
+    ASSERT_EQ(all.size(), 32);
+    EXPECT_EQ(all.first(), "1");
+    EXPECT_EQ(all.last(), "32");
+
+    DescriptionRows[2].Lines[0] = 5;
+    DescriptionRows[2].Lines[1] = 0;
+    DescriptionRows[2].Lines[2] = 6;
+    Films[2].DescriptionRow = 2;
+    EXPECT_EQ(ReadFilm(2).Description, QStringList{"5"});
+}
+
+TEST_F(FilmStore, NumbersOutsideATableReadEmpty) {
+    NextFilm = 4;
+    AssignString(Films[1].Title, QStringLiteral("Без описания"));
+    DescriptionRows[1].Lines[0] = 1; // a row that film 1 does not name
+    AssignString(DescriptionLines[1], QStringLiteral("чужая строка"));
+    Films[2].DescriptionRow = MaxDescriptionRows + 5;
+    Films[3].DescriptionRow = 3;
+    DescriptionRows[3].Lines[0] = MaxDescriptionLines + 1;
+    DescriptionRows[3].Lines[1] = 1;
+    EXPECT_EQ(ReadFilm(1).Title, "Без описания");
+    EXPECT_TRUE(ReadFilm(1).Description.isEmpty());
+    EXPECT_TRUE(ReadFilm(2).Description.isEmpty());
+    EXPECT_EQ(ReadFilm(3).Description, (QStringList{"", "чужая строка"}));
+
+    AssignText(Films[0].Title, "entry 0");
+    for (const unsigned n : {0u, unsigned(MaxFilms) + 1, 65535u})
+        EXPECT_EQ(ReadFilm(n), TFilmFields{}) << n;
+}
+
+TEST_F(FilmStore, AFlagOtherThanOneReadsAsSet) {
+    NextFilm = 2;
+    Films[1].IsRussian = 7;
+    EXPECT_TRUE(ReadFilm(1).IsRussian);
+    EXPECT_FALSE(ReadFilm(1).IsFilm);
+}
+
+} // namespace
