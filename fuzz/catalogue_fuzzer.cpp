@@ -95,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     contents[1] = input.Take(input.Word());
     contents[2] = input.Rest();
 
-    QDir("base").removeRecursively();
-    QDir().mkpath("base");
+    const QString folder = FuzzFolder();
+    QDir(folder + "/base").removeRecursively();
+    QDir().mkpath(folder + "/base");
     std::size_t expectedCounters[3];
     for (int k = 0; k < 3; ++k) {
         const TFileSpec& file = Files[k];
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     ResetCatalogue();
-    LoadCatalogue();
+    LoadCatalogue(folder);
     for (int k = 0; k < 3; ++k) {
         if (*Files[k].Counter != expectedCounters[k])
             Fault(QStringLiteral("%1 loaded with counter %2, not %3")
@@ -149,11 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const QByteArray saved = UsedTables();
-    SaveCatalogue();
+    SaveCatalogue(folder);
     if (!TakeErrorBoxes().isEmpty())
         Fault("an error box during the fuzzing");
     ResetCatalogue();
-    LoadCatalogue();
+    LoadCatalogue(folder);
     if (UsedTables() != saved)
         Fault("the reloaded catalogue differs from the saved one");
     return 0;

@@ -23,14 +23,18 @@ void StartFormFuzzing(int* argc, char*** argv) {
     // The application lives as long as the process; libFuzzer's arguments do too.
     new QApplication(*argc, *argv);
     workFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zarvesta-fuzz-XXXXXX");
-    if (!workFolder->isValid() || !QDir::setCurrent(workFolder->path()))
-        Fault("no temporary working folder");
+    if (!workFolder->isValid())
+        Fault("no temporary catalogue folder");
     SetMessagePresenter([](const QString&, const QString& text) { errorBoxes << text; });
+}
+
+QString FuzzFolder() {
+    return QFileInfo(workFolder->path()).absoluteFilePath();
 }
 
 TForm1& FuzzForm() {
     static TForm1* form = [] {
-        auto* created = new TForm1;
+        auto* created = new TForm1(FuzzFolder());
         Form1 = created;
         return created;
     }();
@@ -44,10 +48,11 @@ QStringList TakeErrorBoxes() {
 }
 
 void WriteFuzzFile(const QString& relative, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(relative).path());
-    QFile file(relative);
+    const QString path = QDir(FuzzFolder()).filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        Fault("cannot write a file of the working folder");
+        Fault("cannot write a file of the catalogue folder");
 }
 
 void Fault(const char* what) {

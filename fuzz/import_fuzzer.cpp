@@ -6,6 +6,7 @@
 #include "fuzz/fuzzsupport.h"
 
 #include "mainwindow/form1.h"
+#include "store/poster.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/openpicturedialog.h"
 #include "toolkit/core/exception.h"
@@ -19,11 +20,10 @@
 #include <cstdint>
 
 namespace {
-const QString kPosterFolder = QStringLiteral("base/posters");
 const QString kBoxText = QStringLiteral("before");
 
 QStringList Posters() {
-    return QDir(kPosterFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(PosterFolder(FuzzFolder())).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 } // namespace
 
@@ -31,16 +31,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     StartFormFuzzing(argc, argv);
     FuzzForm();
     TakeErrorBoxes();
-    QDir().mkpath(kPosterFolder);
+    QDir().mkpath(PosterFolder(FuzzFolder()));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TForm1& form = FuzzForm();
-    const QString chosen = QDir::current().absoluteFilePath("chosen picture.jpg");
+    const QString chosen = QDir(FuzzFolder()).filePath("chosen picture.jpg");
     WriteFuzzFile(chosen, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (const QString& poster : Posters())
-        QDir(kPosterFolder).remove(poster);
+        QDir(PosterFolder(FuzzFolder())).remove(poster);
 
     form.Edit8->SetText(kBoxText);
     TOpenPictureDialog::SetNextAnswer(chosen);
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fault(QStringLiteral("import gave the name '%1' and the posters %2")
                   .arg(name, posters.join(", ")));
     TJPEGImage poster;
-    poster.LoadFromFile(kPosterFolder + "/" + posters.first());
+    poster.LoadFromFile(PosterFolder(FuzzFolder()) + "/" + posters.first());
     if (poster.Width() != 180 || poster.Height() != 250)
         Fault("the poster is not 180 x 250");
     poster.Decode();

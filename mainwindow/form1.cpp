@@ -1,8 +1,8 @@
 #include "form1.h"
 
 #include "aboutform/aboutform.h"
-#include "editor/postername.h"
 #include "store/cataloguefiles.h"
+#include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
@@ -69,7 +69,7 @@ void LabelFor(TLabel* label, const QString& caption, QWidget* buddy = nullptr) {
 }
 } // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1(const QString& catalogueFolder) : CatalogueFolder(catalogueFolder) {
     CreateControls();
     WireEvents();
     RunHandler([this] { FormCreate(this); });
@@ -329,7 +329,7 @@ void TForm1::WireEvents() {
 void TForm1::FormCreate(QObject*) {
     Randomize();
     MaxScroll = Image1->width() - Panel7->width();
-    LoadCatalogue();
+    LoadCatalogue(CatalogueFolder);
     FillFilmList();
     DrawPosterWall(5);
 }
@@ -346,7 +346,7 @@ TSaveQuestion SetSaveQuestion(TSaveQuestion question) {
 }
 
 void TForm1::Button3Click(QObject*) {
-    SaveCatalogue();
+    SaveCatalogue(CatalogueFolder);
     StoredSinceSave = false;
 }
 

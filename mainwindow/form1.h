@@ -40,8 +40,14 @@ TSaveQuestion SetSaveQuestion(TSaveQuestion question);
 class TForm1 : public TForm {
     Q_OBJECT
 public:
-    TForm1();
+    // The window works on the catalogue in catalogueFolder (the folder that
+    // holds "base"); an empty folder is the working folder.
+    explicit TForm1(const QString& catalogueFolder = QString());
     ~TForm1() override;
+
+    // Where the catalogue is loaded from and saved to and the posters are read
+    // and written.
+    QString CatalogueFolder;
 
     // The controls, by parent.
     TPanel* Panel7;

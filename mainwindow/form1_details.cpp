@@ -1,7 +1,7 @@
 #include "mainwindow/form1.h"
 
-#include "mainwindow/posterpath.h"
 #include "store/filmstore.h"
+#include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/memo.h"
@@ -44,7 +44,8 @@ void TForm1::ShowFilm(uint16_t n) {
     Memo1->ScrollToTop();
 
     // The path from the stored bytes, as the wall takes it.
-    const std::optional<QString> path = PosterPath(TextOf(FilmEntry(n).PosterName));
+    const std::optional<QString> path =
+        PosterPath(TextOf(FilmEntry(n).PosterName), CatalogueFolder);
     if (!path || !FileExists(*path)) {
         DrawPosterPlaceholder();
         return;

@@ -1,8 +1,8 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/posterdecoding.h"
-#include "mainwindow/posterpath.h"
 #include "mainwindow/walllayout.h"
+#include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
@@ -39,7 +39,7 @@ void TForm1::DrawPosterWall(uint16_t rows) {
             const QByteArrayView name = TextOf(Films[slot].PosterName);
             if (name.isEmpty())
                 goto walked;
-            if (const std::optional<QString> path = PosterPath(name)) {
+            if (const std::optional<QString> path = PosterPath(name, CatalogueFolder)) {
                 const TWallRect cell = PosterRect(c, r, layout.CellWidth, layout.CellHeight);
                 jobs.push_back({*path, cell.Right - cell.Left, cell.Bottom - cell.Top});
                 cells.push_back({cell.Left, cell.Top, cell.Right, cell.Bottom});

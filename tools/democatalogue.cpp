@@ -5,6 +5,7 @@
 
 #include "store/cataloguefiles.h"
 #include "store/filmstore.h"
+#include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/bitmap.h"
@@ -14,65 +15,33 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <cerrno>
+#include <utility>
 
 namespace {
-
-constexpr int kPosterQuality = 70;
-const QString kPosterFolder = QStringLiteral("base/posters");
 
 QString NativePath(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-QString PosterPath(const QString& name) {
-    return kPosterFolder + '/' + name + QStringLiteral(".jpg");
-}
-
-// Makes a folder the working folder for the life of the object; the store and
-// the poster paths are relative to it.
-class TWorkingFolder {
-public:
-    explicit TWorkingFolder(const QString& folder) : previous_(QDir::currentPath()) {
-        if (!QDir::setCurrent(folder))
-            throw Exception(QStringLiteral("Cannot enter folder \"%1\"").arg(NativePath(folder)));
-    }
-    ~TWorkingFolder() { QDir::setCurrent(previous_); }
-    TWorkingFolder(const TWorkingFolder&) = delete;
-    TWorkingFolder& operator=(const TWorkingFolder&) = delete;
-
-private:
-    QString previous_;
-};
-
-void WritePoster(const TDemoFilm& film) {
+// Writes the film's poster into the catalogue folder under its name, or, where
+// a file of that name is already there, under a new name drawn from `spare`,
+// so no file is replaced.
+void WriteNewPoster(TDemoFilm& film, TDemoRandom& spare, QSet<QString>& names,
+                    const QString& folder) {
     TBitmap bitmap;
     DrawDemoPoster(film, bitmap);
-    TJPEGImage poster;
-    poster.Assign(bitmap);
-    poster.CompressionQuality = kPosterQuality;
-    poster.Compress();
-    poster.SaveToFile(PosterPath(film.PosterName), true);
-}
-
-// Writes the film's poster under its name, or, where a file of that name is
-// already there, under a new name drawn from `spare`, so no file is replaced.
-void WriteNewPoster(TDemoFilm& film, TDemoRandom& spare, QSet<QString>& names) {
-    for (;;) {
-        try {
-            WritePoster(film);
-            return;
-        } catch (const EFCreateError& error) {
-            if (error.SystemError() != EEXIST)
-                throw;
-        }
+    bool first = true;
+    const auto drawName = [&] {
+        if (std::exchange(first, false))
+            return film.PosterName;
         QString name;
         do
             name = DrawDemoPosterName(spare);
         while (names.contains(name));
         names.insert(name);
-        film.PosterName = name;
-    }
+        return name;
+    };
+    film.PosterName = SaveNewPoster(EncodePoster(bitmap), drawName, folder);
 }
 
 TFilmFields DemoFilmFields(const TDemoFilm& film) {
@@ -123,10 +92,9 @@ void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed) {
                             .arg(NativePath(existing)));
     std::vector<TDemoFilm> demo = MakeDemoFilms(films, seed);
 
-    const QString posters = QDir(folder).filePath(kPosterFolder);
+    const QString posters = PosterFolder(folder);
     if (!QDir().mkpath(posters))
         throw Exception(QStringLiteral("Cannot create folder \"%1\"").arg(NativePath(posters)));
-    TWorkingFolder working(folder);
 
     QSet<QString> names;
     for (const TDemoFilm& film : demo)
@@ -135,9 +103,9 @@ void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed) {
     // folder held before.
     TDemoRandom spare(seed ^ 0x5A52564553544131ULL);
     for (TDemoFilm& film : demo)
-        WriteNewPoster(film, spare, names);
+        WriteNewPoster(film, spare, names, folder);
 
     ResetCatalogue();
     StoreDemoFilms(demo);
-    SaveCatalogue();
+    SaveCatalogue(folder);
 }

@@ -20,8 +20,7 @@ QString ExistingCatalogueFile(const QString& folder);
 void StoreDemoFilms(const std::vector<TDemoFilm>& films);
 
 // Makes the films of the seed and writes their posters and then the catalogue
-// into the folder, creating FOLDER/base/posters. The working folder is the
-// given folder meanwhile and is restored afterwards. A folder that already holds
+// into the folder, creating FOLDER/base/posters. A folder that already holds
 // a catalogue file is refused with an Exception, and no poster file that exists
 // is replaced: its film draws another name. Errors are those of
 // toolkit/core/exception.h; the catalogue files are written last, so a failure leaves

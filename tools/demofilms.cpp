@@ -2,6 +2,7 @@
 
 #include "demowords.h"
 
+#include "store/poster.h"
 #include "store/tables.h"
 
 #include <QColor>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr std::string_view kPosterNameAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr int kFirstYear = 1930;
 constexpr int kLastYear = 2020;
@@ -377,11 +377,8 @@ TStory CartoonStory(TDemoRandom& random, const TCartoonHero& hero) {
 } // namespace
 
 QString DrawDemoPosterName(TDemoRandom& random) {
-    QString name;
-    for (int i = 0; i < DemoPosterNameLength; ++i)
-        name += QLatin1Char(kPosterNameAlphabet[random.Below(
-            static_cast<std::uint32_t>(kPosterNameAlphabet.size()))]);
-    return name;
+    return PosterNameFromDraws(
+        [&random](int n) { return static_cast<int>(random.Below(static_cast<std::uint32_t>(n))); });
 }
 
 std::vector<TDemoFilm> MakeDemoFilms(int count, std::uint64_t seed) {

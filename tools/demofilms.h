@@ -18,7 +18,6 @@ inline constexpr std::uint64_t DemoDefaultSeed = 1930;
 // description line and a description row of the catalogue hold.
 inline constexpr int DemoLineLength = 80;
 inline constexpr int DemoMostLines = 32;
-inline constexpr int DemoPosterNameLength = 10;
 inline constexpr int DemoHashLength = 40;
 
 struct TDemoFilm {

@@ -1,5 +1,6 @@
 #include "demoposter.h"
 
+#include "store/poster.h"
 #include "toolkit/graphics/bitmap.h"
 
 #include <QColor>
@@ -29,19 +30,19 @@ QColor InkFor(const QColor& field) {
 } // namespace
 
 void DrawDemoPoster(const TDemoFilm& film, TBitmap& bitmap) {
-    bitmap.SetSize(DemoPosterWidth, DemoPosterHeight);
+    bitmap.SetSize(PosterWidth, PosterHeight);
     const QColor field = QColor::fromRgb(film.PosterColor);
     const QColor band = field.darker(160);
 
     QPainter painter(&bitmap.Image());
-    painter.fillRect(0, 0, DemoPosterWidth, DemoPosterHeight, field);
-    painter.fillRect(0, DemoPosterHeight - kBandHeight, DemoPosterWidth, kBandHeight, band);
+    painter.fillRect(0, 0, PosterWidth, PosterHeight, field);
+    painter.fillRect(0, PosterHeight - kBandHeight, PosterWidth, kBandHeight, band);
     painter.setPen(QPen(field.lighter(150), 2));
-    painter.drawRect(5, 5, DemoPosterWidth - 11, DemoPosterHeight - kBandHeight - 11);
+    painter.drawRect(5, 5, PosterWidth - 11, PosterHeight - kBandHeight - 11);
 
     // The title takes the largest font in which it fits the upper field.
-    const QRect titleArea(kMargin, kMargin + 4, DemoPosterWidth - 2 * kMargin,
-                          DemoPosterHeight - kBandHeight - 2 * kMargin - 8);
+    const QRect titleArea(kMargin, kMargin + 4, PosterWidth - 2 * kMargin,
+                          PosterHeight - kBandHeight - 2 * kMargin - 8);
     constexpr int titleFlags = Qt::AlignCenter | Qt::TextWordWrap;
     int size = kLargestTitle;
     for (; size > kSmallestTitle; --size) {
@@ -57,10 +58,10 @@ void DrawDemoPoster(const TDemoFilm& film, TBitmap& bitmap) {
     const QColor bandInk = InkFor(band);
     painter.setPen(bandInk);
     painter.setFont(PosterFont(12, false));
-    painter.drawText(QRect(0, DemoPosterHeight - kBandHeight + 4, DemoPosterWidth, 16),
+    painter.drawText(QRect(0, PosterHeight - kBandHeight + 4, PosterWidth, 16),
                      Qt::AlignHCenter | Qt::AlignTop,
                      film.IsCartoon ? QStringLiteral("мультфильм") : QStringLiteral("кинофильм"));
     painter.setFont(PosterFont(28, true));
-    painter.drawText(QRect(0, DemoPosterHeight - kBandHeight + 18, DemoPosterWidth, 40),
-                     Qt::AlignCenter, film.Year);
+    painter.drawText(QRect(0, PosterHeight - kBandHeight + 18, PosterWidth, 40), Qt::AlignCenter,
+                     film.Year);
 }

@@ -2,7 +2,7 @@
 #include "tests/mainwindow/formtestsupport.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 
-#include "editor/postername.h"
+#include "store/poster.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/openpicturedialog.h"

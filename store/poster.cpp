@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "poster.h"
+
+#include "toolkit/core/codepage.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/jpegimage.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <random>
+
+namespace {
+
+// Draws of a name before a run of taken names is given up. With 36^10 names a
+// second draw is already all but certain to be free.
+constexpr int kNameDraws = 16;
+
+struct TGenerator {
+    std::mt19937 Engine;
+    bool Seeded = false;
+};
+
+TGenerator& Generator() {
+    static TGenerator generator;
+    return generator;
+}
+
+} // namespace
+
+QString PosterFolder(const QString& folder) {
+    const QString posters = QString::fromLatin1(PosterFolderName);
+    if (folder.isEmpty())
+        return posters;
+    return folder.endsWith(QLatin1Char('/')) ? folder + posters : folder + '/' + posters;
+}
+
+std::optional<QString> PosterPath(QByteArrayView posterName, const QString& folder) {
+    const QByteArrayView name = posterName.first(std::min(posterName.size(), PosterNameLength));
+    if (name.isEmpty() || name == "." || name == "..")
+        return std::nullopt;
+    for (const char byte : name) {
+        if (byte == '/' || byte == '\\' || byte == '\0')
+            return std::nullopt;
+    }
+    return PosterFolder(folder) + '/' + AnsiToString(name) + QStringLiteral(".jpg");
+}
+
+void Randomize() {
+    // Several words of entropy, as one 32-bit word would leave most of the
+    // engine's state predictable.
+    std::random_device device;
+    std::array<std::random_device::result_type, 8> words;
+    for (auto& word : words)
+        word = device();
+    std::seed_seq sequence(words.begin(), words.end());
+    Generator().Engine.seed(sequence);
+    Generator().Seeded = true;
+}
+
+void RandomizeWithSeed(std::uint32_t seed) {
+    Generator().Engine.seed(seed);
+    Generator().Seeded = true;
+}
+
+QString RandomPosterName() {
+    if (!Generator().Seeded)
+        Randomize();
+    return PosterNameFromDraws([](int n) {
+        std::uniform_int_distribution<int> pick(0, n - 1);
+        return pick(Generator().Engine);
+    });
+}
+
+QString PosterNameFromDraws(const std::function<int(int n)>& below) {
+    QString name;
+    name.reserve(PosterNameLength);
+    for (qsizetype i = 0; i < PosterNameLength; ++i)
+        name.append(QLatin1Char(
+            PosterNameAlphabet[std::size_t(below(static_cast<int>(PosterNameAlphabet.size())))]));
+    return name;
+}
+
+void DrawPosterOf(const TJPEGImage& picture, TBitmap& bitmap) {
+    bitmap.SetSize(PosterWidth, PosterHeight);
+    bitmap.Canvas().StretchDraw(bitmap.Canvas().ClipRect(), picture);
+}
+
+TJPEGImage EncodePoster(const TBitmap& bitmap) {
+    TJPEGImage poster;
+    poster.Assign(bitmap);
+    poster.CompressionQuality = PosterQuality;
+    poster.Compress();
+    return poster;
+}
+
+QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
+                      const QString& folder) {
+    for (int draw = 1;; ++draw) {
+        const QString name = drawName();
+        const QByteArray stored = StringToAnsi(name);
+        const std::optional<QString> path = PosterPath(stored, folder);
+        if (!path || stored.size() > PosterNameLength)
+            throw Exception(QStringLiteral("Invalid poster name: ") + name);
+        try {
+            poster.SaveToFile(*path, /*exclusive*/ true);
+            return name;
+        } catch (const EFCreateError& error) {
+            if (error.SystemError() != EEXIST || draw >= kNameDraws)
+                throw;
+        }
+    }
+}
+
+QString ImportPosterPicture(const QString& pictureFile, const QString& folder) {
+    TJPEGImage picture;
+    picture.LoadFromFile(pictureFile);
+    TBitmap bitmap;
+    DrawPosterOf(picture, bitmap);
+    return SaveNewPoster(EncodePoster(bitmap), RandomPosterName, folder);
+}

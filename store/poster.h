@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+class TBitmap;
+class TJPEGImage;
+
+// The poster rules in one place: where a film's poster file lies, how a new
+// poster name is drawn, what a poster file is (180 x 250 pixels, JPEG at
+// quality 70) and how one is written without replacing another film's.
+//
+// `folder` is always the catalogue folder, the one that holds "base"; an empty
+// folder is the working folder, whose paths stay relative.
+
+// The poster folder, relative to the catalogue folder.
+inline constexpr const char* PosterFolderName = "base/posters";
+// The longest poster name, the size of a film's PosterName field; bytes beyond
+// it are not part of the name.
+inline constexpr qsizetype PosterNameLength = 10;
+// The characters of a drawn name: valid in a file name everywhere.
+inline constexpr std::string_view PosterNameAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+// Every poster file the program writes.
+inline constexpr int PosterWidth = 180;
+inline constexpr int PosterHeight = 250;
+inline constexpr int PosterQuality = 70;
+
+// The folder that holds the posters: "base/posters" inside the catalogue folder.
+QString PosterFolder(const QString& folder = QString());
+
+// "base/posters/" + the name's first 10 windows-1251 bytes + ".jpg" inside the
+// catalogue folder. An empty name means no poster. A name that is not a plain
+// file name (a path separator, a NUL byte, "." or "..") names no poster either,
+// so no file outside the poster folder is ever opened or written.
+std::optional<QString> PosterPath(QByteArrayView posterName, const QString& folder = QString());
+
+// Seeds the program's one generator of poster names from the system's entropy
+// source, so that the names differ from run to run. Called once at start-up.
+void Randomize();
+// Seeds the generator with a fixed value, so that a test can repeat a sequence.
+void RandomizeWithSeed(std::uint32_t seed);
+// A new name of 10 characters from the program's generator, each drawn
+// independently and uniformly from the 36 of PosterNameAlphabet. A draw before
+// any seeding seeds from the entropy source first, so names never repeat a
+// fixed sequence.
+QString RandomPosterName();
+// A name of 10 characters of PosterNameAlphabet from another source of draws:
+// below(n) returns a number 0 .. n - 1, each equally likely.
+QString PosterNameFromDraws(const std::function<int(int n)>& below);
+
+// Makes the bitmap the poster of a picture: 180 x 250 pixels, the whole
+// picture scaled into it by whole pixels, each direction on its own.
+void DrawPosterOf(const TJPEGImage& picture, TBitmap& bitmap);
+// The poster bitmap encoded as a poster file's JPEG stream, at quality 70.
+// EJPEG on failure.
+TJPEGImage EncodePoster(const TBitmap& bitmap);
+
+// Writes the encoded poster into the poster folder under a name that drawName
+// gives, and returns that name. The file is only ever created, never replaced:
+// a name that is taken belongs to another film's poster, so drawName is asked
+// again, up to 16 times in all. EFCreateError when the file cannot be created
+// (no poster folder, a read-only folder, every name taken); Exception when a
+// drawn name is not a poster name.
+QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
+                      const QString& folder = QString());
+
+// The poster import: the JPEG file becomes a poster file under a new random
+// name (RandomPosterName), which is returned. EFOpenError or EJPEG for a file
+// that cannot be read or decoded, then the errors of SaveNewPoster; nothing is
+// written unless the whole poster was made.
+QString ImportPosterPicture(const QString& pictureFile, const QString& folder = QString());
