@@ -1,6 +1,8 @@
 #include "formtestsupport.h"
 
 #include "aboutform/aboutform.h"
+#include "store/cataloguefiles.h"
+#include "store/poster.h"
 #include "store/tables.h"
 #include "tests/support/filehandles.h"
 #include "toolkit/controls/buttons.h"
@@ -13,6 +15,9 @@
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
+#include "toolkit/core/codepage.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -239,6 +244,46 @@ TEST_F(StartUp, SaveButtonWritesTheCatalogueAndShowsItsError) {
     QDir("base").removeRecursively();
     form->Button3->click();
     EXPECT_EQ(Boxes, QStringList{"Invalid filename."});
+}
+
+// A window given a catalogue folder loads, draws, imports and saves there and
+// never in the working folder.
+TEST_F(StartUp, WorksInTheCatalogueFolderItIsGiven) {
+    const QString other = Folder.FilePath("other");
+    Folder.MakeFolder("other/base/posters");
+    PutFilm(1, {.Title = "В другой папке", .Poster = "p1"});
+    SaveCatalogue(other);
+    ResetCatalogue();
+    TBitmap bitmap(PosterWidth, PosterHeight);
+    bitmap.Image().fill(qRgb(200, 40, 40));
+    const TJPEGImage poster = EncodePoster(bitmap);
+    poster.SaveToFile(*PosterPath("p1", other));
+    poster.SaveToFile(Folder.FilePath("picture.jpg"));
+
+    TForm1 form(other);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(NextFilm, 2);
+    EXPECT_EQ(form.StringGrid1->Cells(1, 1), "В другой папке");
+    EXPECT_TRUE(NearColour(PixelAt(form.Image1, 64, 85), qRgb(200, 40, 40)));
+    form.ShowFilm(1);
+    EXPECT_TRUE(NearColour(PixelAt(form.Image2, 90, 125), qRgb(200, 40, 40)));
+
+    TOpenPictureDialog::SetNextAnswer(Folder.FilePath("picture.jpg"));
+    form.BitBtn1->click();
+    const QString name = form.Edit8->Text();
+    EXPECT_TRUE(QFile::exists(*PosterPath(StringToAnsi(name), other))) << name.toStdString();
+    EXPECT_TRUE(QDir("base/posters").isEmpty());
+
+    form.Edit1->SetText("Исправленный");
+    form.Button1->click();
+    form.Button3->click();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(FilmsFileName));
+    ResetCatalogue();
+    LoadCatalogue(other);
+    EXPECT_EQ(StringOf(Films[1].Title), "Исправленный");
+    EXPECT_EQ(StringOf(Films[1].PosterName), name);
 }
 
 } // namespace
