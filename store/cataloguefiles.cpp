@@ -66,9 +66,11 @@ public:
 
 // --- the load ---
 
-void LoadFile(const TCatalogueFile& file, const std::string& path) {
+void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAccess access) {
     TOpenFile input;
-    const int openError = OpenReadWrite(path.c_str(), input.fd);
+    const int openError = access == TCatalogueAccess::ReadOnly
+                              ? OpenReadOnly(path.c_str(), input.fd)
+                              : OpenReadWrite(path.c_str(), input.fd);
     // A missing file is an empty table; a folder of that name, or a "base" that is
     // not a folder, holds no file either.
     if (openError == ENOENT || openError == ENOTDIR || openError == EISDIR)
@@ -330,7 +332,7 @@ TSaveLayout CatalogueLayout(const QString& folder, int& error) {
 
 } // namespace
 
-void LoadCatalogue(const QString& folder) {
+void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
     // The tables start empty, so that nothing from before shows beyond the counters.
     ResetCatalogue();
     // Until every file is read, what is on disk is more than the tables hold.
@@ -339,7 +341,7 @@ void LoadCatalogue(const QString& folder) {
     int linkError = 0;
     RecoverInterruptedSave(CatalogueLayout(folder, linkError));
     for (const TCatalogueFile& file : CatalogueFiles)
-        LoadFile(file, PathIn(folder, file.Path));
+        LoadFile(file, PathIn(folder, file.Path), access);
     CatalogueLoadFailed = false;
 }
 

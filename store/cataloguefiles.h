@@ -9,6 +9,11 @@ inline constexpr const char* FilmsFileName = "base/records.dat";
 inline constexpr const char* DescriptionRowsFileName = "base/recinds.dat";
 inline constexpr const char* DescriptionLinesFileName = "base/memos.dat";
 
+// How the load opens the files: for reading and writing, as the program always
+// has (a read-only file is refused), or for reading only, for readers that
+// never save (they then work on a read-only medium).
+enum class TCatalogueAccess { ReadWrite, ReadOnly };
+
 // An empty folder is the working folder.
 //
 // First finishes or undoes a save that was cut off (see RecoverInterruptedSave):
@@ -21,7 +26,8 @@ inline constexpr const char* DescriptionLinesFileName = "base/memos.dat";
 // entries beyond a table's capacity are not read. On an input/output failure the
 // entries read so far stay, the failing file's counter is the number of its
 // entries read + 1, the files after it are not read, and EInOutError is raised.
-void LoadCatalogue(const QString& folder = QString());
+void LoadCatalogue(const QString& folder = QString(),
+                   TCatalogueAccess access = TCatalogueAccess::ReadWrite);
 
 // Writes the used part of every table to its file. The new files are written
 // beside the old ones (beside a link's target, for a file that is a symbolic

@@ -259,6 +259,23 @@ TEST_F(CatalogueFiles, ReadOnlyFilmFileDeniesAccess) {
     EXPECT_EQ(outcome, "5: File access denied | 1 1 1");
 }
 
+TEST_F(CatalogueFiles, ReadOnlyLoadReadsFilesNobodyMayWrite) {
+    WriteOldCatalogue();
+    for (const TFileCase& file : FileCases)
+        MakeReadOnly(file.Path);
+    OpenToEveryone(0555);
+    const QByteArray films = old[0];
+    const QString outcome = RunInChild(
+        [&films] {
+            const QString result =
+                Outcome([] { LoadCatalogue(QString(), TCatalogueAccess::ReadOnly); });
+            return result + " | " + Counters() +
+                   (TableBytes(FileCases[0], 3) == films ? " | films read" : "");
+        },
+        true);
+    EXPECT_EQ(outcome, "ok | 4 6 8 | films read");
+}
+
 TEST_F(CatalogueFiles, FailureAtALaterFileKeepsWhatWasRead) {
     WriteOldCatalogue();
     MakeWritable("base/records.dat");
