@@ -5,6 +5,13 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
+
 int main(int argc, char** argv) {
     // The posters are painted with fonts, which need a GUI application; the
     // offscreen platform lets the tool run on machines without a display.
@@ -13,5 +20,5 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCatalogueTool(application.arguments().mid(1), out, err);
+    return RunCatalogueTool(application.arguments().mid(1), out, err, isatty(fileno(stderr)) != 0);
 }

@@ -15,6 +15,7 @@ struct TBadArguments {
     const char* Case;
     QStringList Args; // "FOLDER" stands for a folder inside the work folder
     const char* Said; // part of the message on stderr
+    const char* Usage = "Usage: zarvesta-catalogue demo FOLDER"; // the usage printed after it
 };
 
 class CatalogueToolRefuses : public ::testing::TestWithParam<TBadArguments> {};
@@ -27,7 +28,7 @@ TEST_P(CatalogueToolRefuses, WithCodeTwoUsageAndNothingWritten) {
     const TToolRun run = RunTool(args);
     EXPECT_EQ(run.Code, ToolRefused);
     EXPECT_TRUE(run.Err.contains(GetParam().Said)) << run.Err.toStdString();
-    EXPECT_TRUE(run.Err.contains("Usage: zarvesta-catalogue demo FOLDER")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(GetParam().Usage)) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_TRUE(FilesBelow(work.Path()).isEmpty());
     EXPECT_FALSE(QFile::exists(work.FilePath("demo")));
@@ -36,8 +37,15 @@ TEST_P(CatalogueToolRefuses, WithCodeTwoUsageAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     BadArguments, CatalogueToolRefuses,
     ::testing::Values(
-        TBadArguments{"NoSubcommand", {}, "no subcommand"},
-        TBadArguments{"UnknownSubcommand", {"frobnicate", "FOLDER"}, "unknown subcommand"},
+        TBadArguments{"NoSubcommand", {}, "no subcommand", "Usage: zarvesta-catalogue COMMAND"},
+        TBadArguments{"UnknownSubcommand",
+                      {"frobnicate", "FOLDER"},
+                      "unknown subcommand",
+                      "Usage: zarvesta-catalogue COMMAND"},
+        TBadArguments{"HelpOfNoSubcommand",
+                      {"help", "frobnicate"},
+                      "help takes one of the subcommands",
+                      "Usage: zarvesta-catalogue COMMAND"},
         TBadArguments{"NoFolder", {"demo"}, "needs a FOLDER"},
         TBadArguments{"NoFolderOnlyOptions", {"demo", "--films", "3"}, "needs a FOLDER"},
         TBadArguments{"TwoFolders", {"demo", "FOLDER", "FOLDER"}, "unexpected argument"},
@@ -88,18 +96,43 @@ INSTANTIATE_TEST_SUITE_P(CatalogueFiles, CatalogueToolKeepsCatalogue,
                          ::testing::Values("base/records.dat", "base/recinds.dat",
                                            "base/memos.dat"));
 
-TEST(CatalogueTool, HelpPrintsTheUsageWithTheRefusalRule) {
+TEST(CatalogueTool, HelpPrintsTheUsageOfEverySubcommand) {
     for (const char* help : {"help", "--help", "-h"}) {
         const TToolRun run = RunTool({help});
         EXPECT_EQ(run.Code, ToolDone);
         EXPECT_TRUE(run.Err.isEmpty());
         EXPECT_EQ(run.Out, CatalogueToolUsage());
     }
-    const QString usage = CatalogueToolUsage();
-    EXPECT_TRUE(usage.contains("--films N"));
-    EXPECT_TRUE(usage.contains("--seed S"));
-    EXPECT_TRUE(usage.contains("base/records.dat"));
-    EXPECT_TRUE(usage.contains("never overwrites a catalogue"));
+    for (const char* command : {"info", "check", "export", "import", "compact", "poster", "demo"})
+        EXPECT_TRUE(CatalogueToolUsage().contains(QStringLiteral("  %1 FOLDER").arg(command)))
+            << command;
+}
+
+// A subcommand's help: with --help or -h anywhere among its arguments, or as
+// "help COMMAND"; nothing is read or written.
+TEST(CatalogueTool, EverySubcommandHasItsOwnHelp) {
+    WorkFolder work;
+    for (const char* command : {"info", "check", "export", "import", "compact", "poster", "demo"}) {
+        SCOPED_TRACE(command);
+        const TToolRun asked = RunTool({"help", command});
+        EXPECT_EQ(asked.Code, ToolDone);
+        EXPECT_TRUE(asked.Out.startsWith(
+            QStringLiteral("Usage: zarvesta-catalogue %1 FOLDER").arg(command)))
+            << asked.Out.toStdString();
+        for (const QStringList& args :
+             {QStringList{command, "--help"}, QStringList{command, work.FilePath("x"), "-h"}}) {
+            const TToolRun run = RunTool(args);
+            EXPECT_EQ(run.Code, ToolDone);
+            EXPECT_EQ(run.Out, asked.Out);
+            EXPECT_TRUE(run.Err.isEmpty());
+        }
+    }
+    EXPECT_TRUE(FilesBelow(work.Path()).isEmpty());
+    const QString demo = RunTool({"demo", "--help"}).Out;
+    EXPECT_TRUE(demo.contains("--films N"));
+    EXPECT_TRUE(demo.contains("--seed S"));
+    EXPECT_TRUE(demo.contains("base/records.dat"));
+    EXPECT_TRUE(demo.contains("never overwrites a catalogue"));
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include <QFile>
 #include <QTextStream>
 
-TToolRun RunTool(const QStringList& args) {
+TToolRun RunTool(const QStringList& args, bool errIsTerminal) {
     TToolRun run;
     QTextStream out(&run.Out);
     QTextStream err(&run.Err);
-    run.Code = RunCatalogueTool(args, out, err);
+    run.Code = RunCatalogueTool(args, out, err, errIsTerminal);
     out.flush();
     err.flush();
     return run;

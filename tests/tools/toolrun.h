@@ -12,7 +12,8 @@ struct TToolRun {
     QString Err;
 };
 
-TToolRun RunTool(const QStringList& args);
+// Runs the tool; with errIsTerminal its standard error counts as a terminal.
+TToolRun RunTool(const QStringList& args, bool errIsTerminal = false);
 
 // Every file below the folder, by its path relative to it, with its bytes.
 QMap<QString, QByteArray> FilesBelow(const QString& folder);

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolcheck.h"
+
+#include "toolargs.h"
+#include "toolcatalogue.h"
+#include "toolposters.h"
+#include "toolreferences.h"
+
+#include "store/tables.h"
+#include "toolkit/core/codepage.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/core/files.h"
+#include "toolkit/graphics/jpegcodec.h"
+#include "toolkit/graphics/jpegimage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+namespace {
+
+constexpr int kPosterWidth = 180;
+constexpr int kPosterHeight = 250;
+constexpr int kHashLength = 40;
+
+struct TFieldLength {
+    const char* Name;
+    std::uint8_t Length;
+    std::size_t Capacity;
+};
+
+template <std::size_t N> TFieldLength LengthOf(const char* name, const TShortString<N>& field) {
+    return {name, field.Length, N};
+}
+
+void CheckLengths(int n, std::vector<TProblem>& problems) {
+    const TFilmRecord& f = Films[n];
+    const TFieldLength fields[] = {
+        LengthOf("Title", f.Title),
+        LengthOf("Category", f.Category),
+        LengthOf("Year", f.Year),
+        LengthOf("Duration", f.Duration),
+        LengthOf("Premiere", f.Premiere),
+        LengthOf("Director", f.Director),
+        LengthOf("Cast1", f.Cast1),
+        LengthOf("Cast2", f.Cast2),
+        LengthOf("Cast3", f.Cast3),
+        LengthOf("Cast4", f.Cast4),
+        LengthOf("PosterName", f.PosterName),
+        LengthOf("MagnetHash", f.MagnetHash),
+    };
+    for (const TFieldLength& field : fields) {
+        if (field.Length > field.Capacity)
+            problems.push_back(
+                {n, QStringLiteral("%1 has a length byte of %2, above its %3 characters")
+                        .arg(QLatin1String(field.Name))
+                        .arg(field.Length)
+                        .arg(field.Capacity)});
+    }
+}
+
+// Who used a description entry first: the film and the place in its row.
+struct TFirstUse {
+    int Film;
+    int Place;
+};
+
+struct TDescriptionUses {
+    QHash<unsigned, int> Rows;
+    QHash<unsigned, TFirstUse> Lines;
+};
+
+void CheckDescriptionLine(int n, int place, std::uint16_t line, TDescriptionUses& uses,
+                          std::vector<TProblem>& problems) {
+    if (line > UsedDescriptionLines()) {
+        problems.push_back({n, QStringLiteral("description line %1 is line %2, outside the "
+                                              "lines table (%3 lines): it reads as empty")
+                                   .arg(place)
+                                   .arg(line)
+                                   .arg(UsedDescriptionLines())});
+        return;
+    }
+    if (DescriptionLines[line].Length > 80)
+        problems.push_back({n, QStringLiteral("description line %1 (line %2) has a length byte "
+                                              "of %3, above its 80 characters")
+                                   .arg(place)
+                                   .arg(line)
+                                   .arg(DescriptionLines[line].Length)});
+    const auto first = uses.Lines.constFind(line);
+    if (first == uses.Lines.cend()) {
+        uses.Lines.insert(line, {n, place});
+        return;
+    }
+    const QString owner =
+        first->Film == n
+            ? QStringLiteral("its own description line %1").arg(first->Place)
+            : QStringLiteral("description line %1 of film %2").arg(first->Place).arg(first->Film);
+    problems.push_back({n, QStringLiteral("description line %1 (line %2) is shared with %3")
+                               .arg(place)
+                               .arg(line)
+                               .arg(owner)});
+}
+
+void CheckDescription(int n, TDescriptionUses& uses, std::vector<TProblem>& problems) {
+    const std::uint16_t rowNumber = Films[n].DescriptionRow;
+    if (rowNumber == 0)
+        return;
+    if (rowNumber > UsedDescriptionRows()) {
+        problems.push_back({n, QStringLiteral("description row %1 is outside the rows table "
+                                              "(%2 rows): the film shows no description")
+                                   .arg(rowNumber)
+                                   .arg(UsedDescriptionRows())});
+        return;
+    }
+    if (const auto first = uses.Rows.constFind(rowNumber); first != uses.Rows.cend()) {
+        problems.push_back({n, QStringLiteral("description row %1 is shared with film %2")
+                                   .arg(rowNumber)
+                                   .arg(*first)});
+        return; // its lines were checked with the first film
+    }
+    uses.Rows.insert(rowNumber, n);
+    const TFilmDescription description = DescriptionOf(Films[n]);
+    if (!description.Ended)
+        problems.push_back({n, QStringLiteral("description row %1 has no ending 0 within its %2 "
+                                              "numbers")
+                                   .arg(rowNumber)
+                                   .arg(LinesPerDescription)});
+    for (std::size_t j = 0; j < description.Lines.size(); ++j)
+        CheckDescriptionLine(n, int(j) + 1, description.Lines[j], uses, problems);
+}
+
+// The film list and the wall end at the first film without a title or a poster
+// name; that film and every one after it is never shown there.
+template <typename Field>
+void CheckShownBy(Field field, const char* fieldName, const char* view,
+                  std::vector<TProblem>& problems) {
+    int firstEmpty = 0;
+    for (int n = 1; n <= UsedFilms(); ++n) {
+        if (firstEmpty == 0 && (Films[n].*field).Length == 0) {
+            firstEmpty = n;
+            problems.push_back({n, QStringLiteral("no %1: the %2 ends before this film")
+                                       .arg(QLatin1String(fieldName), QLatin1String(view))});
+        } else if (firstEmpty != 0) {
+            problems.push_back(
+                {n, QStringLiteral("the %1 never shows this film (film %2 has no %3)")
+                        .arg(QLatin1String(view))
+                        .arg(firstEmpty)
+                        .arg(QLatin1String(fieldName))});
+        }
+    }
+}
+
+void CheckHash(int n, std::vector<TProblem>& problems) {
+    const QByteArrayView hash = TextOf(Films[n].MagnetHash);
+    const bool hex = std::all_of(hash.begin(), hash.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+    if (hash.size() != kHashLength || !hex)
+        problems.push_back({n, QStringLiteral("the hash \"%1\" is not %2 hexadecimal characters")
+                                   .arg(AnsiToString(hash))
+                                   .arg(kHashLength)});
+}
+
+} // namespace
+
+namespace {
+
+// Keeps no pixels: every row goes into one buffer that the next one overwrites.
+class TDiscardedRows final : public TJPEGRowSink {
+public:
+    explicit TDiscardedRows(int width) : row_(std::size_t(std::max(width, 1))) {}
+    quint32* RowTarget(int, int firstColumn, int columns) noexcept override {
+        return firstColumn + columns <= int(row_.size()) ? row_.data() + firstColumn : nullptr;
+    }
+    void RowDecoded(int, const quint32*, int, int) noexcept override {}
+
+private:
+    std::vector<quint32> row_;
+};
+
+QString Shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// What is wrong with a poster file, or an empty text.
+QString PosterFileProblem(const QString& path) {
+    if (!FileExists(path))
+        return QStringLiteral("the poster file \"%1\" is missing").arg(Shown(path));
+    TJPEGImage picture;
+    try {
+        picture.LoadFromFile(path);
+    } catch (const Exception& error) {
+        return QStringLiteral("the poster file \"%1\" does not decode: %2")
+            .arg(Shown(path), error.Message());
+    }
+    const QByteArray bytes = picture.Bytes();
+    TDiscardedRows rows(picture.Width());
+    int warnings = 0;
+    const TJPEGWindow whole{0, picture.Width(), picture.Height()};
+    if (const int code = DecodeJPEG(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(),
+                                    whole, rows, &warnings);
+        code != 0)
+        return QStringLiteral("the poster file \"%1\" does not decode: %2")
+            .arg(Shown(path), EJPEG(code).Message());
+    if (warnings != 0)
+        return QStringLiteral("the poster file \"%1\" is damaged: libjpeg stepped over %2 faults")
+            .arg(Shown(path))
+            .arg(warnings);
+    if (picture.Width() != kPosterWidth || picture.Height() != kPosterHeight)
+        return QStringLiteral("the poster file \"%1\" is %2 x %3 pixels, not %4 x %5")
+            .arg(Shown(path))
+            .arg(picture.Width())
+            .arg(picture.Height())
+            .arg(kPosterWidth)
+            .arg(kPosterHeight);
+    return {};
+}
+
+void CheckPosters(const QString& folder, TProgress* progress, std::vector<TProblem>& problems) {
+    // Each file is decoded once, however many films name it.
+    std::map<QString, QString> verdicts;
+    QSet<QString> named;
+    for (int n = 1; n <= UsedFilms(); ++n) {
+        const QByteArrayView name = TextOf(Films[n].PosterName);
+        if (name.isEmpty())
+            continue;
+        const std::optional<QString> path = PosterFileOf(folder, name);
+        if (!path) {
+            problems.push_back(
+                {n, QStringLiteral("the poster name \"%1\" is not a plain file name; "
+                                   "the wall shows no poster for it")
+                        .arg(AnsiToString(name))});
+            continue;
+        }
+        named.insert(QFileInfo(*path).fileName());
+        auto verdict = verdicts.find(*path);
+        if (verdict == verdicts.end()) {
+            verdict = verdicts.emplace(*path, PosterFileProblem(*path)).first;
+            if (progress)
+                progress->Step();
+        }
+        if (!verdict->second.isEmpty())
+            problems.push_back({n, verdict->second});
+    }
+    for (const QString& file : PosterFilesOnDisk(folder)) {
+        if (!named.contains(file))
+            problems.push_back({0, QStringLiteral("the poster file \"%1\" is named by no film")
+                                       .arg(Shown(QDir(PosterFolderOf(folder)).filePath(file)))});
+    }
+}
+
+// The number of distinct poster files the films name, for the progress.
+int NamedPosterFiles(const QString& folder) {
+    QSet<QString> paths;
+    for (int n = 1; n <= UsedFilms(); ++n) {
+        if (const auto path = PosterFileOf(folder, TextOf(Films[n].PosterName)))
+            paths.insert(*path);
+    }
+    return int(paths.size());
+}
+
+} // namespace
+
+std::vector<TProblem> CheckCatalogue(const QString& folder, TProgress* progress) {
+    std::vector<TProblem> problems;
+    TDescriptionUses uses;
+    for (int n = 1; n <= UsedFilms(); ++n) {
+        CheckLengths(n, problems);
+        CheckDescription(n, uses, problems);
+        CheckHash(n, problems);
+    }
+    CheckShownBy(&TFilmRecord::Title, "title", "film list", problems);
+    CheckShownBy(&TFilmRecord::PosterName, "poster name", "poster wall", problems);
+    CheckPosters(folder, progress, problems);
+    // By film; a film's problems keep the order in which they were found.
+    std::stable_sort(problems.begin(), problems.end(), [](const TProblem& a, const TProblem& b) {
+        const unsigned left = a.Film == 0 ? ~0u : unsigned(a.Film);
+        const unsigned right = b.Film == 0 ? ~0u : unsigned(b.Film);
+        return left < right;
+    });
+    return problems;
+}
+
+QString FormatProblem(const TProblem& problem) {
+    if (problem.Film == 0)
+        return problem.Text;
+    return QStringLiteral("film %1: %2").arg(problem.Film).arg(problem.Text);
+}
+
+QString CheckHelp() {
+    return QStringLiteral(
+        "Usage: zarvesta-catalogue check FOLDER\n"
+        "\n"
+        "Checks the catalogue in FOLDER/base and prints every problem an author or a\n"
+        "reader would meet, one line each with the film's number: a length byte above\n"
+        "its field; description rows or lines outside their tables or shared by two\n"
+        "films; a description row without an ending 0 within its 32 numbers; films the\n"
+        "film list never shows (from the first film without a title) or the poster wall\n"
+        "never shows (from the first film without a poster name); poster names the wall\n"
+        "refuses; missing poster files, poster files that do not decode or are not\n"
+        "180 x 250 pixels, poster files no film names; hashes that are not 40\n"
+        "hexadecimal characters. The files are only read.\n"
+        "\n"
+        "Exit codes: 0 no problem, 1 problems found (or the catalogue could not be read),\n"
+        "2 bad usage.\n");
+}
+
+int RunCheck(const QStringList& args, TToolIo& io) {
+    const TToolArguments parsed = ParseToolArguments(QStringLiteral("check"), args, {}, {"FOLDER"});
+    if (parsed.Help) {
+        io.Out << CheckHelp();
+        return ToolDone;
+    }
+    const QString& folder = parsed.Positional[0];
+    try {
+        LoadForReading(folder);
+    } catch (const Exception& error) {
+        return ToolFailure(io, error.Message());
+    }
+    std::vector<TProblem> problems;
+    {
+        TProgress progress(io, QStringLiteral("Checking poster files"), NamedPosterFiles(folder));
+        problems = CheckCatalogue(folder, &progress);
+    }
+    for (const TProblem& problem : problems)
+        io.Out << FormatProblem(problem) << '\n';
+    io.Out.flush();
+    if (problems.empty())
+        return ToolDone;
+    return ToolFailure(io, QStringLiteral("%1 %2 found")
+                               .arg(problems.size())
+                               .arg(problems.size() == 1 ? "problem" : "problems"));
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolreferences.h"
+
+#include "store/tables.h"
+
+#include <algorithm>
+
+namespace {
+
+int Used(std::uint16_t counter, int capacity) {
+    return std::clamp(int(counter) - 1, 0, capacity);
+}
+
+} // namespace
+
+TFilmDescription DescriptionOf(const TFilmRecord& film) {
+    TFilmDescription description;
+    if (film.DescriptionRow == 0 || film.DescriptionRow > MaxDescriptionRows)
+        return description;
+    description.Row = film.DescriptionRow;
+    const TDescriptionRow& row = DescriptionRowEntry(film.DescriptionRow);
+    description.Ended = false;
+    for (const std::uint16_t line : row.Lines) {
+        if (line == 0) {
+            description.Ended = true;
+            break;
+        }
+        description.Lines.push_back(line);
+    }
+    return description;
+}
+
+TReferences ReferencedEntries() {
+    TReferences refs;
+    refs.Rows.assign(std::size_t(UsedDescriptionRows()) + 1, false);
+    refs.Lines.assign(std::size_t(UsedDescriptionLines()) + 1, false);
+    for (int n = 1; n <= UsedFilms(); ++n) {
+        const TFilmDescription description = DescriptionOf(Films[n]);
+        if (description.Row == 0 || description.Row >= refs.Rows.size())
+            continue;
+        if (!refs.Rows[description.Row]) {
+            refs.Rows[description.Row] = true;
+            ++refs.RowCount;
+        }
+        for (const std::uint16_t line : description.Lines) {
+            if (line < refs.Lines.size() && !refs.Lines[line]) {
+                refs.Lines[line] = true;
+                ++refs.LineCount;
+            }
+        }
+    }
+    return refs;
+}
+
+int UsedFilms() {
+    return Used(NextFilm, MaxFilms);
+}
+
+int UsedDescriptionRows() {
+    return Used(NextDescriptionRow, MaxDescriptionRows);
+}
+
+int UsedDescriptionLines() {
+    return Used(NextDescriptionLine, MaxDescriptionLines);
+}
