@@ -2,6 +2,7 @@
 
 #include "toolargs.h"
 #include "toolcheck.h"
+#include "toolcompact.h"
 #include "tooldemo.h"
 #include "toolinfo.h"
 
@@ -16,6 +17,7 @@ struct TSubcommand {
 const TSubcommand Subcommands[] = {
     {"info", InfoHelp, RunInfo},
     {"check", CheckHelp, RunCheck},
+    {"compact", CompactHelp, RunCompact},
     {"demo", DemoHelp, RunDemo},
 };
 
