@@ -4,6 +4,7 @@
 #include "toolcheck.h"
 #include "toolcompact.h"
 #include "tooldemo.h"
+#include "toolexport.h"
 #include "toolinfo.h"
 
 namespace {
@@ -15,9 +16,8 @@ struct TSubcommand {
 };
 
 const TSubcommand Subcommands[] = {
-    {"info", InfoHelp, RunInfo},
-    {"check", CheckHelp, RunCheck},
-    {"compact", CompactHelp, RunCompact},
+    {"info", InfoHelp, RunInfo},       {"check", CheckHelp, RunCheck},
+    {"export", ExportHelp, RunExport}, {"compact", CompactHelp, RunCompact},
     {"demo", DemoHelp, RunDemo},
 };
 

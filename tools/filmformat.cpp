@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filmformat.h"
+
+#include "csv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace {
+
+const char* const kTextColumns[] = {"Title",    "Category", "Year",  "Duration",
+                                    "Premiere", "Director", "Cast1", "Cast2",
+                                    "Cast3",    "Cast4",    nullptr};
+const char* const kFlagColumns[] = {"IsFilm", "IsCartoon", "IsSoviet", "IsRussian", nullptr};
+
+// The text fields of a film by column name, in the order of the columns.
+QString* TextField(TFilmFields& film, const QString& column) {
+    QString* const fields[] = {&film.Title,    &film.Category, &film.Year,    &film.Duration,
+                               &film.Premiere, &film.Director, &film.Cast[0], &film.Cast[1],
+                               &film.Cast[2],  &film.Cast[3]};
+    for (int i = 0; kTextColumns[i]; ++i) {
+        if (column == QLatin1String(kTextColumns[i]))
+            return fields[i];
+    }
+    if (column == QStringLiteral("PosterName"))
+        return &film.PosterName;
+    if (column == QStringLiteral("MagnetHash"))
+        return &film.MagnetHash;
+    return nullptr;
+}
+
+bool* FlagField(TFilmFields& film, const QString& column) {
+    bool* const flags[] = {&film.IsFilm, &film.IsCartoon, &film.IsSoviet, &film.IsRussian};
+    for (int i = 0; kFlagColumns[i]; ++i) {
+        if (column == QLatin1String(kFlagColumns[i]))
+            return flags[i];
+    }
+    return nullptr;
+}
+
+const QString kNumber = QStringLiteral("Number");
+const QString kDescription = QStringLiteral("Description");
+
+} // namespace
+
+const QStringList& FilmColumns() {
+    static const QStringList columns = [] {
+        QStringList names{kNumber};
+        for (int i = 0; kTextColumns[i]; ++i)
+            names.append(QLatin1String(kTextColumns[i]));
+        for (int i = 0; kFlagColumns[i]; ++i)
+            names.append(QLatin1String(kFlagColumns[i]));
+        names << QStringLiteral("PosterName") << QStringLiteral("MagnetHash") << kDescription;
+        return names;
+    }();
+    return columns;
+}
+
+QJsonObject FilmToJson(int number, const TFilmFields& film) {
+    TFilmFields copy = film;
+    QJsonObject object;
+    for (const QString& column : FilmColumns()) {
+        if (column == kNumber)
+            object.insert(column, number);
+        else if (column == kDescription)
+            object.insert(column, QJsonArray::fromStringList(film.Description));
+        else if (const bool* flag = FlagField(copy, column))
+            object.insert(column, *flag);
+        else
+            object.insert(column, *TextField(copy, column));
+    }
+    return object;
+}
+
+QStringList FilmToCsv(int number, const TFilmFields& film) {
+    TFilmFields copy = film;
+    QStringList fields;
+    for (const QString& column : FilmColumns()) {
+        if (column == kNumber)
+            fields.append(QString::number(number));
+        else if (column == kDescription)
+            fields.append(film.Description.join('\n'));
+        else if (const bool* flag = FlagField(copy, column))
+            fields.append(*flag ? QStringLiteral("1") : QStringLiteral("0"));
+        else
+            fields.append(*TextField(copy, column));
+    }
+    return fields;
+}
+
+namespace {
+
+// Where each film of a JSON export starts and where its keys are, found by a
+// walk over the text that Qt's parser has already accepted: Qt's JSON classes
+// keep no positions, and the messages name lines.
+struct TJsonPlaces {
+    int Line = 0;
+    QHash<QString, int> Keys;
+};
+
+class TJsonPlaceFinder {
+public:
+    std::vector<TJsonPlaces> Find(const QByteArray& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\n')
+                ++line_;
+            else if (c == '"')
+                i = String(text, i);
+            else if (c == '{' || c == '[')
+                Open(c);
+            else if (c == '}' || c == ']')
+                depth_.chop(1);
+            else if (c == ',')
+                expectKey_ = depth_.endsWith('{');
+        }
+        return films_;
+    }
+
+private:
+    void Open(char c) {
+        // An object inside the array under the top-level key "Films" is a film.
+        if (c == '{' && depth_ == "{[" && filmsArray_)
+            films_.push_back({line_, {}});
+        if (c == '[' && depth_ == "{")
+            filmsArray_ = topKey_ == QStringLiteral("Films");
+        depth_.append(c);
+        expectKey_ = c == '{';
+    }
+
+    // Reads the string that starts at i; returns the index of its closing quote.
+    qsizetype String(const QByteArray& text, qsizetype i) {
+        const int startLine = line_;
+        QByteArray raw;
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '\\')
+                raw.append(text[i++]);
+            raw.append(text[i]);
+        }
+        if (expectKey_) {
+            const QString key = QString::fromUtf8(raw);
+            if (depth_ == "{")
+                topKey_ = key;
+            else if (depth_ == "{[{" && filmsArray_ && !films_.empty())
+                films_.back().Keys.insert(key, startLine);
+            expectKey_ = false;
+        }
+        return i;
+    }
+
+    QByteArray depth_;
+    QString topKey_;
+    bool filmsArray_ = false;
+    bool expectKey_ = false;
+    int line_ = 1;
+    std::vector<TJsonPlaces> films_;
+};
+
+int LineOf(const QByteArray& text, qsizetype offset) {
+    return int(text.left(offset).count('\n')) + 1;
+}
+
+// One value of a JSON film into the entry.
+void TakeJsonValue(TFilmEntry& entry, const QString& key, const QJsonValue& value,
+                   std::vector<TEntryError>& errors) {
+    const int line = entry.FieldLines.value(key, entry.Line);
+    auto wrong = [&](const char* what) {
+        errors.push_back({line, key, QStringLiteral("must be %1").arg(QLatin1String(what))});
+    };
+    if (key == kNumber) {
+        const double n = value.toDouble(-1);
+        if (!value.isDouble() || n < 1 || n > 65535 || std::floor(n) != n)
+            return wrong("a whole number from 1 to 65535");
+        entry.Number = int(n);
+    } else if (key == kDescription) {
+        if (!value.isArray())
+            return wrong("a list of texts");
+        for (const QJsonValue& item : value.toArray()) {
+            if (!item.isString())
+                return wrong("a list of texts");
+            entry.Film.Description.append(item.toString());
+        }
+    } else if (bool* flag = FlagField(entry.Film, key)) {
+        if (!value.isBool())
+            return wrong("true or false");
+        *flag = value.toBool();
+    } else if (QString* text = key == QLatin1String(PosterPictureColumn)
+                                   ? &entry.PosterPicture
+                                   : TextField(entry.Film, key)) {
+        if (!value.isString())
+            return wrong("a text");
+        *text = value.toString();
+    } else {
+        errors.push_back({line, key, QStringLiteral("is not a field of a film")});
+    }
+}
+
+} // namespace
+
+std::vector<TFilmEntry> FilmsFromJson(const QByteArray& text, std::vector<TEntryError>& errors) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (document.isNull()) {
+        errors.push_back({LineOf(text, parseError.offset), {}, parseError.errorString()});
+        return {};
+    }
+    const QJsonValue films = document.object().value(QStringLiteral("Films"));
+    if (!document.isObject() || !films.isArray()) {
+        errors.push_back({1, {}, QStringLiteral("the file holds no list \"Films\"")});
+        return {};
+    }
+    const std::vector<TJsonPlaces> places = TJsonPlaceFinder().Find(text);
+    std::vector<TFilmEntry> entries;
+    const QJsonArray array = films.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        TFilmEntry entry;
+        if (std::size_t(i) < places.size()) {
+            entry.Line = places[i].Line;
+            entry.FieldLines = places[i].Keys;
+        }
+        if (!array[i].isObject()) {
+            errors.push_back({entry.Line,
+                              {},
+                              QStringLiteral("film %1 of the list is not an object").arg(i + 1)});
+            continue;
+        }
+        const QJsonObject object = array[i].toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            TakeJsonValue(entry, it.key(), it.value(), errors);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+namespace {
+
+// Checks the header row: every column a known one, none twice.
+bool ReadCsvHeader(const TCsvRecord& header, std::vector<TEntryError>& errors) {
+    bool good = true;
+    for (qsizetype i = 0; i < header.Fields.size(); ++i) {
+        const QString& name = header.Fields[i];
+        TFilmFields probe;
+        const bool known = name == kNumber || name == kDescription ||
+                           name == QLatin1String(PosterPictureColumn) || TextField(probe, name) ||
+                           FlagField(probe, name);
+        if (!known || header.Fields.indexOf(name) != i) {
+            errors.push_back(
+                {header.Line, name,
+                 known ? QStringLiteral("is a column twice")
+                       : QStringLiteral("is not a column of the export (field %1)").arg(i + 1)});
+            good = false;
+        }
+    }
+    return good;
+}
+
+void TakeCsvField(TFilmEntry& entry, const QString& column, const QString& value,
+                  std::vector<TEntryError>& errors) {
+    const int line = entry.FieldLines.value(column);
+    if (column == kNumber) {
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (!value.isEmpty() && (!ok || n < 1 || n > 65535))
+            errors.push_back(
+                {line, column, QStringLiteral("must be a whole number from 1 to 65535")});
+        entry.Number = ok ? n : 0;
+    } else if (column == kDescription) {
+        QString lines = value;
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (!lines.isEmpty())
+            entry.Film.Description = lines.split('\n');
+    } else if (bool* flag = FlagField(entry.Film, column)) {
+        if (value != QStringLiteral("1") && value != QStringLiteral("0") && !value.isEmpty())
+            errors.push_back({line, column, QStringLiteral("must be 1 or 0")});
+        *flag = value == QStringLiteral("1");
+    } else if (column == QLatin1String(PosterPictureColumn)) {
+        entry.PosterPicture = value;
+    } else {
+        *TextField(entry.Film, column) = value;
+    }
+}
+
+} // namespace
+
+std::vector<TFilmEntry> FilmsFromCsv(const QString& text, std::vector<TEntryError>& errors) {
+    const TCsvTable table = ReadCsv(text);
+    if (table.Error) {
+        errors.push_back({table.Error->Line, {}, table.Error->Text()});
+        return {};
+    }
+    if (table.Records.isEmpty() || !ReadCsvHeader(table.Records.first(), errors)) {
+        if (table.Records.isEmpty())
+            errors.push_back({1, {}, QStringLiteral("the file has no header row")});
+        return {};
+    }
+    const QStringList& header = table.Records.first().Fields;
+    std::vector<TFilmEntry> entries;
+    for (qsizetype r = 1; r < table.Records.size(); ++r) {
+        const TCsvRecord& record = table.Records[r];
+        if (record.Fields.size() != header.size()) {
+            errors.push_back({record.Line,
+                              {},
+                              QStringLiteral("the row has %1 fields, the header %2")
+                                  .arg(record.Fields.size())
+                                  .arg(header.size())});
+            continue;
+        }
+        TFilmEntry entry;
+        entry.Line = record.Line;
+        int line = record.Line;
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            entry.FieldLines.insert(header[i], line);
+            line += int(record.Fields[i].count('\n'));
+        }
+        for (qsizetype i = 0; i < header.size(); ++i)
+            TakeCsvField(entry, header[i], record.Fields[i], errors);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
