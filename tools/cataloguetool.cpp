@@ -5,6 +5,7 @@
 #include "toolcompact.h"
 #include "tooldemo.h"
 #include "toolexport.h"
+#include "toolimport.h"
 #include "toolinfo.h"
 
 namespace {
@@ -15,11 +16,16 @@ struct TSubcommand {
     int (*Run)(const QStringList& args, TToolIo& io);
 };
 
+// clang-format off
 const TSubcommand Subcommands[] = {
-    {"info", InfoHelp, RunInfo},       {"check", CheckHelp, RunCheck},
-    {"export", ExportHelp, RunExport}, {"compact", CompactHelp, RunCompact},
+    {"info", InfoHelp, RunInfo},
+    {"check", CheckHelp, RunCheck},
+    {"export", ExportHelp, RunExport},
+    {"import", ImportHelp, RunImport},
+    {"compact", CompactHelp, RunCompact},
     {"demo", DemoHelp, RunDemo},
 };
+// clang-format on
 
 const TSubcommand* FindSubcommand(const QString& name) {
     for (const TSubcommand& subcommand : Subcommands) {

@@ -46,19 +46,27 @@ void LoadForWriting(const QString& folder, bool mayBeEmpty) {
 }
 
 void SaveCatalogueTo(const QString& folder) {
-    const QString base = BaseFolderOf(folder);
-    const bool hadFolder = QFileInfo::exists(folder);
-    const bool hadBase = QFileInfo::exists(base);
-    if (!hadBase && !QDir().mkpath(base))
-        throw Exception(QStringLiteral("cannot make the folder \"%1\"").arg(Shown(base)));
     try {
         SaveCatalogue(folder);
     } catch (const Exception& error) {
-        if (!hadBase)
-            QDir().rmdir(base);
-        if (!hadFolder)
-            QDir().rmdir(folder);
         throw Exception(QStringLiteral("cannot save the catalogue in \"%1\": %2")
                             .arg(Shown(folder), error.Message()));
     }
+}
+
+void TMadeFolders::Make(const QString& path) {
+    QStringList missing;
+    for (QString at = QFileInfo(path).absoluteFilePath(); !QFileInfo::exists(at);
+         at = QFileInfo(at).path())
+        missing.prepend(at);
+    for (const QString& folder : missing) {
+        if (!QDir().mkdir(folder))
+            throw Exception(QStringLiteral("cannot make the folder \"%1\"").arg(Shown(folder)));
+        made_.append(folder);
+    }
+}
+
+void TMadeFolders::Undo() {
+    while (!made_.isEmpty())
+        QDir().rmdir(made_.takeLast());
 }

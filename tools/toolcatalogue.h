@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The catalogue folder of a subcommand (the folder that holds "base"), loaded
 // and saved by the store's own load and save. Errors are Exception, with the
@@ -18,6 +19,17 @@ void LoadForReading(const QString& folder);
 // refused unless `mayBeEmpty`, when the tables stay empty.
 void LoadForWriting(const QString& folder, bool mayBeEmpty = false);
 
-// Saves the tables through the store's save; a missing "base" (and FOLDER) is
-// made first and removed again when the save fails.
+// Saves the tables through the store's save.
 void SaveCatalogueTo(const QString& folder);
+
+// The folders a writing subcommand makes, to be removed again when it fails.
+class TMadeFolders {
+public:
+    // Makes the folder and the missing ones above it. Exception when it cannot.
+    void Make(const QString& path);
+    // Removes the folders made, the deepest first, where they are still empty.
+    void Undo();
+
+private:
+    QStringList made_;
+};

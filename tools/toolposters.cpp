@@ -1,33 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolposters.h"
 
-#include "toolkit/core/codepage.h"
+#include "store/poster.h"
+#include "toolkit/graphics/bitmap.h"
 
 #include <QDir>
 
-#include <algorithm>
-
-namespace {
-constexpr qsizetype kPosterNameLength = 10;
-} // namespace
-
 QString PosterFolderOf(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral("base/posters"));
+    return PosterFolder(folder);
 }
 
 std::optional<QString> PosterFileOf(const QString& folder, QByteArrayView posterName) {
-    const QByteArrayView name = posterName.first(std::min(posterName.size(), kPosterNameLength));
-    if (name.isEmpty() || name == "." || name == "..")
-        return std::nullopt;
-    for (const char byte : name) {
-        if (byte == '/' || byte == '\\' || byte == '\0')
-            return std::nullopt;
-    }
-    return QDir(PosterFolderOf(folder)).filePath(AnsiToString(name) + QStringLiteral(".jpg"));
+    return PosterPath(posterName, folder);
 }
 
 QStringList PosterFilesOnDisk(const QString& folder) {
-    QDir posters(PosterFolderOf(folder));
+    QDir posters(PosterFolder(folder));
     posters.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     posters.setNameFilters({QStringLiteral("*.jpg")});
     posters.setSorting(QDir::Name);
@@ -35,4 +23,16 @@ QStringList PosterFilesOnDisk(const QString& folder) {
     // The name filter ignores case on some systems; the path rule does not.
     names.removeIf([](const QString& name) { return !name.endsWith(QStringLiteral(".jpg")); });
     return names;
+}
+
+TJPEGImage MakePoster(const QString& pictureFile) {
+    TJPEGImage picture;
+    picture.LoadFromFile(pictureFile);
+    TBitmap bitmap(PosterWidth, PosterHeight);
+    DrawPosterOf(picture, bitmap);
+    return EncodePoster(bitmap);
+}
+
+QString SaveNewPoster(const QString& folder, const TJPEGImage& poster) {
+    return ::SaveNewPoster(poster, RandomPosterName, folder);
 }

@@ -1,0 +1,370 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolimport.h"
+
+#include "toolargs.h"
+#include "toolcatalogue.h"
+#include "toolposters.h"
+
+#include "store/tables.h"
+#include "toolkit/core/codepage.h"
+#include "toolkit/core/exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct TCapacity {
+    const char* Column;
+    qsizetype Characters;
+};
+
+const TCapacity kCapacities[] = {
+    {"Title", 140},   {"Category", 80}, {"Year", 4},        {"Duration", 8},
+    {"Premiere", 20}, {"Director", 64}, {"Cast1", 80},      {"Cast2", 80},
+    {"Cast3", 80},    {"Cast4", 80},    {"PosterName", 10}, {"MagnetHash", 40},
+};
+constexpr qsizetype kLineCapacity = 80;
+
+const QString* TextOfColumn(const TFilmFields& film, const QString& column) {
+    const QString* const texts[] = {&film.Title,    &film.Category,   &film.Year,
+                                    &film.Duration, &film.Premiere,   &film.Director,
+                                    &film.Cast[0],  &film.Cast[1],    &film.Cast[2],
+                                    &film.Cast[3],  &film.PosterName, &film.MagnetHash};
+    for (std::size_t i = 0; i < std::size(kCapacities); ++i) {
+        if (column == QLatin1String(kCapacities[i].Column))
+            return texts[i];
+    }
+    return nullptr;
+}
+
+// What keeps a text out of a field of that many characters, or an empty text.
+QString TextProblem(const QString& text, qsizetype capacity) {
+    const QByteArray bytes = StringToAnsi(text);
+    if (AnsiToString(bytes) != text) {
+        QString lost;
+        for (const QChar c : text) {
+            if (AnsiToString(StringToAnsi(QString(c))) != QString(c) && !lost.contains(c))
+                lost += c;
+        }
+        return QStringLiteral("\"%1\" cannot be written in windows-1251").arg(lost);
+    }
+    if (bytes.size() > capacity)
+        return QStringLiteral("the text has %1 characters, more than the %2 of the field")
+            .arg(bytes.size())
+            .arg(capacity);
+    return {};
+}
+
+void CheckDescription(const TFilmEntry& entry, const TImportOptions& options,
+                      std::vector<TEntryError>& errors) {
+    const QString field = QStringLiteral("Description");
+    const int line = entry.FieldLines.value(field, entry.Line);
+    const QStringList& lines = entry.Film.Description;
+    if (options.Truncate)
+        return;
+    if (lines.size() > LinesPerDescription)
+        errors.push_back({line, field,
+                          QStringLiteral("%1 lines, more than the %2 of a description")
+                              .arg(lines.size())
+                              .arg(LinesPerDescription)});
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        if (lines[j].isEmpty())
+            errors.push_back({line, field,
+                              QStringLiteral("line %1 is empty: a description ends "
+                                             "at its first empty line")
+                                  .arg(j + 1)});
+        else if (const QString problem = TextProblem(lines[j], kLineCapacity); !problem.isEmpty())
+            errors.push_back({line, field, QStringLiteral("line %1: %2").arg(j + 1).arg(problem)});
+    }
+}
+
+void CheckTexts(const TFilmEntry& entry, const TImportOptions& options,
+                std::vector<TEntryError>& errors) {
+    for (const TCapacity& capacity : kCapacities) {
+        const QString column = QLatin1String(capacity.Column);
+        const QString problem = TextProblem(*TextOfColumn(entry.Film, column), capacity.Characters);
+        if (!problem.isEmpty() && !options.Truncate)
+            errors.push_back({entry.FieldLines.value(column, entry.Line), column, problem});
+    }
+    CheckDescription(entry, options, errors);
+}
+
+// With Replace, a film goes to the slot its Number names: one that holds a film,
+// or the next free one.
+void CheckNumber(const TFilmEntry& entry, int& nextFilm, std::vector<TEntryError>& errors) {
+    const QString field = QStringLiteral("Number");
+    const int line = entry.FieldLines.value(field, entry.Line);
+    if (entry.Number == 0) {
+        errors.push_back({line, field, QStringLiteral("--replace needs the number of every film")});
+    } else if (entry.Number > nextFilm) {
+        errors.push_back({line, field,
+                          QStringLiteral("film %1 would leave a gap: the catalogue's next free "
+                                         "slot is then %2")
+                              .arg(entry.Number)
+                              .arg(nextFilm)});
+    } else if (entry.Number == nextFilm) {
+        ++nextFilm;
+    }
+}
+
+void CheckPoster(TImportFilm& film, const TImportOptions& options,
+                 std::vector<TEntryError>& errors) {
+    const TFilmEntry& entry = film.Entry;
+    const QString field = QLatin1String(PosterPictureColumn);
+    const int line = entry.FieldLines.value(field, entry.Line);
+    const QString& name = entry.Film.PosterName;
+    if (!name.isEmpty() && !PosterFileOf(QString(), StringToAnsi(name)))
+        errors.push_back({entry.FieldLines.value(QStringLiteral("PosterName"), entry.Line),
+                          QStringLiteral("PosterName"),
+                          QStringLiteral("\"%1\" is not a plain file name").arg(name)});
+    if (entry.PosterPicture.isEmpty())
+        return;
+    if (!name.isEmpty()) {
+        errors.push_back({line, field,
+                          QStringLiteral("a film has a PosterName or a PosterPicture, "
+                                         "not both")});
+        return;
+    }
+    try {
+        film.Poster = MakePoster(QDir(options.Pictures).filePath(entry.PosterPicture));
+    } catch (const Exception& error) {
+        errors.push_back({line, field, error.Message()});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The tables as they were, to put back when a store of the import fails.
+class TTablesSnapshot {
+public:
+    TTablesSnapshot()
+        : films_(std::make_unique<TFilmRecord[]>(std::size(Films))),
+          rows_(std::make_unique<TDescriptionRow[]>(std::size(DescriptionRows))),
+          lines_(std::make_unique<TDescriptionLine[]>(std::size(DescriptionLines))),
+          counters_{NextFilm, NextDescriptionRow, NextDescriptionLine} {
+        std::copy(std::begin(Films), std::end(Films), films_.get());
+        std::copy(std::begin(DescriptionRows), std::end(DescriptionRows), rows_.get());
+        std::copy(std::begin(DescriptionLines), std::end(DescriptionLines), lines_.get());
+    }
+    void Restore() const {
+        std::copy(films_.get(), films_.get() + std::size(Films), std::begin(Films));
+        std::copy(rows_.get(), rows_.get() + std::size(DescriptionRows),
+                  std::begin(DescriptionRows));
+        std::copy(lines_.get(), lines_.get() + std::size(DescriptionLines),
+                  std::begin(DescriptionLines));
+        NextFilm = counters_[0];
+        NextDescriptionRow = counters_[1];
+        NextDescriptionLine = counters_[2];
+    }
+
+private:
+    std::unique_ptr<TFilmRecord[]> films_;
+    std::unique_ptr<TDescriptionRow[]> rows_;
+    std::unique_ptr<TDescriptionLine[]> lines_;
+    std::uint16_t counters_[3];
+};
+
+void StoreFilms(const std::vector<TImportFilm>& films, const TImportOptions& options) {
+    if (!options.Replace) {
+        std::vector<TFilmFields> fields;
+        for (const TImportFilm& film : films)
+            fields.push_back(film.Entry.Film);
+        PutNewFilms(fields);
+        return;
+    }
+    for (const TImportFilm& film : films)
+        PutFilm(film.Entry.Number, film.Entry.Film);
+}
+
+} // namespace
+
+std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntryError>& errors) {
+    const QByteArray start = text.left(64).trimmed();
+    if (start.startsWith('{') || start.startsWith("\xEF\xBB\xBF{"))
+        return FilmsFromJson(text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text, errors);
+    return FilmsFromCsv(QString::fromUtf8(text), errors);
+}
+
+std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImportOptions& options,
+                                     std::vector<TEntryError>& errors, TProgress* progress) {
+    std::vector<TImportFilm> films;
+    int nextFilm = NextFilm;
+    for (TFilmEntry& entry : entries) {
+        TImportFilm film{std::move(entry), {}};
+        CheckTexts(film.Entry, options, errors);
+        if (options.Replace)
+            CheckNumber(film.Entry, nextFilm, errors);
+        CheckPoster(film, options, errors);
+        if (progress && !film.Entry.PosterPicture.isEmpty())
+            progress->Step();
+        films.push_back(std::move(film));
+    }
+    return films;
+}
+
+QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
+                        const TImportOptions& options) {
+    const TTablesSnapshot snapshot;
+    QStringList written;
+    try {
+        for (TImportFilm& film : films) {
+            if (film.Poster.Empty())
+                continue;
+            const QString name = SaveNewPoster(folder, film.Poster);
+            written.append(*PosterFileOf(folder, StringToAnsi(name)));
+            film.Entry.Film.PosterName = name;
+        }
+        StoreFilms(films, options);
+        return written;
+    } catch (...) {
+        for (const QString& path : written)
+            QFile::remove(path);
+        snapshot.Restore();
+        throw;
+    }
+}
+
+namespace {
+
+QString Shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString ErrorText(const QString& file, const TEntryError& error) {
+    QString text = QStringLiteral("%1:%2: ").arg(Shown(file)).arg(error.Line);
+    if (!error.Field.isEmpty())
+        text += QStringLiteral("field %1: ").arg(error.Field);
+    return text + error.Message;
+}
+
+QByteArray ReadWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(
+            QStringLiteral("cannot read \"%1\": %2").arg(Shown(path), file.errorString()));
+    return file.readAll();
+}
+
+QString Counted(qsizetype n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+QString Summary(const std::vector<TImportFilm>& films, int nextFilmBefore, int posters) {
+    qsizetype added = 0;
+    for (const TImportFilm& film : films)
+        added += !film.Entry.Number || film.Entry.Number >= nextFilmBefore ? 1 : 0;
+    return QStringLiteral("Imported %1: %2 new, %3 replaced; %4 made\n")
+        .arg(Counted(qsizetype(films.size()), "film", "films"))
+        .arg(added)
+        .arg(qsizetype(films.size()) - added)
+        .arg(Counted(posters, "poster", "posters"));
+}
+
+} // namespace
+
+QString ImportHelp() {
+    return QStringLiteral(
+        "Usage: zarvesta-catalogue import FOLDER FILE [--posters DIR] [--replace]\n"
+        "                                 [--truncate]\n"
+        "\n"
+        "Stores the films of FILE, an export in JSON or CSV (see \"export --help\"), into\n"
+        "the catalogue in FOLDER/base as the window's store does, and saves it. A FOLDER\n"
+        "without a catalogue gets a new one. New films go to the free slots from the\n"
+        "first one on, in the order of FILE.\n"
+        "  --replace      each film goes to the slot its Number names, replacing the\n"
+        "                 film there (or taking the next free slot)\n"
+        "  --truncate     texts too long for their field, or with characters windows-1251\n"
+        "                 cannot hold, are cut and changed as the window's store does\n"
+        "                 instead of refused\n"
+        "  --posters DIR  the folder the PosterPicture files are named in (by default\n"
+        "                 the folder of FILE)\n"
+        "\n"
+        "A film may name a JPEG picture in PosterPicture instead of a PosterName: it is\n"
+        "made into a poster as the window's poster import does (180 x 250, quality 70,\n"
+        "a new random name; no poster file is ever replaced).\n"
+        "\n"
+        "All or nothing: the whole of FILE is checked first, and every problem is\n"
+        "reported with its line and field; then nothing is written.\n"
+        "\n"
+        "Exit codes: 0 done, 1 problems in FILE or the work failed (the catalogue is then\n"
+        "as it was), 2 bad usage.\n");
+}
+
+namespace {
+
+// Reads and checks the whole file; on problems reports them and returns false.
+bool ReadAndCheck(const QString& file, const TImportOptions& options, TToolIo& io,
+                  std::vector<TImportFilm>& films) {
+    std::vector<TEntryError> errors;
+    std::vector<TFilmEntry> entries = ReadImportFile(ReadWhole(file), errors);
+    const auto pictures = std::count_if(entries.begin(), entries.end(), [](const TFilmEntry& e) {
+        return !e.PosterPicture.isEmpty();
+    });
+    {
+        TProgress progress(io, QStringLiteral("Making posters"), int(pictures));
+        films = CheckImport(std::move(entries), options, errors, &progress);
+    }
+    // The problems in the order of the file.
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const TEntryError& a, const TEntryError& b) { return a.Line < b.Line; });
+    for (const TEntryError& error : errors)
+        io.Err << ErrorText(file, error) << '\n';
+    if (!errors.empty())
+        ToolFailure(io, QStringLiteral("nothing imported: %1 in \"%2\"")
+                            .arg(Counted(qsizetype(errors.size()), "problem", "problems"))
+                            .arg(Shown(file)));
+    return errors.empty();
+}
+
+int Import(const QString& folder, const QString& file, const TImportOptions& options, TToolIo& io) {
+    QStringList written;
+    TMadeFolders made;
+    try {
+        LoadForWriting(folder, /*mayBeEmpty*/ true);
+        const int nextFilm = NextFilm;
+        std::vector<TImportFilm> films;
+        if (!ReadAndCheck(file, options, io, films))
+            return ToolFailed;
+        made.Make(BaseFolderOf(folder));
+        if (std::any_of(films.begin(), films.end(),
+                        [](const TImportFilm& film) { return !film.Poster.Empty(); }))
+            made.Make(PosterFolderOf(folder));
+        written = StoreImport(folder, films, options);
+        SaveCatalogueTo(folder);
+        io.Out << Summary(films, nextFilm, int(written.size()));
+    } catch (const Exception& error) {
+        for (const QString& path : written)
+            QFile::remove(path);
+        made.Undo();
+        return ToolFailure(io, error.Message());
+    }
+    return ToolDone;
+}
+
+} // namespace
+
+int RunImport(const QStringList& args, TToolIo& io) {
+    const TToolArguments parsed = ParseToolArguments(
+        QStringLiteral("import"), args,
+        {{"--posters", true}, {"--replace", false}, {"--truncate", false}}, {"FOLDER", "FILE"});
+    if (parsed.Help) {
+        io.Out << ImportHelp();
+        return ToolDone;
+    }
+    const QString& file = parsed.Positional[1];
+    TImportOptions options;
+    options.Replace = parsed.Has(QStringLiteral("--replace"));
+    options.Truncate = parsed.Has(QStringLiteral("--truncate"));
+    options.Pictures = parsed.Has(QStringLiteral("--posters"))
+                           ? parsed.Value(QStringLiteral("--posters"))
+                           : QFileInfo(file).absolutePath();
+    return Import(parsed.Positional[0], file, options, io);
+}
