@@ -7,6 +7,7 @@
 #include "toolexport.h"
 #include "toolimport.h"
 #include "toolinfo.h"
+#include "toolposter.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const TSubcommand Subcommands[] = {
     {"export", ExportHelp, RunExport},
     {"import", ImportHelp, RunImport},
     {"compact", CompactHelp, RunCompact},
+    {"poster", PosterHelp, RunPoster},
     {"demo", DemoHelp, RunDemo},
 };
 // clang-format on

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolposter.h"
+
+#include "toolargs.h"
+#include "toolcatalogue.h"
+#include "toolposters.h"
+#include "toolreferences.h"
+
+#include "store/tables.h"
+#include "toolkit/core/codepage.h"
+#include "toolkit/core/exception.h"
+
+#include <QDir>
+#include <QFile>
+
+QString GivePoster(const QString& folder, int film, const QString& image) {
+    if (film < 1 || film > UsedFilms())
+        throw Exception(QStringLiteral("there is no film %1: the catalogue holds films 1 to %2")
+                            .arg(film)
+                            .arg(UsedFilms()));
+    const TJPEGImage poster = MakePoster(image);
+    TMadeFolders made;
+    made.Make(PosterFolderOf(folder));
+    const QString name = SaveNewPoster(folder, poster);
+    const TShortString<10> old = Films[film].PosterName;
+    AssignString(Films[film].PosterName, name);
+    try {
+        SaveCatalogueTo(folder);
+    } catch (const Exception&) {
+        Films[film].PosterName = old;
+        QFile::remove(*PosterFileOf(folder, StringToAnsi(name)));
+        made.Undo();
+        throw;
+    }
+    return name;
+}
+
+QString PosterHelp() {
+    return QStringLiteral(
+        "Usage: zarvesta-catalogue poster FOLDER FILM IMAGE\n"
+        "\n"
+        "Gives film number FILM of the catalogue in FOLDER/base a poster made from the\n"
+        "JPEG picture IMAGE, as the window's poster import makes it: 180 x 250 pixels,\n"
+        "quality 70, under a new random name in FOLDER/base/posters (no file there is\n"
+        "ever replaced). Only the film's PosterName changes; its old poster file stays.\n"
+        "\n"
+        "Exit codes: 0 done, 1 the picture or the catalogue failed (nothing is then\n"
+        "changed), 2 bad usage.\n");
+}
+
+int RunPoster(const QStringList& args, TToolIo& io) {
+    const TToolArguments parsed =
+        ParseToolArguments(QStringLiteral("poster"), args, {}, {"FOLDER", "FILM", "IMAGE"});
+    if (parsed.Help) {
+        io.Out << PosterHelp();
+        return ToolDone;
+    }
+    bool ok = false;
+    const int film = parsed.Positional[1].toInt(&ok);
+    if (!ok || film < 1)
+        throw TArgumentError{
+            QStringLiteral("FILM must be a film's number, not \"%1\"").arg(parsed.Positional[1])};
+    const QString& folder = parsed.Positional[0];
+    try {
+        LoadForWriting(folder);
+        const QString name = GivePoster(folder, film, parsed.Positional[2]);
+        io.Out << QStringLiteral("Film %1 has the poster \"%2\": %3\n")
+                      .arg(film)
+                      .arg(name,
+                           QDir::toNativeSeparators(*PosterFileOf(folder, StringToAnsi(name))));
+    } catch (const Exception& error) {
+        return ToolFailure(io, error.Message());
+    }
+    return ToolDone;
+}
