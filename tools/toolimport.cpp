@@ -257,10 +257,11 @@ QString Counted(qsizetype n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-QString Summary(const std::vector<TImportFilm>& films, int nextFilmBefore, int posters) {
+QString Summary(const std::vector<TImportFilm>& films, bool replace, int nextFilmBefore,
+                int posters) {
     qsizetype added = 0;
     for (const TImportFilm& film : films)
-        added += !film.Entry.Number || film.Entry.Number >= nextFilmBefore ? 1 : 0;
+        added += !replace || film.Entry.Number >= nextFilmBefore ? 1 : 0;
     return QStringLiteral("Imported %1: %2 new, %3 replaced; %4 made\n")
         .arg(Counted(qsizetype(films.size()), "film", "films"))
         .arg(added)
@@ -339,7 +340,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
             made.Make(PosterFolderOf(folder));
         written = StoreImport(folder, films, options);
         SaveCatalogueTo(folder);
-        io.Out << Summary(films, nextFilm, int(written.size()));
+        io.Out << Summary(films, options.Replace, nextFilm, int(written.size()));
     } catch (const Exception& error) {
         for (const QString& path : written)
             QFile::remove(path);

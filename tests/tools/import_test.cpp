@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolfixture.h"
+#include "toolrun.h"
+
+#include "tools/toolio.h"
+
+#include "store/cataloguefiles.h"
+#include "store/filmstore.h"
+#include "store/tables.h"
+#include "tests/store/storetestsupport.h"
+#include "tests/support/workfolder.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/jpegimage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+std::vector<TFilmFields> FilmsOf(const QString& folder) {
+    LoadCatalogue(folder);
+    std::vector<TFilmFields> films;
+    for (int n = 1; n < NextFilm; ++n)
+        films.push_back(ReadFilm(unsigned(n)));
+    return films;
+}
+
+// The good catalogue and films that try the edges of the fields: full fields of
+// Cyrillic text, a full description of 32 lines, quotes, commas and semicolons,
+// cast lines with gaps, every pair of flags, no hash.
+void WriteRichCatalogue(const QString& folder) {
+    WriteGoodCatalogue(folder);
+    LoadCatalogue(folder);
+    TFilmFields full;
+    full.Title = QString(140, QChar(0x0416));
+    full.Category = QStringLiteral("Комедия, \"семейная\"; 1+1");
+    full.Year = QStringLiteral("1977");
+    full.Duration = QStringLiteral("01:02:03");
+    full.Premiere = QString(20, 'x');
+    full.Director = QString(64, QChar(0x044F));
+    full.Cast = {QString(), QStringLiteral("Второй"), QString(), QString(80, 'c')};
+    full.IsCartoon = true;
+    full.IsRussian = true;
+    full.PosterName = QStringLiteral("abcdefghij");
+    for (int j = 1; j <= 32; ++j)
+        full.Description.append(QStringLiteral("Строка %1, \"с кавычками\"").arg(j));
+    PutFilm(NextFilm, full);
+    TFilmFields plain;
+    plain.Title = QStringLiteral("Без флагов");
+    plain.MagnetHash = QStringLiteral("not a hash");
+    PutFilm(NextFilm, plain);
+    SaveTables(folder);
+}
+
+class RoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoundTrip, ExportImportIntoAnEmptyFolderExportGivesTheSame) {
+    WorkFolder work;
+    WriteRichCatalogue(work.FilePath("from"));
+    const std::vector<TFilmFields> films = FilmsOf(work.FilePath("from"));
+    const QString file = work.FilePath(QStringLiteral("films.%1").arg(GetParam()));
+    const TToolRun first =
+        RunTool({"export", work.FilePath("from"), "--format", GetParam(), "-o", file});
+    ASSERT_EQ(first.Code, ToolDone) << first.Err.toStdString();
+    EXPECT_TRUE(first.Out.isEmpty());
+
+    const TToolRun import = RunTool({"import", work.FilePath("to"), file});
+    ASSERT_EQ(import.Code, ToolDone) << import.Err.toStdString();
+    EXPECT_EQ(import.Out, "Imported 5 films: 5 new, 0 replaced; 0 posters made\n");
+
+    const TToolRun second = RunTool({"export", work.FilePath("to"), "--format", GetParam()});
+    ASSERT_EQ(second.Code, ToolDone) << second.Err.toStdString();
+    EXPECT_EQ(second.Out.toUtf8(), work.ReadFile(QFileInfo(file).fileName()));
+    EXPECT_EQ(FilmsOf(work.FilePath("to")), films);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values("json", "csv"));
+
+TEST(Import, NewFilmsGoFromNextFilmOnAndTheOthersStay) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.Path());
+    const std::vector<TFilmFields> before = FilmsOf(work.Path());
+    work.WriteFile("new.csv", "Title,Number,Description,IsCartoon\r\n"
+                              "Зима,1,\"Снег.\nМороз.\",1\r\n"
+                              "Оттепель,,,0");
+    const TToolRun run = RunTool({"import", work.Path(), work.FilePath("new.csv")});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, "Imported 2 films: 2 new, 0 replaced; 0 posters made\n");
+    const std::vector<TFilmFields> after = FilmsOf(work.Path());
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(std::vector<TFilmFields>(after.begin(), after.begin() + 3), before);
+    EXPECT_EQ(after[3].Title, "Зима");
+    EXPECT_EQ(after[3].Description, QStringList({"Снег.", "Мороз."}));
+    EXPECT_TRUE(after[3].IsCartoon);
+    EXPECT_EQ(after[4].Title, "Оттепель");
+    EXPECT_TRUE(after[4].Description.isEmpty());
+}
+
+TEST(Import, ReplaceStoresByNumber) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.Path());
+    const std::vector<TFilmFields> before = FilmsOf(work.Path());
+    work.WriteFile("replace.json", R"({"Films": [
+        {"Number": 2, "Title": "Лето, снова", "Cast2": "Новый"},
+        {"Number": 4, "Title": "Четвёртый"},
+        {"Number": 5, "Title": "Пятый"}
+    ]})");
+    const TToolRun run =
+        RunTool({"import", work.Path(), work.FilePath("replace.json"), "--replace"});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, "Imported 3 films: 2 new, 1 replaced; 0 posters made\n");
+    const std::vector<TFilmFields> after = FilmsOf(work.Path());
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_EQ(after[1].Title, "Лето, снова");
+    // The store's rule: an empty cast line keeps the film's old one.
+    EXPECT_EQ(after[1].Cast[0], before[1].Cast[0]);
+    EXPECT_EQ(after[1].Cast[1], "Новый");
+    EXPECT_EQ(after[3].Title, "Четвёртый");
+    EXPECT_EQ(after[4].Title, "Пятый");
+}
+
+TEST(Import, TruncateCutsAsTheWindowsStoreDoes) {
+    WorkFolder work;
+    const QString title = QString(150, QChar(0x0411));
+    work.WriteFile("long.json", QStringLiteral(R"({"Films": [{"Title": "%1", "Year": "2024年",
+        "Description": ["один", "", "три"]}]})")
+                                    .arg(title)
+                                    .toUtf8());
+    const TToolRun refused = RunTool({"import", work.FilePath("c"), work.FilePath("long.json")});
+    EXPECT_EQ(refused.Code, ToolFailed);
+    EXPECT_FALSE(QFileInfo::exists(work.FilePath("c")));
+
+    const TToolRun run =
+        RunTool({"import", work.FilePath("c"), work.FilePath("long.json"), "--truncate"});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    const std::vector<TFilmFields> films = FilmsOf(work.FilePath("c"));
+    ASSERT_EQ(films.size(), 1u);
+    EXPECT_EQ(films[0].Title, title.left(140));
+    EXPECT_EQ(films[0].Year, "2024");
+    EXPECT_EQ(films[0].Description, QStringList({"один"}));
+}
+
+struct TBadInput {
+    const char* Case;
+    const char* File; // the name decides nothing; the content does
+    QByteArray Text;
+    QStringList Args; // after FOLDER FILE
+    QStringList Said; // lines on standard error, "F" for the file's path
+};
+
+class ImportRefuses : public ::testing::TestWithParam<TBadInput> {};
+
+TEST_P(ImportRefuses, WithEveryProblemAndNothingWritten) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("cat"));
+    work.WriteFile("not-a-picture.jpg", "BM, a bitmap");
+    const QMap<QString, QByteArray> before = FilesBelow(work.FilePath("cat"));
+    work.WriteFile(GetParam().File, GetParam().Text);
+    const QString file = work.FilePath(GetParam().File);
+    const TToolRun run =
+        RunTool(QStringList{"import", work.FilePath("cat"), file} + GetParam().Args);
+    EXPECT_EQ(run.Code, ToolFailed);
+    EXPECT_TRUE(run.Out.isEmpty());
+    QStringList said = run.Err.split('\n');
+    ASSERT_EQ(said.takeLast(), "");
+    const QString last = said.takeLast();
+    EXPECT_TRUE(last.startsWith("zarvesta-catalogue: nothing imported: ")) << last.toStdString();
+    QStringList expected = GetParam().Said;
+    for (QString& line : expected)
+        line.replace("F:", QDir::toNativeSeparators(file) + ":")
+            .replace("POSTERS/", QDir::toNativeSeparators(work.Path() + "/"));
+    EXPECT_EQ(said.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(FilesBelow(work.FilePath("cat")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, ImportRefuses,
+    ::testing::Values(
+        TBadInput{"TextTooLongForItsField",
+                  "in.csv",
+                  "Title,Year\r\nГод,1999\r\n\"Два\nстроки\",19999\r\n",
+                  {},
+                  {"F:4: field Year: the text has 5 characters, more than the 4 of the field"}},
+        TBadInput{"CharactersWindows1251CannotHold",
+                  "in.json",
+                  "{\"Films\": [\n{\"Title\": \"ok\"},\n{\"Title\": \"Токио 東京\",\n "
+                  "\"Director\": \"x\"}]}",
+                  {},
+                  {"F:3: field Title: \"東京\" cannot be written in windows-1251"}},
+        TBadInput{"DescriptionTooLongOrWithAGap",
+                  "in.json",
+                  "{\"Films\": [{\"Description\": [\"a\", \"\", \"b\"]},\n"
+                  "{\"Description\": [" +
+                      QByteArray("\"l\", ").repeated(32) + "\"l\"]}]}",
+                  {},
+                  {"F:1: field Description: line 2 is empty: a description ends at its first "
+                   "empty line",
+                   "F:2: field Description: 33 lines, more than the 32 of a description"}},
+        TBadInput{"ReplaceWithoutNumbersOrWithAGap",
+                  "in.json",
+                  "{\"Films\": [{\"Title\": \"a\"},\n{\"Number\": 5, \"Title\": \"b\"}]}",
+                  {"--replace"},
+                  {"F:1: field Number: --replace needs the number of every film",
+                   "F:2: field Number: film 5 would leave a gap: the catalogue's next free slot "
+                   "is then 4"}},
+        TBadInput{"PosterProblems",
+                  "in.csv",
+                  "Title,PosterName,PosterPicture\r\na,x,missing.jpg\r\nb,,missing.jpg\r\n"
+                  "c,,not-a-picture.jpg\r\nd,../up,\r\n",
+                  {},
+                  {"F:2: field PosterPicture: a film has a PosterName or a PosterPicture, not "
+                   "both",
+                   "F:3: field PosterPicture: Cannot open file \"POSTERS/missing.jpg\". No such "
+                   "file or directory",
+                   "F:4: field PosterPicture: JPEG error #53",
+                   "F:5: field PosterName: \"../up\" is not a plain file name"}},
+        TBadInput{"BadValues",
+                  "in.json",
+                  "{\"Films\": [{\"Title\": 5, \"IsFilm\": \"yes\", \"Number\": 0.5,\n"
+                  "\"Description\": \"one\", \"Rating\": 5}]}",
+                  {},
+                  {"F:1: field IsFilm: must be true or false",
+                   "F:1: field Number: must be a whole number from 1 to 65535",
+                   "F:1: field Title: must be a text",
+                   "F:2: field Description: must be a list of texts",
+                   "F:2: field Rating: is not a field of a film"}},
+        TBadInput{"JSONThatDoesNotParse",
+                  "in.json",
+                  "{\"Films\": [\n{\"Title\": \"a\"}\n{\"Title\": \"b\"}]}",
+                  {},
+                  {"F:3: missing value separator"}},
+        TBadInput{"CSVRowOfAnotherWidthAndUnknownColumn",
+                  "in.csv",
+                  "Title,Year\r\na\r\n",
+                  {},
+                  {"F:2: the row has 1 fields, the header 2"}},
+        TBadInput{"CSVUnknownColumn",
+                  "in.csv",
+                  "Title,Rating\r\na,5\r\n",
+                  {},
+                  {"F:1: field Rating: is not a column of the export (field 2)"}}),
+    [](const auto& testCase) { return std::string(testCase.param.Case); });
+
+// A JPEG picture of the given size with four coloured quarters.
+void WritePicture(const WorkFolder& work, const QString& relative, int width, int height) {
+    TBitmap bitmap(width, height);
+    QImage& image = bitmap.Image();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                           x < width / 2 ? (y < height / 2 ? 0xFFFF0000 : 0xFF00FF00)
+                                         : (y < height / 2 ? 0xFF0000FF : 0xFFFFFF00));
+    TJPEGImage jpeg;
+    jpeg.Assign(bitmap);
+    work.MakeFolder(QFileInfo(relative).path());
+    jpeg.SaveToFile(work.FilePath(relative));
+}
+
+TEST(ImportPictures, BecomePostersOfTheWindowsImport) {
+    WorkFolder work;
+    WritePicture(work, "pictures/big.jpg", 360, 500);
+    WritePicture(work, "pictures/small.jpg", 90, 125);
+    work.WriteFile("in/films.json", R"({"Films": [
+        {"Title": "Большой", "PosterPicture": "big.jpg"},
+        {"Title": "Без постера"},
+        {"Title": "Малый", "PosterPicture": "small.jpg"}]})");
+    const TToolRun run = RunTool({"import", work.FilePath("cat"), work.FilePath("in/films.json"),
+                                  "--posters", work.FilePath("pictures")});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, "Imported 3 films: 3 new, 0 replaced; 2 posters made\n");
+    const std::vector<TFilmFields> films = FilmsOf(work.FilePath("cat"));
+    ASSERT_EQ(films.size(), 3u);
+    EXPECT_TRUE(films[1].PosterName.isEmpty());
+    for (const int k : {0, 2}) {
+        const QString& name = films[std::size_t(k)].PosterName;
+        EXPECT_EQ(name.size(), 10);
+        EXPECT_TRUE(QRegularExpression("^[0-9a-z]{10}$").match(name).hasMatch());
+        TJPEGImage poster;
+        poster.LoadFromFile(work.FilePath("cat/base/posters/" + name + ".jpg"));
+        EXPECT_EQ(poster.Width(), 180);
+        EXPECT_EQ(poster.Height(), 250);
+        // The quarters land where the scaling puts them.
+        const QImage pixels = poster.Decode();
+        EXPECT_GT(qRed(pixels.pixel(40, 60)), 200);
+        EXPECT_GT(qBlue(pixels.pixel(140, 60)), 200);
+        EXPECT_GT(qGreen(pixels.pixel(40, 190)), 200);
+    }
+    EXPECT_NE(films[0].PosterName, films[2].PosterName);
+    EXPECT_EQ(QDir(work.FilePath("cat/base/posters")).entryList(QDir::Files).size(), 2);
+    // The pictures are named relative to the file without --posters.
+    work.WriteFile("pictures/films.csv", "Title,PosterPicture\r\nЕщё,big.jpg\r\n");
+    const TToolRun beside =
+        RunTool({"import", work.FilePath("cat"), work.FilePath("pictures/films.csv")});
+    EXPECT_EQ(beside.Code, ToolDone) << beside.Err.toStdString();
+    EXPECT_EQ(QDir(work.FilePath("cat/base/posters")).entryList(QDir::Files).size(), 3);
+}
+
+// A save that fails leaves the catalogue as it was and takes the posters the
+// import made away again; so does a store the tables have no room for.
+TEST(ImportPictures, FailureLeavesNoPosterAndTheOldCatalogue) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("cat"));
+    WritePicture(work, "big.jpg", 360, 500);
+    work.WriteFile("films.json", R"({"Films": [{"Title": "Новый", "PosterPicture": "big.jpg"}]})");
+    const QMap<QString, QByteArray> before = FilesBelow(work.FilePath("cat"));
+
+    store_testing::FailNextSave(store_testing::TSaveStep::Rename, 2, EIO);
+    const TToolRun failed = RunTool({"import", work.FilePath("cat"), work.FilePath("films.json")});
+    EXPECT_EQ(failed.Code, ToolFailed);
+    EXPECT_TRUE(failed.Err.contains("cannot save the catalogue")) << failed.Err.toStdString();
+    EXPECT_EQ(FilesBelow(work.FilePath("cat")), before);
+
+    LoadCatalogue(work.FilePath("cat"));
+    NextDescriptionRow = MaxDescriptionRows + 1;
+    SaveCatalogue(work.FilePath("cat"));
+    const QMap<QString, QByteArray> full = FilesBelow(work.FilePath("cat"));
+    const TToolRun noRoom = RunTool({"import", work.FilePath("cat"), work.FilePath("films.json")});
+    EXPECT_EQ(noRoom.Code, ToolFailed);
+    EXPECT_TRUE(noRoom.Err.contains("Каталог заполнен: нет места для описания"))
+        << noRoom.Err.toStdString();
+    EXPECT_EQ(FilesBelow(work.FilePath("cat")), full);
+}
+
+TEST(ImportPictures, IntoAnEmptyFolderThatFailsLeavesNoFolder) {
+    WorkFolder work;
+    WritePicture(work, "big.jpg", 360, 500);
+    work.WriteFile("films.json", R"({"Films": [{"Title": "Новый", "PosterPicture": "big.jpg"}]})");
+    store_testing::FailNextSave(store_testing::TSaveStep::Write, 1, ENOSPC);
+    const TToolRun failed = RunTool({"import", work.FilePath("new"), work.FilePath("films.json")});
+    EXPECT_EQ(failed.Code, ToolFailed);
+    EXPECT_FALSE(QFileInfo::exists(work.FilePath("new")));
+}
+
+} // namespace
