@@ -70,8 +70,12 @@ TToolArguments ParseToolArguments(const QString& command, const QStringList& arg
             parsed.Positional.append(arg);
         }
     }
-    if (parsed.Positional.size() < positional.size())
+    if (parsed.Positional.size() < positional.size()) {
+        const QString& missing = positional[parsed.Positional.size()];
+        const bool vowel = QStringLiteral("AEIOU").contains(missing.front());
         throw TArgumentError{
-            QStringLiteral("%1 needs a %2").arg(command, positional[parsed.Positional.size()])};
+            QStringLiteral("%1 needs %2 %3")
+                .arg(command, vowel ? QStringLiteral("an") : QStringLiteral("a"), missing)};
+    }
     return parsed;
 }

@@ -6,8 +6,10 @@
 #include "tools/toolreferences.h"
 
 #include "store/cataloguefiles.h"
+#include "store/filmstore.h"
 #include "store/tables.h"
 #include "tests/support/workfolder.h"
+#include "toolkit/core/exception.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -149,4 +151,52 @@ TEST(Compact, CatalogueThatCannotBeReadFailsAndNothingIsMade) {
     EXPECT_TRUE(run.Err.contains("holds no catalogue")) << run.Err.toStdString();
     EXPECT_TRUE(FilesBelow(work.Path()).isEmpty());
 }
+
+// The store the window makes takes a new row each time: storing the same film
+// again and again fills the row table although the catalogue holds three films.
+// After compact the store works again and every film reads as before.
+TEST(Compact, MendsACatalogueWornOutByRepeatedStores) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.Path());
+    LoadCatalogue(work.Path());
+    const TFilmFields again = ReadFilm(1);
+    int stores = 0;
+    for (;;) {
+        try {
+            PutFilm(1, again);
+            ++stores;
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), "Каталог заполнен: нет места для описания");
+            break;
+        }
+    }
+    EXPECT_EQ(stores, MaxDescriptionRows - 3);
+    std::vector<TFilmFields> before;
+    for (int n = 1; n < NextFilm; ++n)
+        before.push_back(ReadFilm(unsigned(n)));
+    SaveTables(work.Path());
+
+    const TToolRun info = RunTool({"info", work.Path()});
+    EXPECT_TRUE(info.Out.contains("Description rows: 1024 used, 3 referenced by films, 1021 "
+                                  "unreferenced; room for 0 more"))
+        << info.Out.toStdString();
+    const TToolRun run = RunTool({"compact", work.Path()});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.startsWith("Freed 1021 description rows (1024 -> 3)"))
+        << run.Out.toStdString();
+    const TToolRun after = RunTool({"info", work.Path()});
+    EXPECT_TRUE(after.Out.contains("Description rows: 3 used, 3 referenced by films, 0 "
+                                   "unreferenced; room for 1021 more"))
+        << after.Out.toStdString();
+    EXPECT_TRUE(after.Out.contains("Description lines: 3 used, 3 referenced by films, 0 "
+                                   "unreferenced"))
+        << after.Out.toStdString();
+
+    LoadCatalogue(work.Path());
+    for (int n = 1; n < NextFilm; ++n)
+        EXPECT_EQ(ReadFilm(unsigned(n)), before[std::size_t(n - 1)]) << "film " << n;
+    EXPECT_NO_THROW(PutFilm(1, again));
+    EXPECT_EQ(ReadFilm(1), before[0]);
+}
+
 } // namespace
