@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
+
 namespace {
 constexpr const char* kCodePage = "windows-1251";
 }
@@ -29,6 +31,21 @@ QByteArray StringToAnsi(QStringView text) {
 }
 
 QString AnsiToString(QByteArrayView bytes) {
-    QStringDecoder decoder(kCodePage);
-    return decoder(bytes);
+    // A single-byte code page decodes byte by byte, so the characters of the 256
+    // bytes are looked up once: a converter made for every text costs more than
+    // the decoding of a whole catalogue.
+    static const std::array<char16_t, 256> characters = [] {
+        std::array<char16_t, 256> table{};
+        for (int byte = 0; byte < 256; ++byte) {
+            QStringDecoder decoder(kCodePage);
+            const QString one = decoder(QByteArray(1, char(byte)));
+            table[std::size_t(byte)] = one.size() == 1 ? one[0].unicode() : u'\uFFFD';
+        }
+        return table;
+    }();
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char byte : bytes)
+        *out++ = characters[static_cast<unsigned char>(byte)];
+    return text;
 }
