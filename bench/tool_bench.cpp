@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The catalogue tool's check and export on a full catalogue (1024 films with
+// their posters), each against the baseline B of the wall benchmark: the same
+// poster files read and decoded one by one with bare libjpeg calls. The three
+// are timed in interleaved rounds and compared as ratios of their medians, as
+// an absolute time on a shared machine moves by a factor of 3. Targets: check
+// at most 2 B, export at most 0.2 B. Run: build/.../bench/tool_bench [rounds]
+#include "tools/cataloguetool.h"
+#include "tools/democatalogue.h"
+
+#include "store/poster.h"
+#include "store/tables.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kFilms = 1024;
+
+// Bare libjpeg: each file read into memory and decoded whole, one after the other.
+void BareDecode(const std::vector<QString>& paths) {
+    std::vector<unsigned char> row(180 * 3);
+    for (const QString& path : paths) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr jerr;
+        cinfo.err = jpeg_std_error(&jerr);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_RGB;
+        cinfo.do_fancy_upsampling = TRUE;
+        cinfo.do_block_smoothing = TRUE;
+        cinfo.dct_method = JDCT_FLOAT;
+        jpeg_start_decompress(&cinfo);
+        row.resize(cinfo.output_width * 3);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW rows[1] = {row.data()};
+            jpeg_read_scanlines(&cinfo, rows, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+    }
+}
+
+// The tool as its main runs it, its output kept in memory.
+int RunTool(const QStringList& args) {
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int code = RunCatalogueTool(args, outStream, errStream);
+    if (code != 0 && args.first() != QStringLiteral("check"))
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(args.first()), qPrintable(err));
+    return code;
+}
+
+double Milliseconds(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("catalogue");
+    WriteDemoCatalogue(folder, kFilms, 1930);
+    std::vector<QString> paths;
+    for (int n = 1; n <= kFilms; ++n)
+        paths.push_back(*PosterPath(TextOf(Films[n].PosterName), folder));
+
+    std::vector<double> bare;
+    std::vector<double> check;
+    std::vector<double> exported;
+    const QString out = dir.filePath("films.json");
+    for (int round = 0; round < rounds; ++round) {
+        bare.push_back(Milliseconds([&] { BareDecode(paths); }));
+        check.push_back(Milliseconds([&] { RunTool({"check", folder}); }));
+        exported.push_back(Milliseconds([&] { RunTool({"export", folder, "-o", out}); }));
+    }
+    const double b = Median(bare);
+    const double checkRatio = Median(check) / b;
+    const double exportRatio = Median(exported) / b;
+    std::printf("rounds %d, medians: B (bare libjpeg, %d posters) %.1f ms, check %.1f ms, "
+                "export %.1f ms\n",
+                rounds, kFilms, b, Median(check), Median(exported));
+    std::printf("check  %.3f B (target at most 2)   %s\n", checkRatio,
+                checkRatio <= 2.0 ? "ok" : "OVER");
+    std::printf("export %.3f B (target at most 0.2) %s\n", exportRatio,
+                exportRatio <= 0.2 ? "ok" : "OVER");
+    return checkRatio <= 2.0 && exportRatio <= 0.2 ? 0 : 1;
+}
