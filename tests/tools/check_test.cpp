@@ -42,6 +42,10 @@ void Truncate(const WorkFolder& work, const char* relative, int bytes) {
     ASSERT_TRUE(file.resize(bytes));
 }
 
+void PrintTo(const TDamage& damage, std::ostream* out) {
+    *out << damage.Case;
+}
+
 class CheckFinds : public ::testing::TestWithParam<TDamage> {};
 
 TEST_P(CheckFinds, EachProblemOnOneLineWithItsFilm) {

@@ -156,6 +156,10 @@ struct TBadInput {
     QStringList Said; // lines on standard error, "F" for the file's path
 };
 
+void PrintTo(const TBadInput& input, std::ostream* out) {
+    *out << input.Case;
+}
+
 class ImportRefuses : public ::testing::TestWithParam<TBadInput> {};
 
 TEST_P(ImportRefuses, WithEveryProblemAndNothingWritten) {
@@ -237,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"Films\": [\n{\"Title\": \"a\"}\n{\"Title\": \"b\"}]}",
                   {},
                   {"F:3: missing value separator"}},
-        TBadInput{"CSVRowOfAnotherWidthAndUnknownColumn",
+        TBadInput{"CSVRowOfAnotherWidth",
                   "in.csv",
                   "Title,Year\r\na\r\n",
                   {},
