@@ -20,15 +20,17 @@ QString GivePoster(const QString& folder, int film, const QString& image) {
                             .arg(UsedFilms()));
     const TJPEGImage poster = MakePoster(image);
     TMadeFolders made;
-    made.Make(PosterFolderOf(folder));
-    const QString name = SaveNewPoster(folder, poster);
+    QString name;
     const TShortString<10> old = Films[film].PosterName;
-    AssignString(Films[film].PosterName, name);
     try {
+        made.Make(PosterFolderOf(folder));
+        name = SaveNewPoster(folder, poster);
+        AssignString(Films[film].PosterName, name);
         SaveCatalogueTo(folder);
     } catch (const Exception&) {
         Films[film].PosterName = old;
-        QFile::remove(*PosterFileOf(folder, StringToAnsi(name)));
+        if (!name.isEmpty())
+            QFile::remove(*PosterFileOf(folder, StringToAnsi(name)));
         made.Undo();
         throw;
     }

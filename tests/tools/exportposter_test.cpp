@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -156,6 +157,23 @@ TEST(Poster, RefusalsChangeNothing) {
         EXPECT_TRUE(run.Err.contains(c.Said)) << run.Err.toStdString();
         EXPECT_EQ(FilesBelow(work.FilePath("cat")), before) << c.Said;
     }
+}
+
+// A save that fails takes the new poster file away again, and the poster
+// folder the command made.
+TEST(Poster, FailedSaveLeavesNoPosterBehind) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("cat"));
+    QDir(work.FilePath("cat/base/posters")).removeRecursively();
+    WritePosterFile(work.Path(), "picture000");
+    const QMap<QString, QByteArray> before = FilesBelow(work.FilePath("cat"));
+    store_testing::FailNextSave(store_testing::TSaveStep::Rename, 1, EIO);
+    const TToolRun run = RunTool(
+        {"poster", work.FilePath("cat"), "1", work.FilePath("base/posters/picture000.jpg")});
+    EXPECT_EQ(run.Code, ToolFailed);
+    EXPECT_TRUE(run.Err.contains("cannot save the catalogue")) << run.Err.toStdString();
+    EXPECT_EQ(FilesBelow(work.FilePath("cat")), before);
+    EXPECT_FALSE(QFileInfo::exists(work.FilePath("cat/base/posters")));
 }
 
 } // namespace
