@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -190,7 +191,17 @@ std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntr
     const QByteArray start = text.left(64).trimmed();
     if (start.startsWith('{') || start.startsWith("\xEF\xBB\xBF{"))
         return FilmsFromJson(text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text, errors);
-    return FilmsFromCsv(QString::fromUtf8(text), errors);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(text);
+    if (utf8.hasError()) {
+        // Spreadsheets often save CSV in the system's code page.
+        const qsizetype bad = decoded.indexOf(QChar::ReplacementCharacter);
+        errors.push_back({int(decoded.left(bad).count('\n')) + 1,
+                          {},
+                          QStringLiteral("the file is not UTF-8 text (save it as CSV in UTF-8)")});
+        return {};
+    }
+    return FilmsFromCsv(decoded, errors);
 }
 
 std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImportOptions& options,
