@@ -330,6 +330,24 @@ TSaveLayout CatalogueLayout(const QString& folder, int& error) {
     return layout;
 }
 
+// A load that may not write cannot finish or undo a save that was cut off, so
+// it reads the files only where they are whole: after a committed save, or with
+// no save under way.
+void RequireWholeCatalogue(const TSaveLayout& layout) {
+    TRecordState committed = TRecordState::Absent;
+    TRecordState begun = TRecordState::Absent;
+    TSaveRecord record;
+    if (const int err = ReadSaveRecord(layout.Committed, committed, record); err != 0)
+        RaiseErrnoInOutError(err, false);
+    if (committed == TRecordState::Complete)
+        return;
+    if (const int err = ReadSaveRecord(layout.Begun, begun, record); err != 0)
+        RaiseErrnoInOutError(err, false);
+    if (begun == TRecordState::Complete)
+        throw Exception(QStringLiteral("Сохранение каталога было прервано; загрузка только для "
+                                       "чтения его не завершает"));
+}
+
 } // namespace
 
 void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
@@ -339,7 +357,11 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
     CatalogueLoadFailed = true;
     // A link that cannot be followed fails at its file's open below.
     int linkError = 0;
-    RecoverInterruptedSave(CatalogueLayout(folder, linkError));
+    const TSaveLayout layout = CatalogueLayout(folder, linkError);
+    if (access == TCatalogueAccess::ReadOnly)
+        RequireWholeCatalogue(layout);
+    else
+        RecoverInterruptedSave(layout);
     for (const TCatalogueFile& file : CatalogueFiles)
         LoadFile(file, PathIn(folder, file.Path), access);
     CatalogueLoadFailed = false;

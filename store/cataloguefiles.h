@@ -19,7 +19,9 @@ enum class TCatalogueAccess { ReadWrite, ReadOnly };
 // First finishes or undoes a save that was cut off (see RecoverInterruptedSave):
 // silently when it can; when it cannot tell which catalogue is whole, every
 // file stays as it is, nothing is loaded, the load counts as failed and
-// Exception names the files kept.
+// Exception names the files kept. A read-only load changes no file: it reads
+// the files of a committed save as they are, and refuses one that was cut off
+// before its commit (Exception), leaving it to the next read-write load.
 //
 // Then fills the tables and counters from the three files, in that order. A missing
 // file leaves its table empty and its counter 1; a trailing part of an entry and

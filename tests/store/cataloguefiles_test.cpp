@@ -1,8 +1,10 @@
 #include "store/cataloguefiles.h"
 
+#include "store/saverecord.h"
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
+#include "toolkit/core/exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -274,6 +276,37 @@ TEST_F(CatalogueFiles, ReadOnlyLoadReadsFilesNobodyMayWrite) {
         },
         true);
     EXPECT_EQ(outcome, "ok | 4 6 8 | films read");
+}
+
+// A read-only load leaves the records of a save that was cut off where they
+// are: after the commit it reads the new files, before it refuses.
+TEST_F(CatalogueFiles, ReadOnlyLoadLeavesACutOffSaveAlone) {
+    WriteOldCatalogue();
+    const QByteArray films = old[0];
+    TSaveRecord record;
+    for (int i = 0; i < 3; ++i) {
+        record.Files[i].NewSize = std::uint64_t(old[i].size());
+        record.Files[i].NewHash = ContentHash(old[i].constData(), std::size_t(old[i].size()));
+    }
+    ASSERT_EQ(WriteSaveRecord("base/catalogue.saving", record), 0);
+    QString outcome;
+    try {
+        LoadCatalogue(QString(), TCatalogueAccess::ReadOnly);
+        outcome = "loaded";
+    } catch (const Exception& error) {
+        outcome = error.Message();
+    }
+    EXPECT_EQ(outcome, "Сохранение каталога было прервано; загрузка только для чтения его не "
+                       "завершает");
+    EXPECT_TRUE(CatalogueLoadFailed);
+
+    ASSERT_EQ(WriteSaveRecord("base/catalogue.commit", record), 0);
+    EXPECT_NO_THROW(LoadCatalogue(QString(), TCatalogueAccess::ReadOnly));
+    EXPECT_EQ(TableBytes(FileCases[0], 3), films);
+    EXPECT_EQ(FolderEntries("base"), QStringList({"catalogue.commit", "catalogue.saving",
+                                                  "memos.dat", "recinds.dat", "records.dat"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(work.ReadFile(QString::fromLatin1(FileCases[i].Path)), old[i]);
 }
 
 TEST_F(CatalogueFiles, FailureAtALaterFileKeepsWhatWasRead) {
