@@ -104,6 +104,7 @@ void TForm1::CreateControls() {
     CreateEditorPanel();
     CreateListAndDescription();
     CreatePictureDialog();
+    CreateFindControls();
 
     Realign();
 }
@@ -319,6 +320,8 @@ void TForm1::WireEvents() {
     BitBtn1->OnClick = Guarded(this, &TForm1::BitBtn1Click);
     OpenPictureDialog1->OnCanClose = Guarded(this, &TForm1::OpenPictureDialog1CanClose);
     Button3->OnClick = Guarded(this, &TForm1::Button3Click);
+    Image2->OnDragOver = Guarded(this, &TForm1::Image2DragOver);
+    Image2->OnDragDrop = Guarded(this, &TForm1::Image2DragDrop);
 
     auto* editorShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
     editorShortcut->setContext(Qt::WindowShortcut);

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "mainwindow/dragpick.h"
+#include "mainwindow/filmsearch.h"
 #include "toolkit/controls/form.h"
 #include "toolkit/controls/image.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +103,11 @@ public:
     TMemo* Memo1;
     TMemo* Memo3;
     TOpenPictureDialog* OpenPictureDialog1;
+    // The find box (Ctrl+F): a strip at the top of Panel4, hidden until asked for.
+    TPanel* Panel10 = nullptr;
+    TLabel* Label12 = nullptr;
+    TEdit* Edit9 = nullptr;
+    TLabel* Label13 = nullptr;
 
     // Wall state of the last drawing.
     uint16_t WallRows = 0;
@@ -161,6 +170,16 @@ public:
     void Button3Click(QObject* Sender);
     // Ctrl+E: shows or hides the editing panel and the magnet-link box together.
     void ToggleEditor();
+    // A picture file dropped on the preview while the editing panel is shown.
+    void Image2DragOver(QObject* Sender, const QList<QUrl>& Files, bool& Accept);
+    void Image2DragDrop(QObject* Sender, const QList<QUrl>& Files);
+
+    // Find box: Ctrl+F shows and hides it; typing, Return and F3 find films.
+    void ToggleFindBox();
+    void Edit9Change(QObject* Sender);
+    void FindFilmStep(TFindStep step);
+    // Shows film n as a pick in the list does, with its wall column in view.
+    void ShowFoundFilm(uint16_t n);
 
 protected:
     // Closing with films stored since the last save asks whether to save them.
@@ -177,7 +196,13 @@ private:
     void CreateFlagBoxes();
     void CreateListAndDescription();
     void CreatePictureDialog();
+    void CreateFindControls();
     void WireEvents();
+    void HideFindBox();
+    void ShowFindResult(bool found);
+
+    // Where the focus was when the find box was shown, to give it back.
+    QPointer<QWidget> FocusBeforeFind;
 };
 
 // The main window; main creates it first, then the About window.

@@ -1,12 +1,60 @@
 #include "aboutform/aboutform.h"
+#include "mainwindow/commandline.h"
 #include "mainwindow/form1.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+const QString kVersion = QStringLiteral(ZARVESTA_VERSION);
+
+QString DataHome() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+int Answer(const TCommandLine& commandLine) {
+    const bool error = commandLine.Action == TCommandLine::TAction::Error;
+    std::fputs(commandLine.Text.toLocal8Bit().constData(), error ? stderr : stdout);
+    return error ? 2 : 0;
+}
+
+// The catalogue's paths are relative to the working folder, so a folder
+// argument becomes the working folder before anything is loaded.
+bool EnterFolder(const TCommandLine& commandLine) {
+    const QString problem = EnterCatalogueFolder(commandLine);
+    std::fputs(problem.toLocal8Bit().constData(), stderr);
+    return problem.isEmpty();
+}
+} // namespace
 
 int main(int argc, char** argv) {
+    // The arguments are read before the display is opened, so that --help,
+    // --version and a bad folder answer without one. Only when they hold
+    // something else, Qt's own options perhaps, they are read again once the
+    // application object has taken those out.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    TCommandLine commandLine = ParseCommandLine(raw, DataHome(), kVersion);
+    const bool early = commandLine.Action == TCommandLine::TAction::Run;
+    if (commandLine.Action == TCommandLine::TAction::Help ||
+        commandLine.Action == TCommandLine::TAction::Version)
+        return Answer(commandLine);
+    if (early && !EnterFolder(commandLine))
+        return 1;
+
     QApplication app(argc, argv);
+    if (!early) {
+        commandLine = ParseCommandLine(QApplication::arguments().mid(1), DataHome(), kVersion);
+        if (commandLine.Action != TCommandLine::TAction::Run)
+            return Answer(commandLine);
+        if (!EnterFolder(commandLine))
+            return 1;
+    }
     // One id names the desktop entry, the icon and the AppStream data.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zarvesta.Zarvesta"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.zarvesta.Zarvesta")));

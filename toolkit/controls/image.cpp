@@ -4,6 +4,8 @@
 #include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/jpegimage.h"
 
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,6 +28,8 @@ std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    // Drags are offered to OnDragOver, which refuses them when it is not set.
+    setAcceptDrops(true);
 }
 
 TImage::~TImage() = default;
@@ -78,4 +82,32 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
         const QPoint p = event->position().toPoint();
         OnMouseUp(this, *button, event->modifiers(), p.x(), p.y());
     }
+}
+
+bool TImage::TakesDrag(QDropEvent* event) {
+    bool accept = false;
+    // Only ever a copy: a file manager deletes what a move took.
+    if (OnDragOver && event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction))
+        OnDragOver(this, event->mimeData()->urls(), accept);
+    if (accept) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return accept;
+}
+
+void TImage::dragEnterEvent(QDragEnterEvent* event) {
+    TakesDrag(event);
+}
+
+void TImage::dragMoveEvent(QDragMoveEvent* event) {
+    TakesDrag(event);
+}
+
+// The drop is asked again: what the control takes may have changed meanwhile.
+void TImage::dropEvent(QDropEvent* event) {
+    if (TakesDrag(event) && OnDragDrop)
+        OnDragDrop(this, event->mimeData()->urls());
 }

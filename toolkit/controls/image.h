@@ -3,6 +3,8 @@
 #include "toolkit/controls/form.h"
 
 #include <QImage>
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +19,11 @@ using TShiftState = Qt::KeyboardModifiers;
 using TMouseEvent =
     std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)>;
+// Files dragged from another program: whether the control takes them (Accept,
+// false on entry), and the drop of the files it took.
+using TDragFilesEvent =
+    std::function<void(QObject* Sender, const QList<QUrl>& Files, bool& Accept)>;
+using TDropFilesEvent = std::function<void(QObject* Sender, const QList<QUrl>& Files)>;
 
 // A picture control. Its drawing surface is a bitmap of the control's size,
 // created white the first time anything draws on it; until then the control
@@ -47,6 +54,9 @@ public:
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    // Without OnDragOver every drag is refused.
+    TDragFilesEvent OnDragOver;
+    TDropFilesEvent OnDragDrop;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,8 +64,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    bool TakesDrag(QDropEvent* event);
+
     std::unique_ptr<TBitmap> picture_;
     QImage graphic_;
 };

@@ -26,6 +26,8 @@ public:
     // The preview pane beside the file list; the picture is scaled into it.
     QSize PreviewSize{150, 150};
     QString FileName() const { return fileName_; }
+    // As after a confirmation of fileName, without showing the dialog.
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
 
     // Shows the dialog modally; true when a file was confirmed and accepted.
     bool Execute();

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindow/filmsearch.h"
+#include "mainwindow/wallreveal.h"
+
+#include "store/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+class FilmSearch : public ::testing::Test {
+protected:
+    FilmSearch() { ResetCatalogue(); }
+    ~FilmSearch() override { ResetCatalogue(); }
+
+    static void Put(uint16_t slot, const QString& title, const QString& director = {},
+                    const QStringList& cast = {}) {
+        TFilmRecord& f = Films[slot];
+        AssignString(f.Title, title);
+        AssignString(f.Director, director);
+        TShortString<80>* lines[] = {&f.Cast1, &f.Cast2, &f.Cast3, &f.Cast4};
+        for (int i = 0; i < 4; ++i)
+            AssignString(*lines[i], cast.value(i));
+        if (slot >= NextFilm)
+            NextFilm = slot + 1;
+    }
+};
+
+// What is typed against a film's text: equal letters whatever their case, and
+// "ё" the same as "е" on either side.
+TEST_F(FilmSearch, ComparesWithoutCaseAndWithYoAsYe) {
+    struct Case {
+        const char* typed;
+        const char* title;
+        bool found;
+    } cases[] = {
+        {"ИРОНИЯ", "Ирония судьбы", true},
+        {"ирония", "ИРОНИЯ СУДЬБЫ", true},
+        {"судьбы", "Ирония судЬбы", true},
+        {"ёлки", "Елки-палки", true},
+        {"ЕЛКИ", "Ёлки-палки", true},
+        {"Ё", "лёд", true},
+        {"е", "ЛЁД", true},
+        {"kin-dza", "KIN-DZA-DZA!", true},
+        {"ЇЖАК", "їжак", true}, // the code page's other letters fold too
+        {"ґ", "Ґанок", true},
+        {"и", "й", false}, // "й" is a letter of its own
+        {"е", "э", false},
+        {"ь", "ъ", false},
+        {"a", "а", false}, // Latin a and Cyrillic а look alike only
+        {"судьбы!", "Ирония судьбы", false},
+    };
+    for (const Case& c : cases) {
+        ResetCatalogue();
+        Put(1, QString::fromUtf8(c.title));
+        EXPECT_EQ(FindFilm(QString::fromUtf8(c.typed), 1, TFindStep::FromCurrent).has_value(),
+                  c.found)
+            << c.typed << " in " << c.title;
+    }
+}
+
+TEST_F(FilmSearch, LooksAtTitleDirectorAndTheFourCastLinesOnly) {
+    Put(1, "Заголовок", "Режиссёр Рязанов", {"Мягков", "Брыльска", "Яковлев", "Талызина"});
+    TFilmRecord& f = Films[1];
+    AssignString(f.Category, QStringLiteral("Комедия"));
+    AssignString(f.Premiere, QStringLiteral("1976"));
+    AssignString(f.MagnetHash, QStringLiteral("ABCDEF"));
+    AssignString(f.PosterName, QStringLiteral("poster"));
+    for (const char* typed : {"заголовок", "рязанов", "мягков", "брыльска", "яковлев", "талызина"})
+        EXPECT_EQ(FindFilm(QString::fromUtf8(typed), 1, TFindStep::FromCurrent), 1) << typed;
+    for (const char* typed : {"комедия", "1976", "abcdef", "poster"})
+        EXPECT_EQ(FindFilm(QString::fromUtf8(typed), 1, TFindStep::FromCurrent), std::nullopt)
+            << typed;
+}
+
+// A shorter text stored over a longer one leaves the old bytes behind its
+// length; they are no part of the field.
+TEST_F(FilmSearch, SeesOnlyTheFieldsTextNotTheBytesBehindIt) {
+    Put(1, "Семнадцать мгновений весны");
+    AssignString(Films[1].Title, QStringLiteral("Семь"));
+    EXPECT_EQ(FindFilm(QStringLiteral("мгновений"), 1, TFindStep::FromCurrent), std::nullopt);
+    EXPECT_EQ(FindFilm(QStringLiteral("семь"), 1, TFindStep::FromCurrent), 1);
+    // A text that ends exactly at the field's end is found; one that goes on
+    // into the old bytes ("Семь" over "Семн|адцать") is not.
+    EXPECT_EQ(FindFilm(QStringLiteral("емь"), 1, TFindStep::FromCurrent), 1);
+    EXPECT_EQ(FindFilm(QStringLiteral("емьа"), 1, TFindStep::FromCurrent), std::nullopt);
+}
+
+TEST_F(FilmSearch, WalksFromTheCurrentFilmAndWrapsBothWays) {
+    // Films 2, 4 and 5 contain "ночь"; 1, 3 and 6 do not.
+    const char* titles[] = {"День", "Ночь", "Утро", "Ночь длинная", "Белая ночь", "Вечер"};
+    for (int k = 0; k < 6; ++k)
+        Put(k + 1, QString::fromUtf8(titles[k]));
+    const QString night = QStringLiteral("ночь");
+    struct Case {
+        uint16_t current;
+        TFindStep step;
+        std::optional<uint16_t> found;
+    } cases[] = {
+        {1, TFindStep::FromCurrent, 2},
+        {2, TFindStep::FromCurrent, 2},
+        {3, TFindStep::FromCurrent, 4},
+        {6, TFindStep::FromCurrent, 2}, // wraps at the end
+        {2, TFindStep::Next, 4},
+        {4, TFindStep::Next, 5},
+        {5, TFindStep::Next, 2},
+        {6, TFindStep::Next, 2},
+        {5, TFindStep::Previous, 4},
+        {4, TFindStep::Previous, 2},
+        {2, TFindStep::Previous, 5}, // wraps at the start
+        {1, TFindStep::Previous, 5},
+        // Outside the catalogue (no selection, a row past the last film): the
+        // walk starts at the first film, or at the last one going back.
+        {0, TFindStep::FromCurrent, 2},
+        {0, TFindStep::Next, 2},
+        {600, TFindStep::FromCurrent, 2},
+        {7, TFindStep::Previous, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindFilm(night, c.current, c.step), c.found)
+            << "from " << c.current << " step " << int(c.step);
+    // The only match is found again from itself, forward and back.
+    EXPECT_EQ(FindFilm(QStringLiteral("утро"), 3, TFindStep::Next), 3);
+    EXPECT_EQ(FindFilm(QStringLiteral("утро"), 3, TFindStep::Previous), 3);
+}
+
+TEST_F(FilmSearch, EmptyTextsUnknownCharactersAndEmptyCataloguesFindNothing) {
+    EXPECT_EQ(FindFilm(QStringLiteral("а"), 1, TFindStep::FromCurrent), std::nullopt);
+    Put(1, "Кин-дза-дза?");
+    Put(2, "Слёзы капали");
+    EXPECT_EQ(FindFilm(QString(), 1, TFindStep::FromCurrent), std::nullopt);
+    EXPECT_EQ(FindFilm(QString(), 1, TFindStep::Next), std::nullopt);
+    // Not in the code page: stored as '?' it would match the title's '?'.
+    EXPECT_EQ(FindFilm(QStringLiteral("дза日"), 1, TFindStep::FromCurrent), std::nullopt);
+    EXPECT_EQ(FindFilm(QStringLiteral("дза?"), 2, TFindStep::FromCurrent), 1);
+}
+
+// Only films 1 .. NextFilm - 1 are the catalogue; a slot behind it that holds
+// old bytes is not searched.
+TEST_F(FilmSearch, SearchesTheUsedPartOfTheTableOnly) {
+    Put(1, "Первый");
+    Put(2, "Второй");
+    AssignString(Films[3].Title, QStringLiteral("Третий"));
+    EXPECT_EQ(FindFilm(QStringLiteral("третий"), 1, TFindStep::FromCurrent), std::nullopt);
+    NextFilm = 1025;
+    AssignString(Films[1024].Title, QStringLiteral("Последний"));
+    EXPECT_EQ(FindFilm(QStringLiteral("последний"), 1, TFindStep::Previous), 1024);
+    EXPECT_EQ(FindFilm(QStringLiteral("первый"), 1024, TFindStep::Next), 1);
+}
+
+TEST(FoldedSearchText, FoldsToTheCodePagesSmallLettersWithYoAsYe) {
+    EXPECT_EQ(FoldedSearchText(QStringLiteral("ЁЛКА Ёлка ёлка")), QByteArray("\xE5\xEB\xEA\xE0 "
+                                                                             "\xE5\xEB\xEA\xE0 "
+                                                                             "\xE5\xEB\xEA\xE0"));
+    EXPECT_EQ(FoldedSearchText(QStringLiteral("AbZ 1-?")), QByteArray("abz 1-?"));
+    EXPECT_EQ(FoldedSearchText(QStringLiteral("€日")), std::nullopt);
+}
+
+// The wall moves only as far as it must to show a found film's column.
+TEST(OffsetShowingFilm, BringsTheColumnIntoViewWithTheLeastMove) {
+    // 5 rows, cells 125 wide, a view of 850, MaxScroll 1775 (a wall of 2625).
+    struct Case {
+        uint16_t film;
+        int32_t offset;
+        int32_t expected;
+    } cases[] = {
+        {1, 0, 0},       // column 0, in view
+        {1, -1, -1},     // before the first scroll: the wall at its design place
+        {30, 0, 0},      // column 5: 625 .. 750, in view
+        {35, 0, 25},     // column 6: 750 .. 875, its right edge comes to 850
+        {36, 0, 150},    // column 7: 875 .. 1000
+        {36, 100, 150},  //
+        {36, 150, 150},  // exactly in view: no move
+        {36, 876, 875},  // left of the view: its left edge comes to 0
+        {1, 300, 0},     //
+        {100, 0, 1650},  // column 19: 2375 .. 2500
+        {101, 0, 1775},  // column 20, the wall's last: MaxScroll exactly
+        {500, 0, 1775},  // past the wall: held at MaxScroll
+        {0, 300, 300},   // no film
+        {11, 2000, 250}, // the bar's arrows took the wall past MaxScroll
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OffsetShowingFilm(c.film, 5, 125, c.offset, 850, 1775), c.expected)
+            << "film " << c.film << " from " << c.offset;
+    // A wall narrower than the panel: every column is in view at offset 0 and
+    // the offset never goes below 0.
+    EXPECT_EQ(OffsetShowingFilm(3, 5, 125, 0, 850, -475), 0);
+    EXPECT_EQ(OffsetShowingFilm(3, 5, 125, 300, 850, -475), 0);
+    // Before the wall was drawn there are no cells.
+    EXPECT_EQ(OffsetShowingFilm(36, 0, 0, 40, 850, 0), 40);
+    EXPECT_EQ(OffsetShowingFilm(36, 5, 0, 40, 850, 0), 40);
+    // A view narrower than a cell shows the column's left part.
+    EXPECT_EQ(OffsetShowingFilm(36, 5, 125, 0, 100, 1775), 875);
+}
+
+} // namespace
