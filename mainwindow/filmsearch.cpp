@@ -6,7 +6,13 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Every byte of the code page to the byte it compares as: capital letters to
@@ -34,25 +40,108 @@ const std::array<char, 256>& FoldTable() {
     return table;
 }
 
-// A plain scan: every byte of the text is folded through the table as it is
-// compared, so the fields are searched where they lie, without copies.
-bool Contains(QByteArrayView text, QByteArrayView folded, const std::array<char, 256>& fold) {
-    const qsizetype n = folded.size();
+// How common a folded byte is in the catalogue's texts, for choosing the byte
+// of the typed text that the scan looks for: the blank first, then the Russian
+// letters by their frequency; digits, Latin letters and signs are taken as rare.
+const std::array<int, 256>& Commonness() {
+    static const std::array<int, 256> table = [] {
+        std::array<int, 256> t{};
+        const QByteArray letters = StringToAnsi(u" оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъ");
+        for (qsizetype i = 0; i < letters.size(); ++i)
+            t[static_cast<unsigned char>(letters[i])] = int(letters.size() - i);
+        return t;
+    }();
+    return table;
+}
+
+// The typed text, folded, and the one of its bytes that the scan looks for:
+// the rarest, so that few places of the text need a comparison. Variants are
+// the text's bytes that fold to it (at most "е", "Е", "ё", "Ё").
+struct TNeedle {
+    QByteArrayView Bytes;
+    qsizetype Anchor = 0;
+    char AnchorByte = 0;
+    std::array<unsigned char, 4> Variants{};
+    int VariantCount = 0; // 0: more than four, the scan goes byte by byte
+};
+
+TNeedle MakeNeedle(QByteArrayView folded, const std::array<char, 256>& fold) {
+    TNeedle needle{folded};
+    const std::array<int, 256>& common = Commonness();
+    for (qsizetype j = 1; j < folded.size(); ++j)
+        if (common[static_cast<unsigned char>(folded[j])] <
+            common[static_cast<unsigned char>(folded[needle.Anchor])])
+            needle.Anchor = j;
+    if (folded.isEmpty())
+        return needle;
+    needle.AnchorByte = folded[needle.Anchor];
+    for (int b = 0; b < 256; ++b) {
+        if (fold[b] != needle.AnchorByte)
+            continue;
+        if (needle.VariantCount == 4) {
+            needle.VariantCount = 0;
+            break;
+        }
+        needle.Variants[needle.VariantCount++] = static_cast<unsigned char>(b);
+    }
+    return needle;
+}
+
+// The folded needle at text position start.
+bool MatchesAt(const unsigned char* start, const TNeedle& needle,
+               const std::array<char, 256>& fold) {
+    for (qsizetype j = 0; j < needle.Bytes.size(); ++j)
+        if (fold[start[j]] != needle.Bytes[j])
+            return false;
+    return true;
+}
+
+// The places where the anchor byte can be run from first to last; sixteen
+// at a time where the processor compares bytes in bulk.
+bool Contains(QByteArrayView text, const TNeedle& needle, const std::array<char, 256>& fold) {
+    const qsizetype n = needle.Bytes.size();
     if (n == 0 || text.size() < n)
         return false;
-    const char first = folded[0];
-    const char* data = text.data();
-    const qsizetype last = text.size() - n;
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (fold[static_cast<unsigned char>(data[i])] != first)
-            continue;
-        qsizetype j = 1;
-        while (j < n && fold[static_cast<unsigned char>(data[i + j])] == folded[j])
-            ++j;
-        if (j == n)
-            return true;
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const qsizetype anchor = needle.Anchor;
+    const qsizetype last = text.size() - n + anchor;
+    qsizetype p = anchor;
+#if defined(__SSE2__) || defined(_M_X64)
+    if (needle.VariantCount > 0) {
+        __m128i variants[4];
+        for (int v = 0; v < 4; ++v)
+            variants[v] =
+                _mm_set1_epi8(static_cast<char>(needle.Variants[v < needle.VariantCount ? v : 0]));
+        // The last block ends at the last place and overlaps the one before;
+        // the places seen already are masked off.
+        while (p <= last && last - anchor >= 15) {
+            const qsizetype start = std::min(p, last - 15);
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, variants[0]),
+                                                           _mm_cmpeq_epi8(bytes, variants[1])),
+                                              _mm_or_si128(_mm_cmpeq_epi8(bytes, variants[2]),
+                                                           _mm_cmpeq_epi8(bytes, variants[3])));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & (0xFFFFu << (p - start));
+            for (; mask != 0; mask &= mask - 1)
+                if (MatchesAt(data + start + std::countr_zero(mask) - anchor, needle, fold))
+                    return true;
+            p = start + 16;
+        }
     }
+#endif
+    for (; p <= last; ++p)
+        if (fold[data[p]] == needle.AnchorByte && MatchesAt(data + p - anchor, needle, fold))
+            return true;
     return false;
+}
+
+bool FilmContains(const TFilmRecord& film, const TNeedle& needle) {
+    const std::array<char, 256>& fold = FoldTable();
+    return Contains(TextOf(film.Title), needle, fold) ||
+           Contains(TextOf(film.Director), needle, fold) ||
+           Contains(TextOf(film.Cast1), needle, fold) ||
+           Contains(TextOf(film.Cast2), needle, fold) ||
+           Contains(TextOf(film.Cast3), needle, fold) || Contains(TextOf(film.Cast4), needle, fold);
 }
 } // namespace
 
@@ -67,20 +156,12 @@ std::optional<QByteArray> FoldedSearchText(QStringView text) {
     return bytes;
 }
 
-bool FilmContains(const TFilmRecord& film, QByteArrayView folded) {
-    const std::array<char, 256>& fold = FoldTable();
-    return Contains(TextOf(film.Title), folded, fold) ||
-           Contains(TextOf(film.Director), folded, fold) ||
-           Contains(TextOf(film.Cast1), folded, fold) ||
-           Contains(TextOf(film.Cast2), folded, fold) ||
-           Contains(TextOf(film.Cast3), folded, fold) || Contains(TextOf(film.Cast4), folded, fold);
-}
-
 std::optional<uint16_t> FindFilm(QStringView text, uint16_t current, TFindStep step) {
     const std::optional<QByteArray> folded = FoldedSearchText(text);
     const int count = NextFilm > 0 ? qMin<int>(NextFilm - 1, MaxFilms) : 0;
     if (!folded || folded->isEmpty() || count == 0)
         return std::nullopt;
+    const TNeedle needle = MakeNeedle(*folded, FoldTable());
     const bool backward = step == TFindStep::Previous;
     int k = current;
     if (k < 1 || k > count)
@@ -90,7 +171,7 @@ std::optional<uint16_t> FindFilm(QStringView text, uint16_t current, TFindStep s
     else if (backward)
         k = k == 1 ? count : k - 1;
     for (int seen = 0; seen < count; ++seen) {
-        if (FilmContains(Films[k], *folded))
+        if (FilmContains(Films[k], needle))
             return static_cast<uint16_t>(k);
         k = backward ? (k == 1 ? count : k - 1) : k % count + 1;
     }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "store/records.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringView>
@@ -22,12 +20,8 @@ enum class TFindStep { FromCurrent, Next, Previous };
 // character the code page cannot hold gives no value: no film can contain it.
 std::optional<QByteArray> FoldedSearchText(QStringView text);
 
-// True when the title, the director or one of the four cast lines of film
-// contains folded (from FoldedSearchText), compared folded. An empty text is
-// in no film.
-bool FilmContains(const TFilmRecord& film, QByteArrayView folded);
-
-// The first film of 1 .. NextFilm - 1 that contains text, walking from current
+// The first film of 1 .. NextFilm - 1 whose title, director or one of the
+// four cast lines contains text, compared folded, walking from current
 // in the step's direction and wrapping at either end; every film is looked at
 // once. A current film outside the catalogue starts the walk at its first film
 // (forward) or its last (backward). No film for an empty text or no match.

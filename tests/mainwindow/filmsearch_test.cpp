@@ -90,6 +90,34 @@ TEST_F(FilmSearch, SeesOnlyTheFieldsTextNotTheBytesBehindIt) {
     EXPECT_EQ(FindFilm(QStringLiteral("емьа"), 1, TFindStep::FromCurrent), std::nullopt);
 }
 
+// The scan takes the text in blocks, with a last block that overlaps the one
+// before: a match is found at every place of fields of every length around
+// the block size, and a near miss at none.
+TEST_F(FilmSearch, FindsAMatchAtEveryPlaceOfAFieldOfAnyLength) {
+    const QString typed = QStringLiteral("пъеж"); // "ъ" is the rarest letter of it
+    for (int length : {4, 5, 15, 16, 17, 18, 19, 20, 31, 32, 33, 34, 35, 47, 48, 49, 64, 80, 140}) {
+        for (int place = 0; place + 4 <= length; ++place) {
+            for (const bool miss : {false, true}) {
+                // Capitals and "ё" inside, "ъ" and "е" elsewhere in the filler.
+                QString text = QString("ЕеъоЁъ").repeated(30).left(length);
+                text.replace(place, 4, miss ? QStringLiteral("ПЪЁЗ") : QStringLiteral("ПЪЁЖ"));
+                ResetCatalogue();
+                Put(1, text.left(140));
+                Put(2, QStringLiteral("Другой"), {}, {{}, {}, {}, text.left(80)});
+                const std::optional<uint16_t> expected =
+                    miss ? std::nullopt : std::optional<uint16_t>(1);
+                EXPECT_EQ(FindFilm(typed, 1, TFindStep::FromCurrent), expected)
+                    << "length " << length << " place " << place;
+                if (length <= 80) {
+                    EXPECT_EQ(FindFilm(typed, 2, TFindStep::FromCurrent),
+                              miss ? std::nullopt : std::optional<uint16_t>(2))
+                        << "cast, length " << length << " place " << place;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FilmSearch, WalksFromTheCurrentFilmAndWrapsBothWays) {
     // Films 2, 4 and 5 contain "ночь"; 1, 3 and 6 do not.
     const char* titles[] = {"День", "Ночь", "Утро", "Ночь длинная", "Белая ночь", "Вечер"};
