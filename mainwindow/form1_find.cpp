@@ -67,9 +67,14 @@ void TForm1::CreateFindControls() {
     SetBounds(Edit9, 48, 3, 216, 21);
     Label12->setBuddy(Edit9);
     Edit9->setAccessibleName(QStringLiteral("Найти фильм"));
+    // In the tab order right before the film list, below it on the screen:
+    // Tab goes on from a found film into the list.
+    QWidget* before = StringGrid1->previousInFocusChain();
+    while (before != StringGrid1 && !(before->focusPolicy() & Qt::TabFocus))
+        before = before->previousInFocusChain();
+    setTabOrder(before, Edit9);
     Label13 = Make<TLabel>(Panel10, "Label13");
     Label13->move(272, 7);
-    Label13->setAccessibleName(QStringLiteral("Результат поиска"));
 
     connect(Edit9, &QLineEdit::textEdited, this,
             [this] { RunHandler([this] { Edit9Change(Edit9); }); });

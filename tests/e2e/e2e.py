@@ -650,7 +650,7 @@ class Suite:
         run(["desktop-file-validate", expected[2]], os.environ)
         run(["appstreamcli", "validate", "--no-net", expected[3]], os.environ)
         entry = open(expected[2], encoding="utf-8").read()
-        for line in ("Name=Зарвеста", f"Icon={APP_ID}", "Exec=zarvesta"):
+        for line in ("Name=Зарвеста", f"Icon={APP_ID}", "Exec=zarvesta --user-catalogue"):
             if line not in entry.splitlines():
                 raise Failure(f'{expected[2]} has no line "{line}"')
         if not re.search(r"^Categories=(.*;)?AudioVideo;", entry, re.M):

@@ -102,6 +102,22 @@ TEST_F(FindBox, EscapeHidesTheBoxAndGivesTheFocusBack) {
     EXPECT_EQ(form->Edit9->selectedText(), "фильм 5");
 }
 
+// The box comes right before the list in the tab order, so Tab goes on from a
+// found film into the list, which moves on from there.
+TEST_F(FindBox, TabGoesFromTheBoxIntoTheListAtTheFoundFilm) {
+    const auto form = OpenCatalogue();
+    CtrlF(form.get());
+    Type(form->Edit9, QStringLiteral("фильм 42"));
+    QTest::keyClick(form->Edit9, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->StringGrid1);
+    QTest::keyClick(form->StringGrid1, Qt::Key_Down);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 43");
+    // From the cast memo Tab reaches the box first, then the list.
+    form->Memo2->setFocus();
+    QTest::keyClick(form->Memo2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit9);
+}
+
 TEST_F(FindBox, TypingFindsFromTheCurrentFilmAsAPickInTheListShowsIt) {
     const auto form = OpenCatalogue();
     int selectEvents = 0;

@@ -1,0 +1,433 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""End-to-end tests of the find box, the catalogue folder argument and the
+user's catalogue folder, in an X server with real key presses.
+
+Uses the X session, the program and the wall of e2e.py; run it the same way
+(scripts/test-e2e does):
+
+  find_e2e.py --build BUILD_DIR [--keep] [--only TEXT]
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+import fixture  # noqa: E402
+from e2e import Failure, find_accessible, is_showing, wait_until  # noqa: E402
+
+FILM_COUNT = 62
+# (offset, capacity) of the director and the four cast lines in a film record.
+DIRECTOR = (261, 64)
+CAST = ((326, 80), (407, 80), (488, 80), (569, 80))
+# The films that hold "Жёлудев" somewhere the find looks: a cast line, a cast
+# line in capitals, the director.
+MATCHES = {38: ("cast", 2), 51: ("cast", 0), 60: ("director", None)}
+NOT_FOUND = "Не найдено"
+FIND_BOX = "Найти фильм"
+
+
+def catalogue_records(films):
+    """The films' records with a director and four cast lines each."""
+    records = bytearray()
+    for film in films:
+        record = bytearray(
+            fixture.film_record(film.number, film.title, film.poster_name, film.magnet_hash)
+        )
+        director = f"Режиссёр {film.number}"
+        cast = [f"Актёр {film.number}", "Актриса Иванова", "Актёр Петров", "Актёр Сидоров"]
+        kind, line = MATCHES.get(film.number, (None, None))
+        if kind == "cast":
+            cast[line] = "ПЁТР ЖЁЛУДЕВ" if line == 0 else "Пётр Жёлудев"
+        elif kind == "director":
+            director = "Анна Жёлудева"
+        for (offset, capacity), text in zip((DIRECTOR, *CAST), (director, *cast)):
+            field = fixture.short_string(text, capacity)
+            record[offset : offset + len(field)] = field
+        records += record
+    return bytes(records)
+
+
+def write_catalogue(folder, films):
+    fixture.write_catalogue(folder, films)
+    with open(os.path.join(folder, "base", "records.dat"), "wb") as out:
+        out.write(catalogue_records(films))
+
+
+def offset_showing(wall, number, offset):
+    """Where the wall goes so that film number's column is in view: the least
+    move, within 0 .. MaxScroll."""
+    left = (number - 1) // e2e.WALL_ROWS * wall.cell_width
+    right = left + wall.cell_width
+    view = wall.panel[2]
+    if left < offset:
+        target = left
+    elif right > offset + view:
+        target = min(left, right - view)
+    else:
+        return offset
+    return min(max(target, 0), max(0, wall.max_scroll))
+
+
+class FindSuite(e2e.Suite):
+    # The program and its window
+
+    def start_find(self):
+        folder = os.path.join(self.root, "find-catalogue")
+        self.films = fixture.make_films(FILM_COUNT)
+        write_catalogue(folder, self.films)
+        self.program = e2e.Program(self.desktop, self.args.program, folder)
+        window = self.program.main_window()
+        self.window_id = window
+        self.wall = e2e.Wall(self.desktop.geometry(window), self.films)
+        self.offset = -1  # the wall's design place, 1 pixel in
+        self.frame = self.program.accessible()
+
+    def control(self, role, name):
+        control = find_accessible(self.frame, role, name)
+        if control is None:
+            raise Failure(f'no {role} named "{name}"')
+        return control
+
+    def text_of(self, role, name):
+        control = self.control(role, name)
+        control.clearCache()
+        return control.queryText().getText(0, -1)
+
+    def keys(self, *keys):
+        self.desktop.xdotool("windowfocus", "--sync", self.window_id)
+        self.desktop.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.desktop.xdotool("type", "--delay", "60", text)
+
+    def expect_film(self, number, what):
+        """The film's title in the details and its poster column on the wall's
+        screen."""
+        self.expect_details(number, what)
+        self.offset = offset_showing(self.wall, number, self.offset)
+        self.wall.check(self.desktop, -self.offset, f"{what}: the wall with film {number} in view")
+
+    # The tests
+
+    def find_box_opens(self):
+        # The focus starts in the title box, to see it come back there.
+        title = self.control("text", "Название")
+        self.desktop.xdotool("windowfocus", "--sync", self.window_id)
+        e2e.Mouse(self.desktop).click(*self.centre(title))
+        wait_until("the title box to have the focus",
+                   lambda: (title.getState().contains(focused()), "not focused"))
+        box = self.control("text", FIND_BOX)
+        if is_showing(box):
+            raise Failure("the find box shows before Ctrl+F")
+        self.keys("ctrl+f")
+        wait_until("Ctrl+F to show the find box", lambda: (is_showing(box), "still hidden"))
+        wait_until("the find box to have the focus",
+                   lambda: (box.getState().contains(focused()), "not focused"))
+        label = find_accessible(self.frame, "label", "Найти")
+        if label is None or not is_showing(label):
+            raise Failure('no caption "Найти" beside the find box')
+
+    def typing_finds_cast_in_another_case(self):
+        # "е" for "ё" and a case of its own: the first match is a cast line of film 38.
+        self.type("жЕЛуд")
+        self.expect_film(38, "typing a part of a cast name")
+        self.expect_status("")
+        self.expect_list_row(38)
+
+    def expect_list_row(self, number):
+        """The list, covered by the description, shows its selection by moving
+        on from it: Tab from the box into the list, Down shows the next film,
+        Up this one again; Shift+Tab goes back to the box."""
+        self.keys("Tab")
+        grid = self.control("table", "Список фильмов")
+        wait_until("Tab to go from the find box into the list",
+                   lambda: (grid.getState().contains(focused()), "the list has no focus"))
+        self.keys("Down")
+        self.expect_details(number + 1, f"Down in the list after film {number} was found")
+        self.keys("Up")
+        self.expect_details(number, "Up in the list")
+        self.keys("shift+Tab")
+        box = self.control("text", FIND_BOX)
+        wait_until("Shift+Tab back into the find box",
+                   lambda: (box.getState().contains(focused()), "the box has no focus"))
+
+    def expect_details(self, number, what):
+        title = self.films[number - 1].title
+
+        def shown():
+            seen = self.text_of("text", "Название")
+            return seen == title, f'"Название" reads {seen!r}, expected {title!r}'
+
+        wait_until(f"{what}: the details of film {number}", shown)
+
+    def next_and_previous_wrap(self):
+        self.keys("F3")
+        self.expect_film(51, "F3")
+        self.keys("Return")
+        self.expect_film(60, "Return")
+        self.keys("F3")
+        self.expect_film(38, "F3 at the last match, wrapping to the first")
+        self.keys("shift+F3")
+        self.expect_film(60, "Shift+F3 at the first match, wrapping to the last")
+        self.keys("shift+Return")
+        self.expect_film(51, "Shift+Return")
+
+    def no_match_changes_nothing(self):
+        box = self.control("text", FIND_BOX)
+        colour_before = self.box_colour(box)
+        self.type("щ")
+        self.expect_status(NOT_FOUND)
+        time.sleep(0.5)  # a wrong change would show by now
+        self.expect_film(51, "a text no film contains")
+        colour = self.box_colour(box)
+        if not (colour[0] > colour[1] + 20 and colour[0] > colour[2] + 20):
+            raise Failure(f"the box is {colour} with no match, not tinted red (was {colour_before})")
+        self.keys("BackSpace")
+        self.expect_status("")
+        self.expect_film(51, "the text found again")
+
+    def escape_closes_and_gives_focus_back(self):
+        box = self.control("text", FIND_BOX)
+        self.keys("Escape")
+        wait_until("Escape to hide the find box", lambda: (not is_showing(box), "still shown"))
+        title = self.control("text", "Название")
+        wait_until("the focus back in the title box",
+                   lambda: (title.getState().contains(focused()), "not focused"))
+        self.expect_film(51, "after Escape")
+
+    def expect_status(self, text):
+        box = self.control("text", FIND_BOX)
+
+        def status():
+            box.clearCache()
+            labels = [a.name for a, _ in e2e.walk(self.frame) if a.getRoleName() == "label"]
+            shown = NOT_FOUND in labels
+            ok = box.description == text and shown == bool(text)
+            return ok, f"the box's description is {box.description!r}, the labels {labels}"
+
+        wait_until(f"the find box to report {text or 'nothing'!r}", status)
+
+    def box_colour(self, box):
+        x, y, width, height = self.extents(box)
+        # Right of the text, inside the frame.
+        return self.desktop.screenshot().getpixel((x + width - 8, y + height // 2))
+
+    def extents(self, control):
+        import pyatspi
+
+        control.clearCache()
+        x, y, width, height = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        if width <= 0 or height <= 0:
+            raise Failure(f'"{control.name}" has no extent on the screen: {width} x {height}')
+        return x, y, width, height
+
+    def centre(self, control):
+        x, y, width, height = self.extents(control)
+        return x + width // 2, y + height // 2
+
+    # The folder argument
+
+    def folder_argument_opens_a_catalogue(self):
+        folder = os.path.join(self.root, "elsewhere", "my catalogue")
+        films = fixture.make_films(7)
+        write_catalogue(folder, films)
+        started_in = os.path.join(self.root, "started-in")
+        os.makedirs(started_in, exist_ok=True)
+        process = self.start_program([folder], cwd=started_in)
+        try:
+            window = self.wait_window(process)
+            wall = e2e.Wall(self.desktop.geometry(window), films)
+            wall.check(self.desktop, 1, "the wall of the catalogue named by the argument")
+            if os.path.exists(os.path.join(started_in, "base")):
+                raise Failure("the program made a catalogue in the folder it was started in")
+        finally:
+            self.processes.stop(process)
+
+    def bad_folder_argument_is_refused(self):
+        a_file = os.path.join(self.root, "a-file")
+        open(a_file, "w").close()
+        cases = (
+            ([os.path.join(self.root, "no-such-folder")], "does not exist"),
+            ([a_file], "is not a folder"),
+            (["--no-such-option"], 'unknown option "--no-such-option"'),
+        )
+        for arguments, message in cases:
+            process = self.start_program(arguments, cwd=self.root, capture=True)
+            try:
+                _, error = process.communicate(timeout=e2e.WAIT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"zarvesta {arguments} is still running: it should have refused")
+            finally:
+                self.processes.stop(process)
+            if process.returncode == 0:
+                raise Failure(f"zarvesta {arguments} exited with 0")
+            if message not in error:
+                raise Failure(f"zarvesta {arguments} said {error!r}, not {message!r}")
+            if self.desktop.visible_windows(process.pid, e2e.MAIN_TITLE):
+                raise Failure(f"zarvesta {arguments} showed a window")
+
+    def help_and_version_answer(self):
+        for option, start in (("--help", "Usage: zarvesta [FOLDER]"), ("--version", "zarvesta ")):
+            result = e2e.run([self.args.program, option], self.desktop.env, check=False)
+            if result.returncode != 0 or not result.stdout.startswith(start):
+                raise Failure(f"zarvesta {option} gave {result.returncode}: {result.stdout!r}")
+
+    def menu_entry_opens_the_users_catalogue(self):
+        # The desktop entry's own Exec line, with the program of this build.
+        entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                             "desktop", f"{e2e.APP_ID}.desktop")
+        exec_line = re.search(r"^Exec=(.*)$", open(entry, encoding="utf-8").read(), re.M).group(1)
+        argv = shlex.split(exec_line)
+        if argv[0] != "zarvesta":
+            raise Failure(f"the desktop entry runs {argv[0]!r}")
+        user_folder = os.path.join(self.desktop.env["XDG_DATA_HOME"], "zarvesta")
+        shutil.rmtree(user_folder, ignore_errors=True)
+        home = self.desktop.env["HOME"]
+        process = self.start_program(argv[1:], cwd=home)
+        try:
+            self.wait_window(process)
+            if not os.path.isdir(user_folder):
+                raise Failure(f"{user_folder} was not made")
+        finally:
+            self.processes.stop(process)
+        # A catalogue put there is the one the menu opens.
+        films = fixture.make_films(4)
+        write_catalogue(user_folder, films)
+        process = self.start_program(argv[1:], cwd=home)
+        try:
+            window = self.wait_window(process)
+            e2e.Wall(self.desktop.geometry(window), films).check(
+                self.desktop, 1, "the wall of the user's catalogue"
+            )
+        finally:
+            self.processes.stop(process)
+        if os.path.exists(os.path.join(home, "base")):
+            raise Failure("the program made a catalogue in the home folder")
+
+    def start_program(self, arguments, cwd, capture=False):
+        output = subprocess.PIPE if capture else open(
+            os.path.join(self.desktop.root, "program.log"), "ab")
+        return self.processes.start(
+            [self.args.program, *arguments],
+            cwd=cwd,
+            env=self.desktop.env,
+            stdout=output,
+            stderr=subprocess.PIPE if capture else subprocess.STDOUT,
+            text=capture,
+        )
+
+    def wait_window(self, process):
+        def probe():
+            if process.poll() is not None:
+                raise Failure(f"the program ended with {process.returncode}")
+            windows = self.desktop.visible_windows(process.pid, e2e.MAIN_TITLE)
+            return bool(windows), windows[0] if windows else "no window yet"
+
+        return wait_until("the main window", probe)
+
+    def run(self):
+        try:
+            self.desktop = e2e.Desktop(self.processes, self.root)
+        except Failure as failure:
+            self.skip_rest(["the X session"], str(failure))
+            return
+        find_tests = [
+            ("Ctrl+F shows the find box with the focus in it", self.find_box_opens),
+            ("typing part of a cast name in another case finds the film: details, list, wall",
+             self.typing_finds_cast_in_another_case),
+            ("F3, Return and their Shift forms walk the matches and wrap",
+             self.next_and_previous_wrap),
+            ("a text no film contains changes nothing and the box says so",
+             self.no_match_changes_nothing),
+            ("Escape hides the find box and gives the focus back",
+             self.escape_closes_and_gives_focus_back),
+        ]
+        if self.test("the program starts on a catalogue with casts", self.start_find):
+            for name, body in find_tests:
+                self.test(name, body)
+            self.program.end()
+        else:
+            self.skip_rest([name for name, _ in find_tests], "the program did not start")
+        self.test("a folder argument opens the catalogue in it",
+                  self.folder_argument_opens_a_catalogue)
+        self.test("a bad argument exits with its message and no window",
+                  self.bad_folder_argument_is_refused)
+        self.test("--help and --version answer on standard output", self.help_and_version_answer)
+        self.test("the menu entry opens the user's catalogue folder, made when missing",
+                  self.menu_entry_opens_the_users_catalogue)
+
+    def test(self, name, body):
+        # The find tests build on each other; --only still starts the program.
+        if self.args.only and self.args.only not in name and body != self.start_find:
+            return True
+        started = time.monotonic()
+        try:
+            body()
+        except Failure as failure:
+            self.results.append((name, False))
+            print(f"FAIL {name}: {failure}", flush=True)
+            return False
+        except Exception:
+            self.results.append((name, False))
+            print(f"FAIL {name}: unexpected error\n{traceback.format_exc()}", flush=True)
+            return False
+        self.results.append((name, True))
+        print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
+        return True
+
+
+def focused():
+    import pyatspi
+
+    return pyatspi.STATE_FOCUSED
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", required=True, help="the build folder with the programs")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    parser.add_argument("--only", help="run only the tests whose names contain this text")
+    args = parser.parse_args()
+    args.program = os.path.join(os.path.abspath(args.build), "zarvesta")
+    if not os.access(args.program, os.X_OK):
+        sys.exit(f"{args.program} is missing: build it first")
+
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
+    processes = e2e.Processes()
+    root = tempfile.mkdtemp(prefix="zarvesta-find-e2e-")
+    started = time.monotonic()
+    try:
+        suite = FindSuite(args, processes, root)
+        suite.run()
+        passed = sum(1 for _, ok in suite.results if ok)
+        failed = len(suite.results) - passed
+        print(f"find end-to-end tests took {time.monotonic() - started:.0f} s")
+        if failed:
+            log = os.path.join(root, "program.log")
+            if os.path.exists(log):
+                print("The program's output:")
+                print(open(log, errors="replace").read()[-4000:])
+        print(f"find e2e: {passed} passed, {failed} failed")
+        return 1 if failed else 0
+    finally:
+        processes.stop_all()
+        if args.keep:
+            print(f"kept {root}")
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
