@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""End-to-end tests of the find box, the catalogue folder argument and the
-user's catalogue folder, in an X server with real key presses.
+"""End-to-end tests of the find box, the catalogue folder argument, the
+user's catalogue folder and a picture dropped on the preview, in an X server
+with real key presses and a drag source of the X drag-and-drop protocol.
 
 Uses the X session, the program and the wall of e2e.py; run it the same way
 (scripts/test-e2e does):
@@ -10,6 +11,7 @@ Uses the X session, the program and the wall of e2e.py; run it the same way
 
 import argparse
 import os
+import pathlib
 import re
 import shlex
 import shutil
@@ -236,6 +238,76 @@ class FindSuite(e2e.Suite):
         x, y, width, height = self.extents(control)
         return x + width // 2, y + height // 2
 
+    # A picture dropped on the preview
+
+    def start_drop(self):
+        self.drop_folder = os.path.join(self.root, "drop-catalogue")
+        self.drop_films = fixture.make_films(3)
+        write_catalogue(self.drop_folder, self.drop_films)
+        self.posters = os.path.join(self.drop_folder, "base", "posters")
+        self.posters_before = sorted(os.listdir(self.posters))
+        # A picture in a file manager's folder, twice a poster's size.
+        self.picture = os.path.join(self.root, "pictures", "new poster.jpg")
+        os.makedirs(os.path.dirname(self.picture), exist_ok=True)
+        fixture.solid_jpeg(self.picture, (200, 40, 40), size=(360, 500))
+        self.program = e2e.Program(self.desktop, self.args.program, self.drop_folder)
+        self.window_id = self.program.main_window()
+        self.frame = self.program.accessible()
+
+    def drag_picture(self, uris=None):
+        from xdnd import DragSource
+
+        preview = self.control("filler", "Постер фильма")
+        x, y = self.centre(preview)
+        source = DragSource(self.desktop.display)
+        try:
+            return source.drag(self.window_id, x, y, uris or [pathlib.Path(self.picture).as_uri()])
+        finally:
+            source.close()
+
+    def drop_without_editor_is_refused(self):
+        if self.drag_picture():
+            raise Failure("the preview took a drop while the editing panel was hidden")
+        time.sleep(0.5)  # an import would have written its file by now
+        if sorted(os.listdir(self.posters)) != self.posters_before:
+            raise Failure(f"a poster was written: {sorted(os.listdir(self.posters))}")
+        if self.text_of("text", "Постер") != "":
+            raise Failure("the poster name box changed")
+
+    def drop_with_editor_imports(self):
+        self.keys("ctrl+e")
+        opener = self.control("push button", "Открыть")
+        wait_until("Ctrl+E to show the editing panel", lambda: (is_showing(opener), "hidden"))
+        # Two files at once are refused.
+        other = pathlib.Path(self.picture).with_name("other.jpg")
+        shutil.copy(self.picture, other)
+        if self.drag_picture([pathlib.Path(self.picture).as_uri(), other.as_uri()]):
+            raise Failure("the preview took two files at once")
+        if not self.drag_picture():
+            raise Failure("the preview refused a JPEG file with the editing panel shown")
+
+        def new_posters():
+            added = sorted(set(os.listdir(self.posters)) - set(self.posters_before))
+            return bool(added), added
+
+        added = wait_until("the dropped picture's poster file", new_posters)
+        if len(added) != 1 or not re.fullmatch(r"[0-9a-z]{10}\.jpg", added[0]):
+            raise Failure(f"the drop wrote {added}, not one poster under a random name")
+        name = added[0][:-4]
+        from PIL import Image
+
+        with Image.open(os.path.join(self.posters, added[0])) as poster:
+            if poster.size != fixture.POSTER_SIZE:
+                raise Failure(f"the poster is {poster.size}, not {fixture.POSTER_SIZE}")
+            colour = poster.convert("RGB").getpixel((90, 125))
+            if not e2e.close(colour, (200, 40, 40)):
+                raise Failure(f"the poster shows {colour}, not the dropped picture's colour")
+        wait_until("the poster's name in the box",
+                   lambda: (self.text_of("text", "Постер") == name,
+                            self.text_of("text", "Постер")))
+        if not os.path.exists(self.picture):
+            raise Failure("the dropped file is gone: the drop was taken as a move")
+
     # The folder argument
 
     def folder_argument_opens_a_catalogue(self):
@@ -359,6 +431,18 @@ class FindSuite(e2e.Suite):
             self.program.end()
         else:
             self.skip_rest([name for name, _ in find_tests], "the program did not start")
+        drop_tests = [
+            ("a picture dropped on the preview without the editing panel is refused",
+             self.drop_without_editor_is_refused),
+            ("a JPEG dropped on the preview with the editing panel is imported as a poster",
+             self.drop_with_editor_imports),
+        ]
+        if self.test("the program starts on a catalogue to drop pictures on", self.start_drop):
+            for name, body in drop_tests:
+                self.test(name, body)
+            self.program.end()
+        else:
+            self.skip_rest([name for name, _ in drop_tests], "the program did not start")
         self.test("a folder argument opens the catalogue in it",
                   self.folder_argument_opens_a_catalogue)
         self.test("a bad argument exits with its message and no window",
@@ -368,8 +452,9 @@ class FindSuite(e2e.Suite):
                   self.menu_entry_opens_the_users_catalogue)
 
     def test(self, name, body):
-        # The find tests build on each other; --only still starts the program.
-        if self.args.only and self.args.only not in name and body != self.start_find:
+        # The tests of one program build on each other; --only still starts it.
+        starts = (self.start_find, self.start_drop)
+        if self.args.only and self.args.only not in name and body not in starts:
             return True
         started = time.monotonic()
         try:
