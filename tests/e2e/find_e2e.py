@@ -255,15 +255,17 @@ class FindSuite(e2e.Suite):
         self.frame = self.program.accessible()
 
     def drag_picture(self, uris=None):
+        # One source for all drags: the messages of one X connection arrive in
+        # order, so a drag's leave never overtakes the next drag's enter.
         from xdnd import DragSource
 
+        if self.drag_source is None:
+            self.drag_source = DragSource(self.desktop.display)
         preview = self.control("filler", "Постер фильма")
         x, y = self.centre(preview)
-        source = DragSource(self.desktop.display)
-        try:
-            return source.drag(self.window_id, x, y, uris or [pathlib.Path(self.picture).as_uri()])
-        finally:
-            source.close()
+        return self.drag_source.drag(
+            self.window_id, x, y, uris or [pathlib.Path(self.picture).as_uri()]
+        )
 
     def drop_without_editor_is_refused(self):
         if self.drag_picture():
@@ -437,10 +439,13 @@ class FindSuite(e2e.Suite):
             ("a JPEG dropped on the preview with the editing panel is imported as a poster",
              self.drop_with_editor_imports),
         ]
+        self.drag_source = None
         if self.test("the program starts on a catalogue to drop pictures on", self.start_drop):
             for name, body in drop_tests:
                 self.test(name, body)
             self.program.end()
+            if self.drag_source is not None:
+                self.drag_source.close()
         else:
             self.skip_rest([name for name, _ in drop_tests], "the program did not start")
         self.test("a folder argument opens the catalogue in it",

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A drag source speaking the X drag-and-drop protocol (XDND, version 5), as a
 file manager does: it offers text/uri-list to a top-level window, moves over
-one point of it, and drops there or leaves, answering the window's request for
-the data. python3-xlib (a Debian package) is its only need."""
+a few points around one place of it, and drops there or leaves, answering the
+window's requests for the data. python3-xlib (a Debian package) is its only
+need."""
 
 import select
 import time
@@ -22,7 +23,9 @@ class DragSource:
         self.display = display.Display(display_name)
         self.root = self.display.screen().root
         # The source's own window: it owns the selection and receives the replies.
-        self.window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.window = self.root.create_window(
+            0, 0, 1, 1, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask
+        )
         self.atoms = {
             name: self.display.intern_atom(name)
             for name in (
@@ -35,29 +38,44 @@ class DragSource:
         self.window.destroy()
         self.display.close()
 
-    def drag(self, target_id, x, y, uris, drop=True, timeout=10.0):
-        """Offers uris to the window target_id over the screen point (x, y).
-        Returns whether the target accepted the drag; with drop, drops it when
+    def drag(self, target_id, x, y, uris, drop=True, timeout=10.0, moves=6):
+        """Offers uris to the window target_id and moves over the screen points
+        (x, y), (x + 1, y), ... as a pointer would. Returns whether the target
+        accepted the drag at the last of them; with drop, drops it when
         accepted and returns once the target has taken the data and finished."""
         target = self.display.create_resource_object("window", target_id)
         aware = target.get_full_property(self.atoms["XdndAware"], X.AnyPropertyType)
         if aware is None:
             raise Refused(f"window {target_id:#x} takes no drops (no XdndAware)")
         data = "".join(uri + "\r\n" for uri in uris).encode()
-        self.window.set_selection_owner(self.atoms["XdndSelection"], X.CurrentTime)
+        # Real sources give the times of their pointer events; the target asks
+        # for the data with them.
+        now = self._server_time()
+        self.window.set_selection_owner(self.atoms["XdndSelection"], now)
         uri_list = self.atoms["text/uri-list"]
         self._send(target, "XdndEnter", [self.window.id, VERSION << 24, uri_list, 0, 0])
-        self._send(target, "XdndPosition",
-                   [self.window.id, 0, (x << 16) | y, X.CurrentTime, self.atoms["XdndActionCopy"]])
-        status = self._wait(lambda e: self._is(e, "XdndStatus"), timeout, data)
-        accepted = bool(status.data[1][1] & 1)
+        accepted = False
+        for step in range(moves):
+            self._send(target, "XdndPosition", [
+                self.window.id, 0, ((x + step) << 16) | y, now + step,
+                self.atoms["XdndActionCopy"],
+            ])
+            status = self._wait(lambda e: self._is(e, "XdndStatus"), timeout, data)
+            accepted = bool(status.data[1][1] & 1)
         if not (drop and accepted):
             self._send(target, "XdndLeave", [self.window.id, 0, 0, 0, 0])
             self.display.flush()
             return accepted
-        self._send(target, "XdndDrop", [self.window.id, 0, X.CurrentTime, 0, 0])
+        self._send(target, "XdndDrop", [self.window.id, 0, now + moves, 0, 0])
         self._wait(lambda e: self._is(e, "XdndFinished"), timeout, data)
         return True
+
+    def _server_time(self):
+        """The server's time now: the time of a property change on our window."""
+        self.window.change_property(self.atoms["XdndAware"], self.atoms["XdndAware"], 8, b"")
+        self.display.flush()
+        e = self._wait(lambda e: e.type == X.PropertyNotify, 5.0, b"")
+        return e.time
 
     def _is(self, e, name):
         return e.type == X.ClientMessage and e.client_type == self.atoms[name]
