@@ -83,11 +83,13 @@ QString CatalogueToolUsage() {
         "                               writes a catalogue of made-up films\n"
         "  help [COMMAND]               this text, or a command's own\n"
         "\n"
-        "\"zarvesta-catalogue COMMAND --help\" describes a command. Reading commands open\n"
-        "the files for reading only; writing commands save through the program's own\n"
-        "save and change nothing when anything fails.\n"
+        "\"zarvesta-catalogue COMMAND --help\" (or -h) describes a command. The reading\n"
+        "commands (info, check, export, compact --dry-run) open the files for reading\n"
+        "only; the writing commands save through the program's own save and change\n"
+        "nothing when anything fails.\n"
         "\n"
-        "Exit codes: 0 done, 1 problems found or the work failed, 2 bad usage.\n");
+        "Exit codes: 0 done, 1 problems found or the work failed, 2 bad usage (or a\n"
+        "FOLDER that demo refuses).\n");
 }
 
 int RunCatalogueTool(const QStringList& args, QTextStream& out, QTextStream& err,

@@ -128,7 +128,7 @@ QString CompactHelp() {
         "and gives each film the new number of its row; every other byte of every film\n"
         "stays, and every film shows the same description as before. It prints what it\n"
         "freed.\n"
-        "  --dry-run   only tells what would be freed; nothing is written\n"
+        "  --dry-run   only tells what would be freed; the files are only read\n"
         "\n"
         "Exit codes: 0 done, 1 the catalogue could not be read or saved (it is then as\n"
         "it was), 2 bad usage.\n");

@@ -90,7 +90,9 @@ QString InfoHelp() {
         "entries used, those the films reference and the room left, the poster files\n"
         "in FOLDER/base/posters, and whether the last film has a title and a poster\n"
         "name (the film list stops at the first film without a title, the poster wall\n"
-        "at the first without a poster name). The files are only read.\n");
+        "at the first without a poster name). The files are only read.\n"
+        "\n"
+        "Exit codes: 0 done, 1 the catalogue could not be read, 2 bad usage.\n");
 }
 
 int RunInfo(const QStringList& args, TToolIo& io) {
