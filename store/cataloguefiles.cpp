@@ -45,25 +45,6 @@ std::string PathIn(const QString& folder, const char* relative) {
     return QFile::encodeName(folder).toStdString() + "/" + relative;
 }
 
-// Closes a descriptor that an error path leaves open.
-class TOpenFile {
-public:
-    TOpenFile() = default;
-    TOpenFile(const TOpenFile&) = delete;
-    TOpenFile& operator=(const TOpenFile&) = delete;
-    ~TOpenFile() {
-        if (fd >= 0)
-            CloseFile(fd);
-    }
-    // Closes now and reports the failure.
-    int Close() {
-        const int err = CloseFile(fd);
-        fd = -1;
-        return err;
-    }
-    int fd = -1;
-};
-
 // --- the load ---
 
 void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAccess access) {

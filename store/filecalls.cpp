@@ -69,15 +69,31 @@ int OpenFile(const char* path, int flags, int& fd) {
             return errno;
     }
 }
+#endif
 
-void FillInfo(const struct stat& st, TFileInfo& info) {
+#ifdef _WIN32
+using TStat = struct _stat64;
+#else
+using TStat = struct stat;
+#endif
+
+// A stat call's outcome as the save needs it: the info, or the call's errno.
+int TakeInfo(int statResult, const TStat& st, TFileInfo& info) {
+    if (statResult != 0)
+        return errno;
+    info = TFileInfo{};
+#ifdef _WIN32
+    info.Regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    info.Size = static_cast<std::uint64_t>(st.st_size);
+#else
     info.Regular = S_ISREG(st.st_mode);
     info.Link = S_ISLNK(st.st_mode);
     info.Size = static_cast<std::uint64_t>(st.st_size);
     info.Device = static_cast<std::uint64_t>(st.st_dev);
     info.Inode = static_cast<std::uint64_t>(st.st_ino);
-}
 #endif
+    return 0;
+}
 
 } // namespace
 
@@ -170,42 +186,37 @@ int CloseFile(int fd) {
 #endif
 }
 
+TOpenFile::~TOpenFile() {
+    if (fd >= 0)
+        CloseFile(fd);
+}
+
+int TOpenFile::Close() {
+    const int err = CloseFile(fd);
+    fd = -1;
+    return err;
+}
+
 int FileInfo(int fd, TFileInfo& info) {
     TSystemCall call;
+    TStat st{};
 #ifdef _WIN32
-    struct _stat64 st {};
-    if (::_fstat64(fd, &st) != 0)
-        return errno;
-    info = TFileInfo{};
-    info.Regular = (st.st_mode & _S_IFMT) == _S_IFREG;
-    info.Size = static_cast<std::uint64_t>(st.st_size);
-    return 0;
+    const int result = ::_fstat64(fd, &st);
 #else
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return errno;
-    FillInfo(st, info);
-    return 0;
+    const int result = ::fstat(fd, &st);
 #endif
+    return TakeInfo(result, st, info);
 }
 
 int PathInfo(const char* path, TFileInfo& info) {
     TSystemCall call;
+    TStat st{};
 #ifdef _WIN32
-    struct _stat64 st {};
-    if (::_stat64(path, &st) != 0)
-        return errno;
-    info = TFileInfo{};
-    info.Regular = (st.st_mode & _S_IFMT) == _S_IFREG;
-    info.Size = static_cast<std::uint64_t>(st.st_size);
-    return 0;
+    const int result = ::_stat64(path, &st);
 #else
-    struct stat st {};
-    if (::lstat(path, &st) != 0)
-        return errno;
-    FillInfo(st, info);
-    return 0;
+    const int result = ::lstat(path, &st);
 #endif
+    return TakeInfo(result, st, info);
 }
 
 bool SameFile(const TFileInfo& a, const TFileInfo& b) {
@@ -314,17 +325,11 @@ int SyncFolder(const char* path) {
 #else
     // A folder this user may not read cannot be flushed by them; the
     // save goes on without it.
-    int fd = -1;
-    if (const int err = OpenFile(path, O_RDONLY | O_DIRECTORY, fd); err != 0)
+    TOpenFile folder;
+    if (const int err = OpenFile(path, O_RDONLY | O_DIRECTORY, folder.fd); err != 0)
         return err == EACCES ? 0 : err;
-    int err = 0;
-    {
-        TSystemCall call;
-        if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-            err = errno;
-    }
-    CloseFile(fd);
-    return err;
+    TSystemCall call;
+    return ::fsync(folder.fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
 #endif
 }
 

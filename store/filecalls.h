@@ -24,6 +24,18 @@ int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written);
 int SyncFile(int fd);
 int CloseFile(int fd);
 
+// Owns an open descriptor, so that an error path that returns early leaves
+// no file open; Close closes at once and reports the failure.
+class TOpenFile {
+public:
+    TOpenFile() = default;
+    TOpenFile(const TOpenFile&) = delete;
+    TOpenFile& operator=(const TOpenFile&) = delete;
+    ~TOpenFile();
+    int Close();
+    int fd = -1;
+};
+
 // What the save needs to know of a file.
 struct TFileInfo {
     bool Regular = false;

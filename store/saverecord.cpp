@@ -18,23 +18,6 @@ const char* const RecordHeading = "Zarvesta catalogue save 1";
 const char* const RecordEnd = "end";
 const char* const RecordNames[3] = {"records.dat", "recinds.dat", "memos.dat"};
 
-// Closes a descriptor that an error path leaves open.
-struct TDescriptor {
-    TDescriptor() = default;
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    ~TDescriptor() {
-        if (fd >= 0)
-            CloseFile(fd);
-    }
-    int Close() {
-        const int err = CloseFile(fd);
-        fd = -1;
-        return err;
-    }
-    int fd = -1;
-};
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -125,7 +108,7 @@ int SyncSaveFolders(const TSaveLayout& layout) {
 
 int WriteSaveRecord(const std::string& path, const TSaveRecord& record) {
     UnlinkFile(path.c_str());
-    TDescriptor output;
+    TOpenFile output;
     if (const int err = CreateTruncated(path.c_str(), output.fd); err != 0)
         return err;
     const std::string text = RecordText(record);
@@ -146,7 +129,7 @@ int WriteSaveRecord(const std::string& path, const TSaveRecord& record) {
 
 int ReadSaveRecord(const std::string& path, TRecordState& state, TSaveRecord& record) {
     state = TRecordState::Absent;
-    TDescriptor input;
+    TOpenFile input;
     if (const int err = OpenReadOnly(path.c_str(), input.fd); err != 0)
         return err == ENOENT || err == ENOTDIR ? 0 : err;
     // Anything longer than a record is no record of ours.
@@ -187,7 +170,7 @@ bool FileHolds(const std::string& path, std::uint64_t size, std::uint64_t hash) 
     TFileInfo info;
     if (PathInfo(path.c_str(), info) != 0 || !info.Regular || info.Size != size)
         return false;
-    TDescriptor input;
+    TOpenFile input;
     if (OpenReadOnly(path.c_str(), input.fd) != 0)
         return false;
     std::uint64_t gotSize = 0;
