@@ -9,11 +9,14 @@
 #include "toolinfo.h"
 #include "toolposter.h"
 
+#include "toolkit/core/exception.h"
+
 namespace {
 
 struct TSubcommand {
     const char* Name;
     QString (*Help)();
+    // Raises TArgumentError on bad usage and Exception when the work fails.
     int (*Run)(const QStringList& args, TToolIo& io);
 };
 
@@ -62,6 +65,22 @@ int RunHelp(const QStringList& args, TToolIo& io) {
     return ToolDone;
 }
 
+// The subcommand's help when its arguments ask for it, else its work: a bad
+// argument is refused with the help, an error of the work is its failure.
+int RunSubcommand(const TSubcommand& subcommand, const QStringList& args, TToolIo& io) {
+    if (AsksForHelp(args)) {
+        io.Out << subcommand.Help();
+        return ToolDone;
+    }
+    try {
+        return subcommand.Run(args, io);
+    } catch (const TArgumentError& error) {
+        return Refuse(io, error.Message, subcommand.Help());
+    } catch (const Exception& error) {
+        return ToolFailure(io, error.Message());
+    }
+}
+
 } // namespace
 
 QString CatalogueToolUsage() {
@@ -101,11 +120,7 @@ int RunCatalogueTool(const QStringList& args, QTextStream& out, QTextStream& err
     } else if (IsHelp(args.first())) {
         code = RunHelp(args, io);
     } else if (const TSubcommand* subcommand = FindSubcommand(args.first())) {
-        try {
-            code = subcommand->Run(args.mid(1), io);
-        } catch (const TArgumentError& error) {
-            code = Refuse(io, error.Message, subcommand->Help());
-        }
+        code = RunSubcommand(*subcommand, args.mid(1), io);
     } else {
         code = Refuse(io, QStringLiteral("unknown subcommand \"%1\"").arg(args.first()),
                       CatalogueToolUsage());

@@ -11,10 +11,6 @@ const TOptionSpec* FindOption(std::initializer_list<TOptionSpec> options, const 
     return nullptr;
 }
 
-bool IsHelp(const QString& arg) {
-    return arg == QStringLiteral("--help") || arg == QStringLiteral("-h");
-}
-
 // Takes the option at args[i] (moving i past a separate value).
 void TakeOption(TToolArguments& parsed, const QStringList& args, qsizetype& i,
                 std::initializer_list<TOptionSpec> options) {
@@ -43,17 +39,19 @@ void TakeOption(TToolArguments& parsed, const QStringList& args, qsizetype& i,
 
 } // namespace
 
+bool AsksForHelp(const QStringList& args) {
+    const qsizetype end = args.indexOf(QStringLiteral("--"));
+    for (qsizetype i = 0; i < (end < 0 ? args.size() : end); ++i) {
+        if (args[i] == QStringLiteral("--help") || args[i] == QStringLiteral("-h"))
+            return true;
+    }
+    return false;
+}
+
 TToolArguments ParseToolArguments(const QString& command, const QStringList& args,
                                   std::initializer_list<TOptionSpec> options,
                                   const QStringList& positional) {
     TToolArguments parsed;
-    const qsizetype end = args.indexOf(QStringLiteral("--"));
-    for (qsizetype i = 0; i < (end < 0 ? args.size() : end); ++i) {
-        if (IsHelp(args[i])) {
-            parsed.Help = true;
-            return parsed;
-        }
-    }
     bool onlyPositional = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];

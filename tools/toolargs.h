@@ -25,17 +25,20 @@ struct TToolArguments {
     QStringList Positional;
     QHash<QString, QString> Values;
     QSet<QString> Flags;
-    bool Help = false; // --help or -h: nothing else was checked
 
     bool Has(const QString& name) const { return Values.contains(name) || Flags.contains(name); }
     QString Value(const QString& name) const { return Values.value(name); }
 };
 
-// Parses the arguments after the subcommand's name. `positional` names the
-// positional arguments the subcommand needs, all of them ("FOLDER", "FILE"); an
-// argument after "--" is positional even when it starts with a dash. Raises
-// TArgumentError for an unknown option, one given twice, a missing value, a
-// missing, empty or extra positional argument.
+// Whether the arguments after a subcommand's name ask for its help: "--help"
+// or "-h" before any "--", whatever else is there.
+bool AsksForHelp(const QStringList& args);
+
+// Parses the arguments after the subcommand's name, once AsksForHelp is
+// false. `positional` names the positional arguments the subcommand needs, all
+// of them ("FOLDER", "FILE"); an argument after "--" is positional even when it
+// starts with a dash. Raises TArgumentError for an unknown option, one given
+// twice, a missing value, a missing, empty or extra positional argument.
 TToolArguments ParseToolArguments(const QString& command, const QStringList& args,
                                   std::initializer_list<TOptionSpec> options,
                                   const QStringList& positional);

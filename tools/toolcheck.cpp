@@ -312,16 +312,8 @@ QString CheckHelp() {
 
 int RunCheck(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed = ParseToolArguments(QStringLiteral("check"), args, {}, {"FOLDER"});
-    if (parsed.Help) {
-        io.Out << CheckHelp();
-        return ToolDone;
-    }
     const QString& folder = parsed.Positional[0];
-    try {
-        LoadForReading(folder);
-    } catch (const Exception& error) {
-        return ToolFailure(io, error.Message());
-    }
+    LoadForReading(folder);
     std::vector<TProblem> problems;
     {
         TProgress progress(io, QStringLiteral("Checking poster files"), NamedPosterFiles(folder));

@@ -6,7 +6,6 @@
 #include "toolreferences.h"
 
 #include "store/tables.h"
-#include "toolkit/core/exception.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -137,23 +136,15 @@ QString CompactHelp() {
 int RunCompact(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed =
         ParseToolArguments(QStringLiteral("compact"), args, {{"--dry-run", false}}, {"FOLDER"});
-    if (parsed.Help) {
-        io.Out << CompactHelp();
-        return ToolDone;
-    }
     const QString& folder = parsed.Positional[0];
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
-    try {
-        if (dryRun)
-            LoadForReading(folder);
-        else
-            LoadForWriting(folder);
-        const TCompactCounts counts = CompactDescriptions(dryRun);
-        if (!dryRun && counts.Changes)
-            SaveCatalogueTo(folder);
-        io.Out << FormatCompact(counts, dryRun);
-    } catch (const Exception& error) {
-        return ToolFailure(io, error.Message());
-    }
+    if (dryRun)
+        LoadForReading(folder);
+    else
+        LoadForWriting(folder);
+    const TCompactCounts counts = CompactDescriptions(dryRun);
+    if (!dryRun && counts.Changes)
+        SaveCatalogueTo(folder);
+    io.Out << FormatCompact(counts, dryRun);
     return ToolDone;
 }

@@ -6,7 +6,6 @@
 #include "toolargs.h"
 
 #include "store/tables.h"
-#include "toolkit/core/exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,10 +70,6 @@ QString DemoHelp() {
 int RunDemo(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed = ParseToolArguments(
         QStringLiteral("demo"), args, {{"--films", true}, {"--seed", true}}, {"FOLDER"});
-    if (parsed.Help) {
-        io.Out << DemoHelp();
-        return ToolDone;
-    }
     const QString& folder = parsed.Positional[0];
     const int films = FilmCount(parsed);
     const std::uint64_t seed = Seed(parsed);
@@ -84,11 +79,7 @@ int RunDemo(const QStringList& args, TToolIo& io) {
                             .arg(QDir::toNativeSeparators(QFileInfo(existing).absoluteFilePath())));
         return ToolRefused;
     }
-    try {
-        WriteDemoCatalogue(folder, films, seed);
-    } catch (const Exception& error) {
-        return ToolFailure(io, error.Message());
-    }
+    WriteDemoCatalogue(folder, films, seed);
     const QString base = QDir(QFileInfo(folder).absoluteFilePath()).filePath("base");
     io.Out << "Wrote a demo catalogue of " << films << (films == 1 ? " film" : " films")
            << " (seed " << seed << ") to " << QDir::toNativeSeparators(base) << '\n'

@@ -80,22 +80,14 @@ QString ExportHelp() {
 int RunExport(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed = ParseToolArguments(
         QStringLiteral("export"), args, {{"--format", true}, {"-o", true}}, {"FOLDER"});
-    if (parsed.Help) {
-        io.Out << ExportHelp();
-        return ToolDone;
-    }
     const TExportFormat format = FormatOf(parsed);
     if (parsed.Has(QStringLiteral("-o")) && parsed.Value(QStringLiteral("-o")).isEmpty())
         throw TArgumentError{QStringLiteral("the file name of -o is empty")};
-    try {
-        LoadForReading(parsed.Positional[0]);
-        const QByteArray text = ExportFilms(format);
-        if (parsed.Has(QStringLiteral("-o")))
-            WriteOutput(parsed.Value(QStringLiteral("-o")), text);
-        else
-            io.Out << QString::fromUtf8(text);
-    } catch (const Exception& error) {
-        return ToolFailure(io, error.Message());
-    }
+    LoadForReading(parsed.Positional[0]);
+    const QByteArray text = ExportFilms(format);
+    if (parsed.Has(QStringLiteral("-o")))
+        WriteOutput(parsed.Value(QStringLiteral("-o")), text);
+    else
+        io.Out << QString::fromUtf8(text);
     return ToolDone;
 }

@@ -370,10 +370,6 @@ int RunImport(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed = ParseToolArguments(
         QStringLiteral("import"), args,
         {{"--posters", true}, {"--replace", false}, {"--truncate", false}}, {"FOLDER", "FILE"});
-    if (parsed.Help) {
-        io.Out << ImportHelp();
-        return ToolDone;
-    }
     const QString& file = parsed.Positional[1];
     TImportOptions options;
     options.Replace = parsed.Has(QStringLiteral("--replace"));

@@ -7,7 +7,6 @@
 #include "toolreferences.h"
 
 #include "store/tables.h"
-#include "toolkit/core/exception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,16 +96,8 @@ QString InfoHelp() {
 
 int RunInfo(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed = ParseToolArguments(QStringLiteral("info"), args, {}, {"FOLDER"});
-    if (parsed.Help) {
-        io.Out << InfoHelp();
-        return ToolDone;
-    }
     const QString& folder = parsed.Positional[0];
-    try {
-        LoadForReading(folder);
-    } catch (const Exception& error) {
-        return ToolFailure(io, error.Message());
-    }
+    LoadForReading(folder);
     io.Out << FormatInfo(folder, GatherInfo(folder));
     return ToolDone;
 }

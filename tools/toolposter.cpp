@@ -53,25 +53,16 @@ QString PosterHelp() {
 int RunPoster(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed =
         ParseToolArguments(QStringLiteral("poster"), args, {}, {"FOLDER", "FILM", "IMAGE"});
-    if (parsed.Help) {
-        io.Out << PosterHelp();
-        return ToolDone;
-    }
     bool ok = false;
     const int film = parsed.Positional[1].toInt(&ok);
     if (!ok || film < 1)
         throw TArgumentError{
             QStringLiteral("FILM must be a film's number, not \"%1\"").arg(parsed.Positional[1])};
     const QString& folder = parsed.Positional[0];
-    try {
-        LoadForWriting(folder);
-        const QString name = GivePoster(folder, film, parsed.Positional[2]);
-        io.Out << QStringLiteral("Film %1 has the poster \"%2\": %3\n")
-                      .arg(film)
-                      .arg(name,
-                           QDir::toNativeSeparators(*PosterFileOf(folder, StringToAnsi(name))));
-    } catch (const Exception& error) {
-        return ToolFailure(io, error.Message());
-    }
+    LoadForWriting(folder);
+    const QString name = GivePoster(folder, film, parsed.Positional[2]);
+    io.Out << QStringLiteral("Film %1 has the poster \"%2\": %3\n")
+                  .arg(film)
+                  .arg(name, QDir::toNativeSeparators(*PosterFileOf(folder, StringToAnsi(name))));
     return ToolDone;
 }
