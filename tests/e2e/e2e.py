@@ -582,6 +582,74 @@ class Mouse:
         self.desktop.xdotool("click", button)
 
 
+# Running a suite -------------------------------------------------------------
+
+
+def run_test(results, name, body):
+    """Runs one test, prints its PASS or FAIL line and adds (name, passed) to
+    results; returns whether it passed."""
+    started = time.monotonic()
+    try:
+        body()
+    except Failure as failure:
+        results.append((name, False))
+        print(f"FAIL {name}: {failure}", flush=True)
+        return False
+    except Exception:
+        results.append((name, False))
+        print(f"FAIL {name}: unexpected error\n{traceback.format_exc()}", flush=True)
+        return False
+    results.append((name, True))
+    print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
+    return True
+
+
+def in_session(args, prefix, body):
+    """Returns body(processes, root) for a fresh temporary folder root named
+    with prefix; every process started is ended on the way out, also on a stop
+    from outside, and the folder goes unless --keep."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
+    processes = Processes()
+    root = tempfile.mkdtemp(prefix=prefix)
+    try:
+        return body(processes, root)
+    finally:
+        processes.stop_all()
+        if args.keep:
+            print(f"kept {root}")
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+def run_suite(args, prefix, label, make_suite, timed=None):
+    """The main of a suite script: runs the suite that make_suite(processes,
+    root) builds (None when it could not be built and said why), prints how
+    long it took ("TIMED took N s") when timed is given, the program's output
+    when a test failed, and "LABEL: N passed, N failed"; returns the exit
+    status; CI reads the closing line."""
+
+    def body(processes, root):
+        started = time.monotonic()
+        suite = make_suite(processes, root)
+        if suite is None:
+            return 1
+        suite.run()
+        passed = sum(1 for _, ok in suite.results if ok)
+        failed = len(suite.results) - passed
+        if timed:
+            print(f"{timed} took {time.monotonic() - started:.0f} s")
+        if failed:
+            log = os.path.join(root, "program.log")
+            if os.path.exists(log):
+                print("The program's output:")
+                print(open(log, errors="replace").read()[-4000:])
+        print(f"{label}: {passed} passed, {failed} failed")
+        return 1 if failed else 0
+
+    return in_session(args, prefix, body)
+
+
 # The tests -------------------------------------------------------------------
 
 FILM_COUNT = 62  # 12 full columns and 2 films more: wider than the panel
@@ -598,20 +666,7 @@ class Suite:
     def test(self, name, body):
         if self.args.only and self.args.only not in name and body != self.start_main:
             return True
-        started = time.monotonic()
-        try:
-            body()
-        except Failure as failure:
-            self.results.append((name, False))
-            print(f"FAIL {name}: {failure}", flush=True)
-            return False
-        except Exception:
-            self.results.append((name, False))
-            print(f"FAIL {name}: unexpected error\n{traceback.format_exc()}", flush=True)
-            return False
-        self.results.append((name, True))
-        print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
-        return True
+        return run_test(self.results, name, body)
 
     def skip_rest(self, names, reason):
         for name in names:
@@ -1081,34 +1136,16 @@ def main():
         if not os.access(binary, os.X_OK):
             sys.exit(f"{binary} is missing: build it first")
 
-    # A stop from outside still ends every process started here.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
-    processes = Processes()
-    root = tempfile.mkdtemp(prefix="zarvesta-e2e-")
-    started = time.monotonic()
-    try:
-        if args.screenshot:
-            screenshot(args, processes, root)
-            return 0
-        suite = Suite(args, processes, root)
-        suite.run()
-        passed = sum(1 for _, ok in suite.results if ok)
-        failed = len(suite.results) - passed
-        print(f"end-to-end tests took {time.monotonic() - started:.0f} s")
-        if failed:
-            log = os.path.join(root, "program.log")
-            if os.path.exists(log):
-                print("The program's output:")
-                print(open(log, errors="replace").read()[-4000:])
-        print(f"e2e: {passed} passed, {failed} failed")
-        return 1 if failed else 0
-    finally:
-        processes.stop_all()
-        if args.keep:
-            print(f"kept {root}")
-        else:
-            shutil.rmtree(root, ignore_errors=True)
+    if args.screenshot:
+        in_session(args, "zarvesta-e2e-", lambda processes, root: screenshot(args, processes, root))
+        return 0
+    return run_suite(
+        args,
+        "zarvesta-e2e-",
+        "e2e",
+        lambda processes, root: Suite(args, processes, root),
+        timed="end-to-end tests",
+    )
 
 
 if __name__ == "__main__":

@@ -15,12 +15,9 @@ import pathlib
 import re
 import shlex
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -461,20 +458,7 @@ class FindSuite(e2e.Suite):
         starts = (self.start_find, self.start_drop)
         if self.args.only and self.args.only not in name and body not in starts:
             return True
-        started = time.monotonic()
-        try:
-            body()
-        except Failure as failure:
-            self.results.append((name, False))
-            print(f"FAIL {name}: {failure}", flush=True)
-            return False
-        except Exception:
-            self.results.append((name, False))
-            print(f"FAIL {name}: unexpected error\n{traceback.format_exc()}", flush=True)
-            return False
-        self.results.append((name, True))
-        print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
-        return True
+        return e2e.run_test(self.results, name, body)
 
 
 def focused():
@@ -493,30 +477,13 @@ def main():
     if not os.access(args.program, os.X_OK):
         sys.exit(f"{args.program} is missing: build it first")
 
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
-    processes = e2e.Processes()
-    root = tempfile.mkdtemp(prefix="zarvesta-find-e2e-")
-    started = time.monotonic()
-    try:
-        suite = FindSuite(args, processes, root)
-        suite.run()
-        passed = sum(1 for _, ok in suite.results if ok)
-        failed = len(suite.results) - passed
-        print(f"find end-to-end tests took {time.monotonic() - started:.0f} s")
-        if failed:
-            log = os.path.join(root, "program.log")
-            if os.path.exists(log):
-                print("The program's output:")
-                print(open(log, errors="replace").read()[-4000:])
-        print(f"find e2e: {passed} passed, {failed} failed")
-        return 1 if failed else 0
-    finally:
-        processes.stop_all()
-        if args.keep:
-            print(f"kept {root}")
-        else:
-            shutil.rmtree(root, ignore_errors=True)
+    return e2e.run_suite(
+        args,
+        "zarvesta-find-e2e-",
+        "find e2e",
+        lambda processes, root: FindSuite(args, processes, root),
+        timed="find end-to-end tests",
+    )
 
 
 if __name__ == "__main__":

@@ -15,11 +15,7 @@ import argparse
 import os
 import re
 import shutil
-import signal
 import sys
-import tempfile
-import time
-import traceback
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -108,19 +104,7 @@ class Placement:
         self.results = []
 
     def test(self, name, body):
-        started = time.monotonic()
-        try:
-            body()
-        except Failure as failure:
-            self.results.append(False)
-            print(f"FAIL {name}: {failure}", flush=True)
-            return
-        except Exception:
-            self.results.append(False)
-            print(f"FAIL {name}: unexpected error\n{traceback.format_exc()}", flush=True)
-            return
-        self.results.append(True)
-        print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
+        e2e.run_test(self.results, name, body)
 
     def main_frame(self):
         return self.screen.frame(self.main)
@@ -197,32 +181,14 @@ def main():
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing (Debian package {tool})")
 
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
-    processes = e2e.Processes()
-    root = tempfile.mkdtemp(prefix="zarvesta-placement-")
-    try:
+    def placement(processes, root):
         try:
-            suite = Placement(args, processes, root)
+            return Placement(args, processes, root)
         except Failure as failure:
             print(f"FAIL the program under a window manager: {failure}", flush=True)
-            return 1
-        suite.run()
-        passed = sum(suite.results)
-        failed = len(suite.results) - passed
-        if failed:
-            log = os.path.join(root, "program.log")
-            if os.path.exists(log):
-                print("The program's output:")
-                print(open(log, errors="replace").read()[-4000:])
-        print(f"placement: {passed} passed, {failed} failed")
-        return 1 if failed else 0
-    finally:
-        processes.stop_all()
-        if args.keep:
-            print(f"kept {root}")
-        else:
-            shutil.rmtree(root, ignore_errors=True)
+            return None
+
+    return e2e.run_suite(args, "zarvesta-placement-", "placement", placement)
 
 
 if __name__ == "__main__":
