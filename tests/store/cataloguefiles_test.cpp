@@ -86,13 +86,7 @@ protected:
     // Changes every table after the old catalogue is loaded.
     void ChangeTables() {
         AssignText(Films[2].Title, "changed");
-        AssignText(Films[NextFilm].Title, "new film");
-        Films[NextFilm].DescriptionRow = NextDescriptionRow;
-        DescriptionRows[NextDescriptionRow].Lines[0] = NextDescriptionLine;
-        AssignText(DescriptionLines[NextDescriptionLine], "new line");
-        ++NextFilm;
-        ++NextDescriptionRow;
-        ++NextDescriptionLine;
+        AppendFilm("new film", "new line");
     }
 
     void ExpectFilesHoldTables() const {

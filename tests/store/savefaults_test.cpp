@@ -149,6 +149,14 @@ protected:
     }
     void TearDown() override { ResetCatalogue(); }
 
+    // For each case of a loop: a base folder that holds the old catalogue and
+    // nothing else.
+    void WriteOldCatalogueAfresh() {
+        QDir("base").removeRecursively();
+        work.MakeFolder("base");
+        WriteOldCatalogue();
+    }
+
     WorkFolder work;
 };
 
@@ -244,9 +252,7 @@ TEST_F(SaveFaults, TemporaryFileThatCannotBeCreated) {
     for (const char* temporary :
          {"base/records.dat.tmp", "base/recinds.dat.tmp", "base/memos.dat.tmp"}) {
         SCOPED_TRACE(temporary);
-        QDir("base").removeRecursively();
-        work.MakeFolder("base");
-        WriteOldCatalogue();
+        WriteOldCatalogueAfresh();
         ResetCatalogue();
         ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
         AssignText(Films[1].Title, "changed");
@@ -345,9 +351,7 @@ TEST_F(SaveFaults, AFileThisUserMayNotGiveAwayIsNotReplaced) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir("base").removeRecursively();
-        work.MakeFolder("base");
-        WriteOldCatalogue();
+        WriteOldCatalogueAfresh();
         chmod(QFile::encodeName(work.Path()).constData(), 0755);
         chmod("base", 0777);
         for (int i = 0; i < 3; ++i) {
@@ -412,9 +416,7 @@ TEST_F(SaveFaults, NoPlainFileInACatalogueFilesPlaceFailsTheSaveAtOnce) {
     } cases[] = {{"a FIFO", 1}, {"a device", 2}, {"a socket", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir("base").removeRecursively();
-        work.MakeFolder("base");
-        WriteOldCatalogue();
+        WriteOldCatalogueAfresh();
         ResetCatalogue();
         ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
         AssignText(Films[1].Title, "changed");

@@ -130,14 +130,7 @@ TCatalogueBytes UsedTables() {
 
 // One more film stored after the kill, saved and loaded again: "ok" or what went wrong.
 QString StoreAndSaveAgain(const QString& folder) {
-    const std::uint16_t slot = NextFilm;
-    AssignText(Films[slot].Title, "after the kill");
-    Films[slot].DescriptionRow = NextDescriptionRow;
-    DescriptionRows[NextDescriptionRow].Lines[0] = NextDescriptionLine;
-    AssignText(DescriptionLines[NextDescriptionLine], "a line after the kill");
-    ++NextFilm;
-    ++NextDescriptionRow;
-    ++NextDescriptionLine;
+    AppendFilm("after the kill", "a line after the kill");
     const TCatalogueBytes stored = UsedTables();
     try {
         SaveCatalogue(folder);

@@ -32,6 +32,16 @@ QString Outcome(const std::function<void()>& action) {
     }
 }
 
+void AppendFilm(const char* title, const char* line) {
+    AssignText(Films[NextFilm].Title, title);
+    Films[NextFilm].DescriptionRow = NextDescriptionRow;
+    DescriptionRows[NextDescriptionRow].Lines[0] = NextDescriptionLine;
+    AssignText(DescriptionLines[NextDescriptionLine], line);
+    ++NextFilm;
+    ++NextDescriptionRow;
+    ++NextDescriptionLine;
+}
+
 QString Counters() {
     return QStringLiteral("%1 %2 %3")
         .arg(NextFilm)

@@ -17,6 +17,9 @@ QByteArray PatternEntries(int entrySize, int count, int seed = 0);
 // "ok", or "<code>: <message>" of the EInOutError that the action raised.
 QString Outcome(const std::function<void()>& action);
 
+// Adds a film after the last one, with a fresh description row of one new line.
+void AppendFilm(const char* title, const char* line);
+
 // The counters as "NextFilm NextDescriptionRow NextDescriptionLine".
 QString Counters();
 
