@@ -124,12 +124,9 @@ void CheckDescription(int n, TDescriptionUses& uses, std::vector<TProblem>& prob
         return; // its lines were checked with the first film
     }
     uses.Rows.insert(rowNumber, n);
+    // A row of 32 numbers without an ending 0 is a full description, which the
+    // window's store writes itself: readers stop after the 32nd line.
     const TFilmDescription description = DescriptionOf(Films[n]);
-    if (!description.Ended)
-        problems.push_back({n, QStringLiteral("description row %1 has no ending 0 within its %2 "
-                                              "numbers")
-                                   .arg(rowNumber)
-                                   .arg(LinesPerDescription)});
     for (std::size_t j = 0; j < description.Lines.size(); ++j)
         CheckDescriptionLine(n, int(j) + 1, description.Lines[j], uses, problems);
 }
@@ -299,12 +296,11 @@ QString CheckHelp() {
         "Checks the catalogue in FOLDER/base and prints every problem an author or a\n"
         "reader would meet, one line each with the film's number: a length byte above\n"
         "its field; description rows or lines outside their tables or shared by two\n"
-        "films; a description row without an ending 0 within its 32 numbers; films the\n"
-        "film list never shows (from the first film without a title) or the poster wall\n"
-        "never shows (from the first film without a poster name); poster names the wall\n"
-        "refuses; missing poster files, poster files that do not decode or are not\n"
-        "180 x 250 pixels, poster files no film names; hashes that are not 40\n"
-        "hexadecimal characters. The files are only read.\n"
+        "films; films the film list never shows (from the first film without a title)\n"
+        "or the poster wall never shows (from the first film without a poster name);\n"
+        "poster names the wall refuses; missing poster files, poster files that do not\n"
+        "decode or are not 180 x 250 pixels, poster files no film names; hashes that\n"
+        "are not 40 hexadecimal characters. The files are only read.\n"
         "\n"
         "Exit codes: 0 no problem, 1 problems found (or the catalogue could not be read),\n"
         "2 bad usage.\n");

@@ -19,12 +19,9 @@ TFilmDescription DescriptionOf(const TFilmRecord& film) {
         return description;
     description.Row = film.DescriptionRow;
     const TDescriptionRow& row = DescriptionRowEntry(film.DescriptionRow);
-    description.Ended = false;
     for (const std::uint16_t line : row.Lines) {
-        if (line == 0) {
-            description.Ended = true;
+        if (line == 0)
             break;
-        }
         description.Lines.push_back(line);
     }
     return description;

@@ -14,7 +14,6 @@
 struct TFilmDescription {
     unsigned Row = 0;
     std::vector<std::uint16_t> Lines;
-    bool Ended = true; // the row has a 0 within its 32 numbers
 };
 
 TFilmDescription DescriptionOf(const TFilmRecord& film);

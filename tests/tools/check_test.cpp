@@ -104,14 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
                 InTables([] { DescriptionRows[1].Lines[1] = 1; }),
                 {"film 1: description line 2 (line 1) is shared with its own description line "
                  "1"}},
-        TDamage{"RowWithoutEndingZero",
-                InTables([] {
-                    for (int j = 0; j < LinesPerDescription; ++j) {
-                        AssignText(DescriptionLines[NextDescriptionLine], "line");
-                        DescriptionRows[2].Lines[j] = NextDescriptionLine++;
-                    }
-                }),
-                {"film 2: description row 2 has no ending 0 within its 32 numbers"}},
         TDamage{"FilmsFromAnEmptyTitleOn",
                 InTables([] { Films[2].Title.Length = 0; }),
                 {"film 2: no title: the film list ends before this film",
@@ -182,6 +174,22 @@ TEST(Check, GoodCatalogueHasNoProblem) {
     EXPECT_EQ(run.Code, ToolDone) << run.Out.toStdString() << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_TRUE(run.Err.isEmpty());
+}
+
+// A description of 32 lines fills its row with no ending 0, as the window's
+// store writes it; readers stop after the 32nd line, so it is no problem.
+TEST(Check, FullDescriptionRowIsNoProblem) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.Path());
+    ChangeTables(work, [] {
+        for (int j = 0; j < LinesPerDescription; ++j) {
+            AssignText(DescriptionLines[NextDescriptionLine], "line");
+            DescriptionRows[2].Lines[j] = NextDescriptionLine++;
+        }
+    });
+    const TToolRun run = RunTool({"check", work.Path()});
+    EXPECT_EQ(run.Code, ToolDone) << run.Out.toStdString() << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
 }
 
 // Progress goes to a terminal only: a redirected standard error gets the
