@@ -1,18 +1,8 @@
 #include "dragpick.h"
 
+#include "mainwindow/walllayout.h"
+
 #include <algorithm>
-#include <limits>
-
-namespace {
-
-// Pointer coordinates are small in practice; extreme ones saturate instead of
-// overflowing.
-int32_t Saturate(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-} // namespace
 
 int32_t ClampScrollOffset(int64_t offset, int32_t maxScroll) {
     if (offset < 0)
@@ -35,7 +25,7 @@ std::optional<uint16_t> FilmAtPoint(int32_t x, int32_t y, uint16_t cellWidth, ui
 }
 
 void PressWall(TDragState& state, int32_t imageLeft, int32_t x, int32_t y) {
-    state.ScrollOffset = Saturate(-int64_t{imageLeft});
+    state.ScrollOffset = ClampToInt32(-int64_t{imageLeft});
     state.Dragging = true;
     state.PressX = x;
     state.PressY = y;
@@ -44,7 +34,7 @@ void PressWall(TDragState& state, int32_t imageLeft, int32_t x, int32_t y) {
 TWallMove DragWall(TDragState& state, int32_t x, int32_t maxScroll) {
     if (!state.Dragging || state.PressX == 0)
         return {};
-    state.DragDelta = Saturate(int64_t{state.PressX} - x);
+    state.DragDelta = ClampToInt32(int64_t{state.PressX} - x);
     if (state.DragDelta % 4 != 0)
         return {};
     state.ScrollOffset =
@@ -61,7 +51,7 @@ std::optional<uint16_t> ReleaseWall(TDragState& state, int32_t x, int32_t y, uin
 }
 
 void FinishRelease(TDragState& state, int32_t x, int32_t maxScroll) {
-    state.DragDelta = Saturate(int64_t{state.PressX} - x);
+    state.DragDelta = ClampToInt32(int64_t{state.PressX} - x);
     state.ScrollOffset =
         ClampScrollOffset(int64_t{state.ScrollOffset} + state.DragDelta, maxScroll);
 }

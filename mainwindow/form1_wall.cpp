@@ -2,7 +2,6 @@
 
 #include "mainwindow/posterdecoding.h"
 #include "mainwindow/walllayout.h"
-#include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
@@ -27,27 +26,13 @@ void TForm1::DrawPosterWall(uint16_t rows) {
     const TWallLayout layout =
         ComputeWallLayout(rows, Panel7->width(), Panel7->height(), NextFilm, Image1->width());
 
-    // The walk of the slots: a missing file leaves its cell black and uses up
-    // its slot; the first film without a poster name ends the posters.
+    const std::vector<TWallPoster> posters = WallPosters(
+        layout, MaxFilms, [](uint16_t slot) { return TextOf(Films[slot].PosterName); },
+        CatalogueFolder);
     std::vector<TPosterJob> jobs;
-    std::vector<TRect> cells;
-    uint16_t slot = 1;
-    for (int c = 0; c < layout.Columns; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            if (slot > MaxFilms)
-                goto walked;
-            const QByteArrayView name = TextOf(Films[slot].PosterName);
-            if (name.isEmpty())
-                goto walked;
-            if (const std::optional<QString> path = PosterPath(name, CatalogueFolder)) {
-                const TWallRect cell = PosterRect(c, r, layout.CellWidth, layout.CellHeight);
-                jobs.push_back({*path, cell.Right - cell.Left, cell.Bottom - cell.Top});
-                cells.push_back({cell.Left, cell.Top, cell.Right, cell.Bottom});
-            }
-            ++slot;
-        }
-    }
-walked:
+    jobs.reserve(posters.size());
+    for (const TWallPoster& poster : posters)
+        jobs.push_back({poster.Path, poster.Cell.Width(), poster.Cell.Height()});
     // The posters are decoded ahead on a pool, which starts on them while this
     // thread paints the background, and are composed here in slot order through
     // the one work bitmap that carries over from poster to poster. A poster
@@ -68,7 +53,7 @@ walked:
     const auto compose = [&](std::size_t i, TDecodedPoster& poster) {
         if (poster.Missing)
             return;
-        const TRect& cell = cells[i];
+        const TRect& cell = posters[i].Cell;
         if (!poster.Cell.isNull()) {
             work.Image() = poster.Part;
             wall.Draw(cell.Left, cell.Top, poster.Cell);

@@ -2,8 +2,10 @@
 
 #include "toolkit/core/files.h"
 #include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/jpegcodec.h"
 #include "toolkit/graphics/jpegimage.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #ifdef __GLIBC__
@@ -17,22 +19,139 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
 std::atomic<bool> poolEnabled{true};
 
-TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight) {
+// The memory that the decodings of one drawing hold at once, on all threads
+// together: what a single picture may take when drawn one by one (a file of
+// the largest size and libjpeg's whole limit) and a little for the posters
+// decoded beside it.
+constexpr qint64 kBudgetSlack = 64LL * 1024 * 1024;
+constexpr qint64 kDrawingBudget = kJPEGMaxFileBytes + kJPEGMaxMemory + kBudgetSlack;
+
+// The budget of one drawing. A thread waits for its share only while it holds
+// none, so the threads that hold shares always finish and give them back.
+class TMemoryBudget {
+public:
+    explicit TMemoryBudget(qint64 total) : total_(total), free_(total) {}
+
+    qint64 Total() const { return total_; }
+
+    // Waits until the bytes are free and takes them.
+    void Take(qint64 bytes) {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [&] { return bytes <= free_; });
+        free_ -= bytes;
+    }
+
+    bool TryTake(qint64 bytes) {
+        std::lock_guard lock(mutex_);
+        if (bytes > free_)
+            return false;
+        free_ -= bytes;
+        return true;
+    }
+
+    void Give(qint64 bytes) {
+        if (bytes == 0)
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            free_ += bytes;
+        }
+        freed_.notify_all();
+    }
+
+private:
+    const qint64 total_;
+    qint64 free_;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+};
+
+// The share of the budget that one decoding holds, given back on every way out.
+class TShare {
+public:
+    explicit TShare(TMemoryBudget& budget) : budget_(budget) {}
+    TShare(const TShare&) = delete;
+    TShare& operator=(const TShare&) = delete;
+    ~TShare() { budget_.Give(held_); }
+
+    // Holds at least `bytes` (at most the whole budget, which a picture then
+    // has to itself): what is held is given back first, then the whole is
+    // waited for.
+    void WaitFor(qint64 bytes) {
+        bytes = std::min(bytes, budget_.Total());
+        if (bytes <= held_)
+            return;
+        budget_.Give(std::exchange(held_, 0));
+        budget_.Take(bytes);
+        held_ = bytes;
+    }
+
+    // Holds at least `bytes` if that much is free now; never waits.
+    bool GrowTo(qint64 bytes) {
+        bytes = std::min(bytes, budget_.Total());
+        if (bytes <= held_)
+            return true;
+        if (!budget_.TryTake(bytes - held_))
+            return false;
+        held_ = bytes;
+        return true;
+    }
+
+private:
+    TMemoryBudget& budget_;
+    qint64 held_ = 0;
+};
+
+// Loads the file within the share: first for the file's size as it stands,
+// then for what its header says the decoding takes. A share that cannot grow
+// at once is given back and the whole waited for, and the file read again.
+void LoadWithin(TShare& share, const QString& path, qint64 extra, TJPEGImage& picture) {
+    // A larger file is refused before it is read.
+    qint64 wanted = std::min(QFileInfo(path).size(), kJPEGMaxFileBytes) + extra;
+    for (;;) {
+        share.WaitFor(wanted);
+        picture.LoadFromFile(path);
+        wanted = picture.DecodingBytes() + extra;
+        if (share.GrowTo(wanted))
+            return;
+        picture = TJPEGImage();
+    }
+}
+
+// Whether the worker stretches the poster into its cell: when the part fills
+// the work bitmap and the cell is no larger than it, so that a finished poster
+// waiting for its turn holds little.
+bool StretchedAhead(const TPosterJob& job, const QImage& part, int maxWidth, int maxHeight) {
+    return part.width() == maxWidth && part.height() == maxHeight && job.CellWidth > 0 &&
+           job.CellHeight > 0 &&
+           qint64(job.CellWidth) * job.CellHeight <= qint64(maxWidth) * maxHeight;
+}
+
+// Decodes one poster as the one-by-one drawing does; with a budget, the file
+// and the decoder's memory stay within a share of it.
+TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight,
+                         TMemoryBudget* budget) {
     TDecodedPoster poster;
     if (!FileExists(job.Path)) {
         poster.Missing = true;
         return poster;
     }
     TJPEGImage picture;
-    picture.LoadFromFile(job.Path);
+    std::optional<TShare> share;
+    if (budget != nullptr) {
+        share.emplace(*budget);
+        LoadWithin(*share, job.Path, qint64(maxWidth) * maxHeight * 4, picture);
+    } else {
+        picture.LoadFromFile(job.Path);
+    }
     poster.Part = picture.DecodeTopLeft(maxWidth, maxHeight);
-    if (poster.Part.width() == maxWidth && poster.Part.height() == maxHeight && job.CellWidth > 0 &&
-        job.CellHeight > 0) {
+    if (StretchedAhead(job, poster.Part, maxWidth, maxHeight)) {
         poster.Cell = QImage(job.CellWidth, job.CellHeight, QImage::Format_RGB32);
         TCanvas(poster.Cell).StretchDraw(TRect{0, 0, job.CellWidth, job.CellHeight}, poster.Part);
     }
@@ -44,13 +163,13 @@ struct Slot {
     std::exception_ptr error;
 };
 
-// One drawing's posters: a window of them that the workers fill ahead of the
-// consumer.
+// One drawing's posters: a window of them that the workers, and the consumer
+// while it waits, decode ahead of the consumer, within the drawing's budget.
 class Batch {
 public:
     Batch(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight, std::size_t window)
         : jobs_(jobs), maxWidth_(maxWidth), maxHeight_(maxHeight), window_(window),
-          slots_(jobs.size()) {}
+          budget_(kDrawingBudget), slots_(jobs.size()) {}
 
     // Decodes posters until none is left or the batch is stopped.
     void Work() {
@@ -58,35 +177,36 @@ public:
             std::size_t index;
             {
                 std::unique_lock lock(mutex_);
-                spaceFreed_.wait(lock, [&] {
-                    return stop_ || next_ >= jobs_.size() || next_ < consumed_ + window_;
-                });
+                spaceFreed_.wait(lock,
+                                 [&] { return stop_ || next_ >= jobs_.size() || Claimable(); });
                 if (stop_ || next_ >= jobs_.size())
                     return;
                 index = next_++;
             }
-            Slot result;
-            try {
-                result.part = DecodeOne(jobs_[index], maxWidth_, maxHeight_);
-            } catch (...) {
-                result.error = std::current_exception();
-            }
-            {
-                std::lock_guard lock(mutex_);
-                slots_[index] = std::move(result);
-            }
+            Decode(index);
             // Only the consumer waits for parts.
             partReady_.notify_one();
         }
     }
 
-    // Waits for the poster at index and takes it out of the window.
+    // Waits for the poster at index, decoding the next ones meanwhile, and
+    // takes it out of the window.
     Slot Take(std::size_t index) {
         std::unique_lock lock(mutex_);
-        partReady_.wait(lock, [&] { return slots_[index].part || slots_[index].error; });
+        while (!Ready(index)) {
+            if (!Claimable()) {
+                partReady_.wait(lock, [&] { return Ready(index); });
+                break;
+            }
+            const std::size_t claimed = next_++;
+            lock.unlock();
+            Decode(claimed);
+            lock.lock();
+        }
         Slot taken = std::move(slots_[index]);
         slots_[index] = Slot{};
         consumed_ = index + 1;
+        lock.unlock();
         // One place came free in the window: one worker may go on.
         spaceFreed_.notify_one();
         return taken;
@@ -101,10 +221,25 @@ public:
     }
 
 private:
+    bool Ready(std::size_t index) const { return slots_[index].part || slots_[index].error; }
+    bool Claimable() const { return next_ < jobs_.size() && next_ < consumed_ + window_; }
+
+    void Decode(std::size_t index) {
+        Slot result;
+        try {
+            result.part = DecodeOne(jobs_[index], maxWidth_, maxHeight_, &budget_);
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        slots_[index] = std::move(result);
+    }
+
     const std::vector<TPosterJob>& jobs_;
     const int maxWidth_;
     const int maxHeight_;
     const std::size_t window_;
+    TMemoryBudget budget_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable partReady_;
@@ -114,8 +249,9 @@ private:
     bool stop_ = false;
 };
 
-// Threads kept for the life of the program, one per core, so that a drawing
-// does not start and join them (and their allocation arenas) each time.
+// Threads kept for the life of the program, one per core but the consumer's,
+// so that a drawing does not start and join them (and their allocation
+// arenas) each time.
 class Pool {
 public:
     explicit Pool(std::size_t threads) {
@@ -195,17 +331,23 @@ void KeepPictureBuffersInTheHeap() {
 #endif
 }
 
-// One thread per core this process may run on (Qt counts the cores of the
-// process's affinity, so a machine shared out by cores gets its own share).
+// The cores this process may run on (Qt counts the cores of the process's
+// affinity, so a machine shared out by cores gets its own share).
 std::size_t CoreCount() {
     return std::size_t(std::max(1, QThread::idealThreadCount()));
+}
+
+// The consumer decodes while it waits, so it is one of the threads: the pool
+// leaves it its core.
+std::size_t WorkerCount() {
+    return CoreCount() - 1;
 }
 
 Pool& ThePool() {
     static Pool pool([] {
         // The threads start with the heap already tuned for them.
         KeepPictureBuffersInTheHeap();
-        return CoreCount();
+        return WorkerCount();
     }());
     return pool;
 }
@@ -219,18 +361,18 @@ void SetPosterPoolEnabled(bool enabled) {
 void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
                           const std::function<void()>& prologue,
                           const std::function<void(std::size_t, TDecodedPoster&)>& consume) {
-    if (!poolEnabled || CoreCount() <= 1 || jobs.size() < 2) {
+    if (!poolEnabled || WorkerCount() == 0 || jobs.size() < 2) {
         prologue();
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            TDecodedPoster poster = DecodeOne(jobs[i], maxWidth, maxHeight);
+            TDecodedPoster poster = DecodeOne(jobs[i], maxWidth, maxHeight, nullptr);
             consume(i, poster);
         }
         return;
     }
     Pool& pool = ThePool();
-    // One finished poster a thread ahead keeps every thread busy and the
+    // Two finished posters a thread ahead keep every thread busy and the
     // memory small.
-    Batch batch(jobs, maxWidth, maxHeight, pool.Size());
+    Batch batch(jobs, maxWidth, maxHeight, 2 * (pool.Size() + 1));
     pool.Post(batch);
     // The workers leave the batch on every path out, the error path too.
     struct FinishOnExit {

@@ -26,14 +26,18 @@ struct TDecodedPoster {
 
 // Decodes each job's poster and hands the results to consume in the order of
 // jobs, on the calling thread. The decoding runs ahead on a pool of one thread
-// per core, a bounded number of posters at a time, so memory stays small
-// however many posters there are; prologue runs on the calling thread once the
-// pool has started, before the first poster is consumed. The first poster that
-// fails ends the walk: its error (EFOpenError, EJPEG) is raised here after
-// every earlier poster was consumed, and nothing after it is. The first call
-// that starts the pool also keeps large blocks in the heap for the rest of the
-// process (glibc's mmap and trim thresholds), so its threads do not queue up on
-// mapping and unmapping them.
+// per core but one, and on the calling thread while it waits, a bounded number
+// of posters at a time. All of them together hold no more file bytes and
+// decoder memory than one picture may take when drawn one by one (a file of
+// kJPEGMaxFileBytes and kJPEGMaxMemory) and 64 MiB: a poster whose header
+// asks for more than is free waits until it is, alone if need be, so the
+// pixels and the errors are those of the one-by-one drawing. prologue runs on
+// the calling thread once the pool has started, before the first poster is
+// consumed. The first poster that fails ends the walk: its error (EFOpenError,
+// EJPEG) is raised here after every earlier poster was consumed, and nothing
+// after it is. The first call that starts the pool also keeps large blocks in
+// the heap for the rest of the process (glibc's mmap and trim thresholds), so
+// its threads do not queue up on mapping and unmapping them.
 void DecodePostersInOrder(
     const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
     const std::function<void()>& prologue,

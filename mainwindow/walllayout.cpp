@@ -1,15 +1,12 @@
 #include "walllayout.h"
 
+#include "store/poster.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-int32_t ClampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 // Nearest integer, a half going to the even neighbour, whatever rounding mode
 // the floating-point unit happens to be in.
@@ -23,6 +20,11 @@ int64_t Round(double value) {
 }
 
 } // namespace
+
+int32_t ClampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
 
 uint16_t CellHeightFor(int panelHeight, uint16_t rows) {
     if (rows == 0)
@@ -61,9 +63,9 @@ int ColumnCountFor(int imageWidth, uint16_t cellWidth) {
     return imageWidth / cellWidth;
 }
 
-TWallRect PosterRect(int column, int row, uint16_t cellWidth, uint16_t cellHeight) {
-    return TWallRect{column * cellWidth + 4, row * cellHeight + 4, (column + 1) * cellWidth,
-                     (row + 1) * cellHeight};
+TRect PosterRect(int column, int row, uint16_t cellWidth, uint16_t cellHeight) {
+    return TRect{column * cellWidth + 4, row * cellHeight + 4, (column + 1) * cellWidth,
+                 (row + 1) * cellHeight};
 }
 
 std::optional<TWallCell> SlotCell(uint16_t slot, uint16_t rows) {
@@ -83,4 +85,23 @@ TWallLayout ComputeWallLayout(uint16_t rows, int panelWidth, int panelHeight, ui
     layout.PageSize = PageSizeFor(panelWidth, layout.WallWidth);
     layout.Columns = ColumnCountFor(imageWidth, layout.CellWidth);
     return layout;
+}
+
+std::vector<TWallPoster> WallPosters(const TWallLayout& layout, uint16_t lastSlot,
+                                     const TPosterNameOf& posterName, const QString& folder) {
+    std::vector<TWallPoster> posters;
+    const int cells = layout.Columns * int{layout.Rows};
+    for (int k = 1; k <= std::min(cells, int{lastSlot}); ++k) {
+        const auto slot = static_cast<uint16_t>(k);
+        const QByteArrayView name = posterName(slot);
+        if (name.isEmpty())
+            break;
+        if (std::optional<QString> path = PosterPath(name, folder)) {
+            const TWallCell cell = *SlotCell(slot, layout.Rows);
+            posters.push_back(
+                {slot, PosterRect(cell.Column, cell.Row, layout.CellWidth, layout.CellHeight),
+                 std::move(*path)});
+        }
+    }
+    return posters;
 }

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "toolkit/graphics/rect.h"
+
+#include <QByteArrayView>
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The poster wall's arithmetic: cell size, wall width, scroll range and where
 // each poster goes. Plain values in, plain values out, so that the drawing, the
@@ -9,14 +16,6 @@
 
 // The width of the wall picture, `Image1`.
 inline constexpr int WallImageWidth = 8000;
-
-// A pixel rectangle, right and bottom exclusive.
-struct TWallRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-};
 
 // A wall cell: column and row, both counted from 0.
 struct TWallCell {
@@ -33,6 +32,10 @@ struct TWallLayout {
     int32_t PageSize = 0;  // the scroll bar's PageSize
     int Columns = 0;       // whole columns that fit on the wall picture
 };
+
+// The value held to the 32-bit range: the wall's widths and offsets saturate
+// instead of wrapping.
+int32_t ClampToInt32(int64_t value);
 
 // Panel height div rows. A row count of 0 gives 0 (a layout without cells), and
 // the height is held to 0 .. 65535 before it is divided.
@@ -60,7 +63,7 @@ int ColumnCountFor(int imageWidth, uint16_t cellWidth);
 // Where the poster of cell (column, row) goes: a black margin of 4 pixels on
 // the left and at the top of the cell, none on the right or at the bottom. For
 // cells of 4 pixels or less the rectangle is empty or inverted: nothing to draw.
-TWallRect PosterRect(int column, int row, uint16_t cellWidth, uint16_t cellHeight);
+TRect PosterRect(int column, int row, uint16_t cellWidth, uint16_t cellHeight);
 
 // The cell of film slot k (from 1): down the first column, then down the next.
 // No cell for slot 0 or for a wall without rows.
@@ -71,3 +74,22 @@ std::optional<TWallCell> SlotCell(uint16_t slot, uint16_t rows);
 // and its wall has width 0 (MaxScroll = -panelWidth, PageSize = panelWidth).
 TWallLayout ComputeWallLayout(uint16_t rows, int panelWidth, int panelHeight, uint16_t nextFilm,
                               int imageWidth = WallImageWidth);
+
+// One poster of a drawing: the film slot, its poster rectangle and its file.
+struct TWallPoster {
+    uint16_t Slot = 0;
+    TRect Cell;
+    QString Path;
+};
+
+// The film's poster name for a slot, 1 .. lastSlot.
+using TPosterNameOf = std::function<QByteArrayView(uint16_t slot)>;
+
+// The walk of the slots of one drawing, in drawing order: slot 1 in cell (0, 0),
+// down each whole column of the layout, then the next column. The walk ends
+// after lastSlot or at the first slot whose poster name is empty. A name that
+// names no file (PosterPath, in the catalogue folder) leaves its cell out but
+// uses up its slot, as a missing file does when it is drawn.
+std::vector<TWallPoster> WallPosters(const TWallLayout& layout, uint16_t lastSlot,
+                                     const TPosterNameOf& posterName,
+                                     const QString& folder = QString());

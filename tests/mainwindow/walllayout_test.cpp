@@ -2,7 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
+#include <map>
+
 namespace {
+
+// Poster names by slot for the walk; a slot without an entry has an empty name.
+struct TNames {
+    std::map<uint16_t, QByteArray> BySlot;
+    TPosterNameOf Of() const {
+        return [this](uint16_t slot) {
+            const auto found = BySlot.find(slot);
+            return found == BySlot.end() ? QByteArrayView() : QByteArrayView(found->second);
+        };
+    }
+};
+
+TNames NumberedNames(int count) {
+    TNames names;
+    for (int k = 1; k <= count; ++k)
+        names.BySlot[uint16_t(k)] = "p" + QByteArray::number(k);
+    return names;
+}
 
 struct TLayoutCase {
     const char* Name;
@@ -26,6 +48,23 @@ TEST_P(WallLayoutTable, GivesTheDrawingsGeometry) {
     EXPECT_EQ(layout.MaxScroll, c.MaxScroll);
     EXPECT_EQ(layout.PageSize, c.PageSize);
     EXPECT_EQ(layout.Columns, c.Columns);
+}
+
+// Every film of the case with a poster: the walk gives one poster a cell, in slot
+// order, until the films or the whole columns run out.
+TEST_P(WallLayoutTable, WalksTheSlotsDownEachColumn) {
+    const TLayoutCase& c = GetParam();
+    const TWallLayout layout = ComputeWallLayout(c.Rows, c.PanelWidth, c.PanelHeight, c.NextFilm);
+    const TNames names = NumberedNames(c.NextFilm - 1);
+    const std::vector<TWallPoster> posters = WallPosters(layout, 1024, names.Of());
+    const int expected = std::min({c.NextFilm - 1, c.Columns * c.Rows, 1024});
+    ASSERT_EQ(int(posters.size()), expected);
+    for (int i = 0; i < expected; ++i) {
+        const TWallPoster& poster = posters[size_t(i)];
+        EXPECT_EQ(poster.Slot, i + 1);
+        EXPECT_EQ(poster.Cell, PosterRect(i / c.Rows, i % c.Rows, c.CellWidth, c.CellHeight));
+        EXPECT_EQ(poster.Path, QString("base/posters/p%1.jpg").arg(i + 1));
+    }
 }
 
 // Panel width 1200 unless the case is about the width.
@@ -98,13 +137,13 @@ TEST(WallLayout, ColumnsAreWholeColumnsOfThePicture) {
 }
 
 TEST(WallLayout, PosterRectLeavesTheMarginLeftAndTop) {
-    const TWallRect first = PosterRect(0, 0, 125, 167);
+    const TRect first = PosterRect(0, 0, 125, 167);
     EXPECT_EQ(first.Left, 4);
     EXPECT_EQ(first.Top, 4);
     EXPECT_EQ(first.Right, 125);
     EXPECT_EQ(first.Bottom, 167);
 
-    const TWallRect inner = PosterRect(2, 3, 125, 167);
+    const TRect inner = PosterRect(2, 3, 125, 167);
     EXPECT_EQ(inner.Left, 254);
     EXPECT_EQ(inner.Top, 505);
     EXPECT_EQ(inner.Right, 375);
@@ -113,6 +152,46 @@ TEST(WallLayout, PosterRectLeavesTheMarginLeftAndTop) {
     EXPECT_EQ(inner.Right - inner.Left, 121);
     EXPECT_EQ(inner.Bottom - inner.Top, 163);
     EXPECT_EQ(PosterRect(3, 3, 125, 167).Left - inner.Right, 4);
+}
+
+TEST(WallLayout, WalkEndsAtTheFirstFilmWithoutPosterName) {
+    const TWallLayout layout = ComputeWallLayout(5, 850, 838, 11);
+    TNames names = NumberedNames(10);
+    names.BySlot.erase(3);
+    const std::vector<TWallPoster> posters = WallPosters(layout, 1024, names.Of());
+    ASSERT_EQ(posters.size(), 2u);
+    EXPECT_EQ(posters[1].Slot, 2);
+    EXPECT_EQ(posters[1].Cell, PosterRect(0, 1, 125, 167));
+}
+
+TEST(WallLayout, NameThatNamesNoFileLeavesItsCellOutAndUsesItsSlot) {
+    const TWallLayout layout = ComputeWallLayout(5, 850, 838, 4);
+    TNames names = NumberedNames(3);
+    names.BySlot[1] = "../secret";
+    names.BySlot[2] = "..";
+    const std::vector<TWallPoster> posters = WallPosters(layout, 1024, names.Of());
+    ASSERT_EQ(posters.size(), 1u);
+    EXPECT_EQ(posters[0].Slot, 3);
+    EXPECT_EQ(posters[0].Cell, PosterRect(0, 2, 125, 167));
+    EXPECT_EQ(posters[0].Path, "base/posters/p3.jpg");
+}
+
+TEST(WallLayout, WalkStopsAfterTheLastSlot) {
+    // 1290 cells in 10 rows; every slot named, even beyond the tables.
+    const TWallLayout layout = ComputeWallLayout(10, 1200, 838, 1025);
+    const TPosterNameOf everyName = [](uint16_t) { return QByteArrayView("p"); };
+    const std::vector<TWallPoster> posters = WallPosters(layout, 1024, everyName);
+    ASSERT_EQ(posters.size(), 1024u);
+    EXPECT_EQ(posters.back().Slot, 1024);
+    EXPECT_EQ(posters.back().Cell, PosterRect(102, 3, 62, 83));
+    // A layout without cells draws nothing at all.
+    EXPECT_TRUE(WallPosters(ComputeWallLayout(10, 850, 9, 11), 1024, everyName).empty());
+}
+
+TEST(WallLayout, ClampHoldsValuesToThe32BitRange) {
+    EXPECT_EQ(ClampToInt32(int64_t{INT32_MAX} + 1), INT32_MAX);
+    EXPECT_EQ(ClampToInt32(int64_t{INT32_MIN} - 1), INT32_MIN);
+    EXPECT_EQ(ClampToInt32(-5), -5);
 }
 
 TEST(WallLayout, SlotsFillColumnByColumn) {

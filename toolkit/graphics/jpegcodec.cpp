@@ -49,10 +49,37 @@ void EmitMessage(j_common_ptr info, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
-// Stops a stream that keeps on starting new scans.
-void LimitScans(j_common_ptr info) {
-    if (info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kJPEGMaxScans)
+// The blocks that one pass of the current scan goes over.
+qint64 ScanBlocks(j_decompress_ptr info) {
+    qint64 blocks = 0;
+    for (int c = 0; c < info->comps_in_scan; ++c) {
+        const jpeg_component_info* component = info->cur_comp_info[c];
+        blocks += qint64(component->width_in_blocks) * qint64(component->height_in_blocks);
+    }
+    return blocks;
+}
+
+// The progress monitor and what it has counted of the scans so far; zeroed
+// with the decompressor that holds it.
+struct TScanCount {
+    jpeg_progress_mgr pub;
+    int scan;
+    qint64 blocks;
+};
+
+// Stops a stream that keeps on starting new scans, or whose scans together
+// go over too many blocks. libjpeg calls this at least once per row of a
+// scan, so each new scan is seen before its second row is decoded.
+void LimitScans(j_common_ptr common) {
+    if (!common->is_decompressor)
+        return;
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* count = reinterpret_cast<TScanCount*>(info->progress);
+    if (info->input_scan_number == count->scan)
+        return;
+    count->scan = info->input_scan_number;
+    count->blocks += ScanBlocks(info);
+    if (count->scan > kJPEGMaxScans || count->blocks > kJPEGMaxScanBlocks)
         ERREXIT(info, JERR_BAD_PROGRESSION);
 }
 
@@ -76,7 +103,7 @@ using TDecompressWork = int (*)(j_decompress_ptr info, void* context);
 struct TDecompressor {
     jpeg_decompress_struct info;
     TErrorManager error;
-    jpeg_progress_mgr progress;
+    TScanCount progress;
 };
 
 // The one place where libjpeg's error jump lands for a decompressor: creates
@@ -91,8 +118,8 @@ int RunDecompressor(TDecompressor& d, const uchar* data, unsigned long size, TDe
     }
     jpeg_create_decompress(&d.info);
     d.info.mem->max_memory_to_use = kJPEGMaxMemory;
-    d.progress.progress_monitor = LimitScans;
-    d.info.progress = &d.progress;
+    d.progress.pub.progress_monitor = LimitScans;
+    d.info.progress = &d.progress.pub;
     jpeg_mem_src(&d.info, data, size);
     const int result = work(&d.info, context);
     jpeg_destroy_decompress(&d.info);
@@ -112,6 +139,27 @@ int Decompress(const uchar* data, qsizetype size, TDecompressWork work, void* co
     return result;
 }
 
+// What libjpeg will allocate for a decoding, from the header: a file of more
+// than one scan keeps the coefficients of the whole picture (2 bytes each,
+// every component padded to whole iMCUs); every decoding keeps some rows of
+// samples and of output, a few hundred bytes per column at the most, and tables.
+qint64 DecoderBytesFor(j_decompress_ptr info) {
+    qint64 coefficients = 0;
+    if (info->progressive_mode || info->comps_in_scan < info->num_components) {
+        for (int c = 0; c < info->num_components; ++c) {
+            const jpeg_component_info& component = info->comp_info[c];
+            const qint64 columns =
+                (qint64(component.width_in_blocks) + component.h_samp_factor - 1) /
+                component.h_samp_factor * component.h_samp_factor;
+            const qint64 rows = (qint64(component.height_in_blocks) + component.v_samp_factor - 1) /
+                                component.v_samp_factor * component.v_samp_factor;
+            coefficients += columns * rows * DCTSIZE2 * qint64(sizeof(JCOEF));
+        }
+    }
+    const qint64 rows = (qint64(info->image_width) + 64) * 64 * std::max(info->num_components, 4);
+    return std::min<qint64>(coefficients, kJPEGMaxMemory) + rows + 1024 * 1024;
+}
+
 int HeaderWork(j_decompress_ptr info, void* context) {
     jpeg_read_header(info, TRUE);
     if (TooManyPixels(info))
@@ -119,6 +167,7 @@ int HeaderWork(j_decompress_ptr info, void* context) {
     auto* header = static_cast<TJPEGHeader*>(context);
     header->Width = int(info->image_width);
     header->Height = int(info->image_height);
+    header->DecoderBytes = DecoderBytesFor(info);
     return 0;
 }
 

@@ -32,12 +32,22 @@ inline constexpr long kJPEGMaxMemory = 512L * 1024 * 1024;
 // Such a file is refused with JERR_BAD_PROGRESSION, as its progression goes
 // beyond what any encoder writes.
 inline constexpr int kJPEGMaxScans = 500;
+// The work of a multi-scan file: every scan is a pass over the blocks of its
+// components, so a file is refused once its scans, counted that way, come to
+// more blocks than this, also with JERR_BAD_PROGRESSION ("JPEG error #20").
+// That is some 20 passes over a 100-megapixel picture's luminance, about a
+// second of one core; a 180 x 250 poster of 10 scans comes to 5000 blocks.
+inline constexpr qint64 kJPEGMaxScanBlocks = 32'000'000;
 // Reported for a picture whose pixels could not be allocated: JERR_OUT_OF_MEMORY.
 int JPEGOutOfMemoryError();
 
 struct TJPEGHeader {
     int Width = 0;
     int Height = 0;
+    // At least what libjpeg allocates to decode the picture: the whole-image
+    // coefficient buffers of a multi-scan file (no more than kJPEGMaxMemory)
+    // and the buffers of a few rows.
+    qint64 DecoderBytes = 0;
 };
 
 // Reads the header of the stream (up to its first scan) and checks its size.

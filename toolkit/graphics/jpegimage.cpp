@@ -26,8 +26,8 @@
 
 namespace {
 
-// No poster comes near this; a larger file is refused before it is read.
-constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+// No poster comes near kJPEGMaxFileBytes.
+constexpr qint64 kMaxFileBytes = kJPEGMaxFileBytes;
 
 using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
@@ -200,6 +200,7 @@ void TJPEGImage::LoadFromBytes(QByteArray bytes) {
     bitmap_ = QImage();
     width_ = header.Width;
     height_ = header.Height;
+    decoderBytes_ = header.DecoderBytes;
 }
 
 QImage TJPEGImage::Decode() const {
@@ -259,6 +260,7 @@ void TJPEGImage::Assign(const TBitmap& bitmap) {
     bytes_.clear();
     width_ = bitmap_.width();
     height_ = bitmap_.height();
+    decoderBytes_ = 0;
 }
 
 void TJPEGImage::Compress() {

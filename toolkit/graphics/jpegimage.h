@@ -9,6 +9,9 @@
 class TBitmap;
 class TStretchMap;
 
+// The largest file LoadFromFile reads; a larger one is refused before it is read.
+inline constexpr qint64 kJPEGMaxFileBytes = 256LL * 1024 * 1024;
+
 // A JPEG picture: the bytes of a JPEG stream and its size, decoded by libjpeg
 // whenever it is drawn (fancy upsampling, block smoothing, floating-point DCT),
 // or a bitmap given to it for encoding.
@@ -34,6 +37,10 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Empty() const { return bytes_.isEmpty() && bitmap_.isNull(); }
+    // The memory that a decoding of the loaded stream takes at the most: the
+    // stream's bytes and what libjpeg allocates (TJPEGHeader::DecoderBytes),
+    // without the decoded image itself.
+    qint64 DecodingBytes() const { return bytes_.size() + decoderBytes_; }
 
     // The whole picture at full size; a null image for an empty picture.
     QImage Decode() const;
@@ -72,4 +79,5 @@ private:
     QImage bitmap_; // a bitmap waiting for Compress
     int width_ = 0;
     int height_ = 0;
+    qint64 decoderBytes_ = 0;
 };
