@@ -1,9 +1,14 @@
 #include "formtestsupport.h"
 
+#include "mainwindow/posterdecoding.h"
+#include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "toolkit/graphics/bitmap.h"
+
 #include "store/tables.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
+#include "toolkit/core/exception.h"
 
 #include <QFile>
 
@@ -128,6 +133,58 @@ TEST_F(PosterWall, PosterNamesThatLeaveThePosterFolderNameNoFile) {
     EXPECT_EQ(CellMiddle(*form, 0, 0), kBlack);
     EXPECT_EQ(CellMiddle(*form, 0, 1), kBlack);
     EXPECT_TRUE(NearColour(CellMiddle(*form, 0, 2), Colour(3)));
+}
+
+// Every kind of poster the wall meets, in an order where the work bitmap's
+// carry-over shows: small ones after large ones, missing files, names that
+// name no file, progressive and grayscale files.
+QByteArray MixedPoster(int k) {
+    switch (k % 7) {
+    case 1:
+        return MakeJpeg({.Width = 180 + k, .Height = 250, .Progressive = true});
+    case 2:
+        return MakeJpeg({.Width = 60 + k, .Height = 90, .Grayscale = true});
+    case 3:
+        return MakeJpeg({.Width = 400, .Height = 300});
+    default:
+        return MakeJpeg({.Width = 100 + 10 * (k % 9), .Height = 240 + k % 5});
+    }
+}
+
+// The drawing's error message, or an empty text.
+QString DrawnWithPool(TForm1& form, uint16_t rows, bool pool) {
+    SetPosterPoolEnabled(pool);
+    QString message;
+    try {
+        form.DrawPosterWall(rows);
+    } catch (const Exception& error) {
+        message = error.Message();
+    }
+    SetPosterPoolEnabled(true);
+    return message;
+}
+
+// The pool and the one-by-one drawing give the same wall, pixel for pixel, in
+// every row count, and stop at the same file with the same message.
+TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
+    for (int k = 1; k <= 60; ++k) {
+        const QString name = QString("m%1").arg(k);
+        if (k % 7 != 0)
+            Folder.WriteFile("base/posters/" + name + ".jpg", MixedPoster(k));
+        PutFilm(uint16_t(k), {.Title = "Фильм", .Poster = k % 11 == 5 ? "../m1" : name});
+    }
+    const auto form = OpenForm();
+    for (const bool broken : {false, true}) {
+        if (broken)
+            Folder.WriteFile("base/posters/m50.jpg", QByteArray("\xFF\xD8\xFF\xC0 cut", 10));
+        for (const uint16_t rows : {4, 5, 7, 10}) {
+            const QString pooledMessage = DrawnWithPool(*form, rows, true);
+            const QImage pooled = form->Image1->Picture()->Image().copy();
+            EXPECT_EQ(DrawnWithPool(*form, rows, false), pooledMessage) << rows;
+            EXPECT_TRUE(form->Image1->Picture()->Image() == pooled) << rows;
+            EXPECT_EQ(pooledMessage.isEmpty(), !broken) << rows;
+        }
+    }
 }
 
 TEST_F(PosterWall, RowButtonsRedrawInTheirRowCount) {

@@ -34,7 +34,7 @@ inline constexpr long kJPEGMaxMemory = 512L * 1024 * 1024;
 inline constexpr int kJPEGMaxScans = 500;
 // The work of a multi-scan file: every scan is a pass over the blocks of its
 // components, so a file is refused once its scans, counted that way, come to
-// more blocks than this, also with JERR_BAD_PROGRESSION ("JPEG error #20").
+// more blocks than this, also with JERR_BAD_PROGRESSION ("JPEG error #16").
 // That is some 20 passes over a 100-megapixel picture's luminance, about a
 // second of one core; a 180 x 250 poster of 10 scans comes to 5000 blocks.
 inline constexpr qint64 kJPEGMaxScanBlocks = 32'000'000;

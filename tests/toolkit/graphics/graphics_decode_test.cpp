@@ -251,6 +251,34 @@ TEST(GraphicsJpegDecode, EndlessScansAreStopped) {
     EXPECT_EQ(some.Decode().size(), QSize(48, 32));
 }
 
+TEST(GraphicsJpegDecode, ScansOverTooManyBlocksAreStopped) {
+    // 300 scans are allowed as such, but each one here is a pass over the
+    // 250000 luminance blocks of a 4000 x 4000 frame.
+    const QByteArray small = MakeJpeg({.Width = 48, .Height = 32, .Progressive = true});
+    const TJPEGImage large = Loaded(WithRepeatedLastScan(WithFrameSize(small, 4000, 4000), 300));
+    EXPECT_EQ(JpegErrorOf([&] { large.DecodeTopLeft(180, 240); }), kBadProgression);
+    // The frame's own ten scans come to far fewer blocks.
+    const TJPEGImage plain = Loaded(WithFrameSize(small, 4000, 4000));
+    EXPECT_EQ(plain.DecodeTopLeft(180, 240).size(), QSize(180, 240));
+}
+
+TEST(GraphicsJpegDecode, HeaderTellsTheDecodersMemory) {
+    // A progressive 4:2:0 picture keeps 1.5 blocks of 128 bytes per 64 pixels.
+    const QByteArray small = MakeJpeg({.Width = 48, .Height = 32, .Progressive = true});
+    TJPEGHeader header;
+    const QByteArray large = WithFrameSize(small, 4000, 4000);
+    ASSERT_EQ(
+        ReadJPEGHeader(reinterpret_cast<const uchar*>(large.constData()), large.size(), header), 0);
+    EXPECT_GE(header.DecoderBytes, 4000LL * 4000 * 3);
+    EXPECT_LT(header.DecoderBytes, 4000LL * 4000 * 3 + 8 * 1024 * 1024);
+    // A baseline picture keeps rows only.
+    const QByteArray baseline = WithFrameSize(MakeJpeg({.Width = 48, .Height = 32}), 4000, 4000);
+    ASSERT_EQ(ReadJPEGHeader(reinterpret_cast<const uchar*>(baseline.constData()), baseline.size(),
+                             header),
+              0);
+    EXPECT_LT(header.DecoderBytes, 8 * 1024 * 1024);
+}
+
 TEST(GraphicsJpegDecode, ColoursArriveInTheirChannels) {
     QImage stripes(48, 16, QImage::Format_RGB32);
     for (int x = 0; x < 48; ++x)
