@@ -1,7 +1,15 @@
 // The poster wall's drawing on a full catalogue: 1024 posters of 180 x 250 at
-// quality 70 in 10 rows, (a) as built, (b) with the decoding pool off, and (c)
-// the baseline: the same files read and decoded one by one with bare libjpeg
-// calls and the same settings. Run: build/.../bench/wall_bench
+// quality 70 in 10 rows, measured side by side, round by round on the same
+// files: (a) the drawing as built, (b) the drawing with the decoding pool off,
+// (c) B, the same files read and decoded one by one with bare libjpeg calls
+// and the same settings, and the program's start-up (three drawings) on that
+// catalogue and on an empty one. One run measures 1, 2, 4 and all cores, each
+// in a process of its own under that affinity, and prints one table of the
+// medians and the ratios of the medians.
+//
+// Run: build/.../bench/wall_bench [rounds]
+// The start-ups and the first drawing are processes of their own, started in
+// the folder of their catalogue; no process changes its working folder.
 #include "mainwindow/form1.h"
 #include "mainwindow/posterdecoding.h"
 #include "store/cataloguefiles.h"
@@ -9,22 +17,24 @@
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/jpegimage.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <jpeglib.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -52,70 +62,31 @@ QImage MakePoster(int k) {
     return image;
 }
 
-// A catalogue of kFilms films with posters in a temporary working folder.
-class Catalogue {
-public:
-    Catalogue() {
-        QDir::setCurrent(dir_.path());
-        QDir().mkpath("base/posters");
-        ResetCatalogue();
-        for (int k = 1; k <= kFilms; ++k) {
-            TBitmap bitmap(180, 250);
-            bitmap.Image() = MakePoster(k);
-            TJPEGImage jpeg;
-            jpeg.Assign(bitmap);
-            jpeg.Compress();
-            const QString path = "base/posters/" + PosterName(k) + ".jpg";
-            jpeg.SaveToFile(path);
-            paths_.push_back(path);
-            AssignString(Films[k].Title, QString("Фильм %1").arg(k));
-            AssignString(Films[k].PosterName, PosterName(k));
-        }
-        NextFilm = kFilms + 1;
-        SaveCatalogue();
+// A catalogue of kFilms films with posters in `folder`, and an empty one in
+// `emptyFolder` whose poster folder is the full one's (an empty catalogue names
+// no poster; a drawing of the full catalogue's films there finds theirs).
+void MakeCatalogues(const QString& folder, const QString& emptyFolder) {
+    QDir(folder).mkpath("base/posters");
+    QDir(emptyFolder).mkpath("base");
+    QFile::link(folder + "/base/posters", emptyFolder + "/base/posters");
+    ResetCatalogue();
+    SaveCatalogue(emptyFolder);
+    for (int k = 1; k <= kFilms; ++k) {
+        TBitmap bitmap(180, 250);
+        bitmap.Image() = MakePoster(k);
+        TJPEGImage jpeg;
+        jpeg.Assign(bitmap);
+        jpeg.Compress();
+        jpeg.SaveToFile(folder + "/base/posters/" + PosterName(k) + ".jpg");
+        AssignString(Films[k].Title, QString("Фильм %1").arg(k));
+        AssignString(Films[k].PosterName, PosterName(k));
     }
-    const std::vector<QString>& Paths() const { return paths_; }
-    QString Path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    std::vector<QString> paths_;
-};
-
-Catalogue& TheCatalogue() {
-    static Catalogue catalogue;
-    QDir::setCurrent(catalogue.Path());
-    return catalogue;
+    NextFilm = kFilms + 1;
+    SaveCatalogue(folder);
+    ResetCatalogue();
 }
 
-long ResidentKiB(const char* field);
-
-// What the first drawing on the full catalogue added to the resident memory at
-// its peak (the pool's threads and buffers included), beyond the wall image
-// that the window had made already.
-double firstDrawingMiB = -1;
-
-TForm1& TheForm() {
-    static std::unique_ptr<TForm1> form = [] {
-        // The window starts on an empty catalogue: its start-up drawings
-        // only paint the background.
-        QTemporaryDir empty;
-        QDir::setCurrent(empty.path());
-        auto f = std::make_unique<TForm1>();
-        f->resize(1243, 838); // Panel7 850 x 838: 10 rows of 83 x 62 cells, 1290 cells
-        TheCatalogue();       // makes the catalogue and works in its folder
-        LoadCatalogue();
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = ResidentKiB("VmRSS:");
-        f->DrawPosterWall(10);
-        const long peak = ResidentKiB("VmHWM:");
-        firstDrawingMiB = (peak - before) / 1024.0;
-        return f;
-    }();
-    return *form;
-}
-
-long ResidentKiB(const char* field) {
+long StatusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
@@ -124,92 +95,246 @@ long ResidentKiB(const char* field) {
     return -1;
 }
 
-// What one drawing adds to the process's resident memory at its peak, beyond
-// what the wall's own image already holds.
-double DrawingPeakMiB(TForm1& form) {
-    form.DrawPosterWall(10); // the wall image exists and is touched
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = ResidentKiB("VmRSS:");
-    form.DrawPosterWall(10);
-    const long peak = ResidentKiB("VmHWM:");
-    return before < 0 || peak < 0 ? -1 : (peak - before) / 1024.0;
-}
-
-void BM_WallAsBuilt(benchmark::State& state) {
-    TForm1& form = TheForm();
-    SetPosterPoolEnabled(true);
-    for (auto _ : state)
-        form.DrawPosterWall(10);
-    state.counters["cores"] = QThread::idealThreadCount();
-    state.counters["added_MiB"] = DrawingPeakMiB(form);
-    state.counters["first_MiB"] = firstDrawingMiB;
-}
-
-void BM_WallPoolOff(benchmark::State& state) {
-    TForm1& form = TheForm();
-    SetPosterPoolEnabled(false);
-    for (auto _ : state)
-        form.DrawPosterWall(10);
-    SetPosterPoolEnabled(true);
-}
-
-// The pool's decoding alone, without the drawing on the wall.
-void BM_PoolDecodingOnly(benchmark::State& state) {
-    std::vector<TPosterJob> jobs;
-    for (const QString& path : TheCatalogue().Paths())
-        jobs.push_back({path, 58, 79});
-    for (auto _ : state)
-        DecodePostersInOrder(
-            jobs, 180, 240, [] {},
-            [](std::size_t, TDecodedPoster& p) { benchmark::DoNotOptimize(p.Cell.constBits()); });
-}
-
 // Bare libjpeg: each file read into memory and decoded whole, one after the other.
-void BM_BareLibjpeg(benchmark::State& state) {
-    const std::vector<QString>& paths = TheCatalogue().Paths();
+void BareDecode(const std::vector<QString>& paths) {
     std::vector<unsigned char> row(180 * 3);
-    for (auto _ : state) {
-        for (const QString& path : paths) {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            const QByteArray bytes = file.readAll();
-            jpeg_decompress_struct cinfo;
-            jpeg_error_mgr jerr;
-            cinfo.err = jpeg_std_error(&jerr);
-            jpeg_create_decompress(&cinfo);
-            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                         static_cast<unsigned long>(bytes.size()));
-            jpeg_read_header(&cinfo, TRUE);
-            cinfo.out_color_space = JCS_RGB;
-            cinfo.do_fancy_upsampling = TRUE;
-            cinfo.do_block_smoothing = TRUE;
-            cinfo.dct_method = JDCT_FLOAT;
-            jpeg_start_decompress(&cinfo);
-            row.resize(cinfo.output_width * 3);
-            while (cinfo.output_scanline < cinfo.output_height) {
-                JSAMPROW rows[1] = {row.data()};
-                jpeg_read_scanlines(&cinfo, rows, 1);
-            }
-            jpeg_finish_decompress(&cinfo);
-            jpeg_destroy_decompress(&cinfo);
-            benchmark::DoNotOptimize(row.data());
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr jerr;
+        cinfo.err = jpeg_std_error(&jerr);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_RGB;
+        cinfo.do_fancy_upsampling = TRUE;
+        cinfo.do_block_smoothing = TRUE;
+        cinfo.dct_method = JDCT_FLOAT;
+        jpeg_start_decompress(&cinfo);
+        row.resize(cinfo.output_width * 3);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW rows[1] = {row.data()};
+            jpeg_read_scanlines(&cinfo, rows, 1);
         }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
     }
 }
 
-BENCHMARK(BM_WallAsBuilt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_WallPoolOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PoolDecodingOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_BareLibjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Busy time and total time of each core so far, from /proc/stat.
+std::vector<std::pair<long long, long long>> CoreTimes() {
+    std::vector<std::pair<long long, long long>> times;
+    std::ifstream stat("/proc/stat");
+    std::string line;
+    while (std::getline(stat, line)) {
+        if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] == ' ')
+            continue;
+        std::istringstream fields(line.substr(3));
+        long long cpu = 0, total = 0, idle = 0, value = 0;
+        fields >> cpu;
+        for (int i = 0; fields >> value; ++i) {
+            total += value;
+            if (i == 3 || i == 4) // idle, iowait
+                idle += value;
+        }
+        times.resize(std::max<size_t>(times.size(), size_t(cpu) + 1));
+        times[size_t(cpu)] = {total - idle, total};
+    }
+    return times;
+}
+
+// Keeps the `cores` least busy of the cores the process may run on: the
+// machine is shared, and a core that another program keeps busy would measure
+// that program.
+void RunOnCores(int cores) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    const auto before = CoreTimes();
+    QThread::msleep(300);
+    const auto after = CoreTimes();
+    std::vector<std::pair<double, int>> load;
+    for (size_t cpu = 0; cpu < after.size() && cpu < before.size(); ++cpu) {
+        if (!CPU_ISSET(int(cpu), &allowed))
+            continue;
+        const double total = double(after[cpu].second - before[cpu].second);
+        load.push_back(
+            {total > 0 ? double(after[cpu].first - before[cpu].first) / total : 0, int(cpu)});
+    }
+    std::sort(load.begin(), load.end());
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (size_t i = 0; i < load.size() && int(i) < cores; ++i)
+        CPU_SET(load[i].second, &chosen);
+    sched_setaffinity(0, sizeof chosen, &chosen);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Milliseconds(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The start-up child: the window made and shown as main does, then its own
+// time from the start of main and its resident peak.
+int StartUp(const QElapsedTimer& sinceMain) {
+    auto form = std::make_unique<TForm1>();
+    form->showMaximized();
+    QApplication::processEvents();
+    std::printf("%.3f %ld\n", Milliseconds(sinceMain), StatusKiB("VmHWM:"));
+    return 0;
+}
+
+// The first-drawing child, in the empty catalogue's folder: the window starts
+// on the empty catalogue (its wall image made and painted), then the full one
+// is loaded and drawn once; prints what that drawing added to the resident
+// memory at its peak, the pool's threads and buffers included.
+int FirstDrawing(const QString& catalogue) {
+    auto form = std::make_unique<TForm1>();
+    form->resize(1243, 838);
+    LoadCatalogue(catalogue);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKiB("VmRSS:");
+    form->DrawPosterWall(10);
+    std::printf("0 %ld\n", StatusKiB("VmHWM:") - before);
+    return 0;
+}
+
+struct TChildRun {
+    double Ms = 0;
+    double MiB = 0;
+};
+
+// Runs this program again in `folder` and reads the two numbers it prints.
+TChildRun RunChild(const QString& folder, const QStringList& args) {
+    QProcess child;
+    child.setWorkingDirectory(folder);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2)
+        return {};
+    return {fields[0].toDouble(), fields[1].toDouble() / 1024};
+}
+
+// What one drawing adds to the process's resident memory at its peak, beyond
+// what the wall's own image already holds.
+double DrawingPeakMiB(TForm1& form) {
+    form.DrawPosterWall(10);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKiB("VmRSS:");
+    form.DrawPosterWall(10);
+    const long peak = StatusKiB("VmHWM:");
+    return before < 0 || peak < 0 ? -1 : (peak - before) / 1024.0;
+}
+
+struct TSamples {
+    std::vector<double> Built, PoolOff, Bare, Full, Empty, First;
+};
+
+// One round: each case once, in the same order, on the same files.
+void Round(TForm1& form, const std::vector<QString>& paths, const QString& emptyFolder,
+           TSamples& s) {
+    QElapsedTimer timer;
+    SetPosterPoolEnabled(true);
+    timer.start();
+    form.DrawPosterWall(10);
+    s.Built.push_back(Milliseconds(timer));
+    SetPosterPoolEnabled(false);
+    timer.start();
+    form.DrawPosterWall(10);
+    s.PoolOff.push_back(Milliseconds(timer));
+    SetPosterPoolEnabled(true);
+    timer.start();
+    BareDecode(paths);
+    s.Bare.push_back(Milliseconds(timer));
+    s.Full.push_back(RunChild(QDir::currentPath(), {"--startup"}).Ms);
+    s.Empty.push_back(RunChild(emptyFolder, {"--startup"}).Ms);
+    s.First.push_back(RunChild(emptyFolder, {"--first", QDir::currentPath()}).MiB);
+}
+
+// The measuring child, in the catalogue's folder under an affinity of `cores`:
+// prints one row of the table.
+int Measure(int cores, const QString& emptyFolder, int rounds) {
+    auto form = std::make_unique<TForm1>();
+    form->resize(1243, 838); // Panel7 850 x 838: 10 rows of 83 x 62 cells, 1290 cells
+    std::vector<QString> paths;
+    for (int k = 1; k <= kFilms; ++k)
+        paths.push_back("base/posters/" + PosterName(k) + ".jpg");
+    TSamples s;
+    Round(*form, paths, emptyFolder, s); // warms the files, the pool and the caches
+    s = TSamples{};
+    for (int r = 0; r < rounds; ++r)
+        Round(*form, paths, emptyFolder, s);
+    const double a = Median(s.Built), b = Median(s.PoolOff), bare = Median(s.Bare);
+    const double full = Median(s.Full), empty = Median(s.Empty);
+    std::printf("| %5d | %4d | %8.1f | %8.1f | %8.1f | %5.2f | %5.2f | %8.1f | %8.1f | %11.2f | "
+                "%9.1f | %9.1f |\n",
+                cores, QThread::idealThreadCount(), a, b, bare, a / bare, b / a, full, empty,
+                (full - empty) / bare, Median(s.First), DrawingPeakMiB(*form));
+    return 0;
+}
+
+int Parent(int rounds) {
+    QTemporaryDir full;
+    QTemporaryDir empty;
+    MakeCatalogues(full.path(), empty.path());
+    cpu_set_t allowed;
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    const int all = CPU_COUNT(&allowed);
+    std::vector<int> counts;
+    for (const int n : {1, 2, 4, all})
+        if (n <= all && std::find(counts.begin(), counts.end(), n) == counts.end())
+            counts.push_back(n);
+    std::printf("%d cores, %d rounds, medians in ms; B = (c); start-ups of three drawings; "
+                "first = what the first drawing adds to the resident memory beyond the "
+                "wall image, redraw = what a later one adds\n\n",
+                all, rounds);
+    std::printf("| cores | pool | (a) built | (b) off | (c) B | a / B | b / a | start 1024 | "
+                "start 0 | (1024-0) / B | first MiB | redraw MiB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    for (const int n : counts) {
+        QProcess child;
+        child.setWorkingDirectory(full.path());
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--measure", QString::number(n), empty.path(), QString::number(rounds)});
+        child.waitForFinished(-1);
+    }
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    const QStringList args = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+    // Before the application and its threads, so that all of them keep to it.
+    if (args.value(0) == "--measure")
+        RunOnCores(args.value(1).toInt());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (args.value(0) == "--startup")
+        return StartUp(sinceMain);
+    if (args.value(0) == "--first")
+        return FirstDrawing(args.value(1));
+    if (args.value(0) == "--measure")
+        return Measure(args.value(1).toInt(), args.value(2), args.value(3).toInt());
+    return Parent(args.isEmpty() ? 7 : std::max(1, args.value(0).toInt()));
 }

@@ -38,9 +38,15 @@ void StretchPixels(const TStretchMap& map, const QImage& picture, QImage& out, i
     const size_t rowBytes = columns.size() * sizeof(quint32);
     int previousSource = -1;
     const quint32* previousRow = nullptr;
+    // The rows are reached from the first one: scanLine would check for a
+    // shared image on every row.
+    uchar* const bits = out.bits();
+    const qsizetype bytesPerLine = out.bytesPerLine();
     for (int y = visible.Top; y < visible.Bottom; ++y) {
         const int sourceRow = map.SourceRow(y);
-        auto* row = reinterpret_cast<quint32*>(out.scanLine(outY + y - visible.Top)) + outX;
+        auto* row =
+            reinterpret_cast<quint32*>(bits + qsizetype(outY + y - visible.Top) * bytesPerLine) +
+            outX;
         if (sourceRow == previousSource) {
             // An enlarged picture repeats whole rows; copy the one just made.
             std::memcpy(row, previousRow, rowBytes);
