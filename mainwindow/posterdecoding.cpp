@@ -370,9 +370,9 @@ void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int
         return;
     }
     Pool& pool = ThePool();
-    // Two finished posters a thread ahead keep every thread busy and the
-    // memory small.
-    Batch batch(jobs, maxWidth, maxHeight, 2 * (pool.Size() + 1));
+    // A poster a thread ahead, and two more, keep every thread busy; each
+    // finished poster waiting for its turn holds its pixels.
+    Batch batch(jobs, maxWidth, maxHeight, pool.Size() + 1 + 2);
     pool.Post(batch);
     // The workers leave the batch on every path out, the error path too.
     struct FinishOnExit {

@@ -176,7 +176,7 @@ TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
     const auto form = OpenForm();
     for (const bool broken : {false, true}) {
         if (broken)
-            Folder.WriteFile("base/posters/m50.jpg", QByteArray("\xFF\xD8\xFF\xC0 cut", 10));
+            Folder.WriteFile("base/posters/m50.jpg", QByteArray("\xFF\xD8\xFF\xC0 cut"));
         for (const uint16_t rows : {4, 5, 7, 10}) {
             const QString pooledMessage = DrawnWithPool(*form, rows, true);
             const QImage pooled = form->Image1->Picture()->Image().copy();

@@ -20,7 +20,7 @@ inline constexpr qint64 kJPEGMaxFileBytes = 256LL * 1024 * 1024;
 // files come out as colour. Errors of the stream raise EJPEG with libjpeg's
 // message number; a stream cut short is not an error but decodes as a whole
 // picture whose missing part libjpeg fills in. The limits on hostile files
-// (pixels, memory, scans) are those of toolkit/jpegcodec.h.
+// (pixels, memory, scans and their work) are those of toolkit/graphics/jpegcodec.h.
 //
 // The const functions may run on several threads at once, on different or on
 // the same picture object; each decoding has its own libjpeg object.
