@@ -344,11 +344,7 @@ std::size_t WorkerCount() {
 }
 
 Pool& ThePool() {
-    static Pool pool([] {
-        // The threads start with the heap already tuned for them.
-        KeepPictureBuffersInTheHeap();
-        return WorkerCount();
-    }());
+    static Pool pool(WorkerCount());
     return pool;
 }
 
@@ -361,6 +357,8 @@ void SetPosterPoolEnabled(bool enabled) {
 void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
                           const std::function<void()>& prologue,
                           const std::function<void(std::size_t, TDecodedPoster&)>& consume) {
+    // Before the pool's threads start, and for the one-by-one drawing too.
+    [[maybe_unused]] static const bool tuned = (KeepPictureBuffersInTheHeap(), true);
     if (!poolEnabled || WorkerCount() == 0 || jobs.size() < 2) {
         prologue();
         for (std::size_t i = 0; i < jobs.size(); ++i) {

@@ -35,9 +35,9 @@ struct TDecodedPoster {
 // the calling thread once the pool has started, before the first poster is
 // consumed. The first poster that fails ends the walk: its error (EFOpenError,
 // EJPEG) is raised here after every earlier poster was consumed, and nothing
-// after it is. The first call that starts the pool also keeps large blocks in
-// the heap for the rest of the process (glibc's mmap and trim thresholds), so
-// its threads do not queue up on mapping and unmapping them.
+// after it is. The first call also keeps large blocks in the heap for the rest
+// of the process (glibc's mmap and trim thresholds), so that no thread maps,
+// faults in and unmaps each poster's pixels.
 void DecodePostersInOrder(
     const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
     const std::function<void()>& prologue,
