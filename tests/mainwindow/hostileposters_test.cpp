@@ -175,9 +175,9 @@ TEST_P(HostilePosters, StartUpStaysWithinMemoryAndTime) {
     const double peakMiB = StatusKiB("VmHWM:") / 1024.0;
     RecordProperty("peak_MiB", std::to_string(peakMiB));
     RecordProperty("cpu_s", std::to_string(cpu));
-    std::printf("%s: peak %.0f MiB, %.2f s CPU for %d posters\n", c.Name, peakMiB, cpu,
-                3 * c.Films);
-    // Three drawings: the start-up's own, its first size and the shown window's.
+    std::printf("%s: peak %.0f MiB, %.2f s CPU for %d films\n", c.Name, peakMiB, cpu, c.Films);
+    // A start-up draws the wall at most three times: its own drawing, its first
+    // size and the shown window's.
     EXPECT_LT(cpu, kMaxCpuSecondsPerPoster * 3 * c.Films + 2.0);
     if (!kSanitized) {
         EXPECT_LT(peakMiB, kMaxResidentMiB);
