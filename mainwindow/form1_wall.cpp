@@ -55,7 +55,9 @@ void TForm1::DrawPosterWall(uint16_t rows) {
             return;
         const TRect& cell = posters[i].Cell;
         if (!poster.Cell.isNull()) {
-            work.Image() = poster.Part;
+            // Without its part when the next poster covers the work bitmap.
+            if (!poster.Part.isNull())
+                work.Image() = poster.Part;
             wall.Draw(cell.Left, cell.Top, poster.Cell);
         } else {
             work.Canvas().Draw(0, 0, poster.Part);

@@ -233,6 +233,26 @@ private:
         }
         std::lock_guard lock(mutex_);
         slots_[index] = std::move(result);
+        if (index > 0)
+            DropPartIfCovered(index - 1);
+        DropPartIfCovered(index);
+    }
+
+    // Whether the poster at index, once finished, leaves nothing of the work
+    // bitmap that an earlier poster drew: it covers it, or it ends the walk.
+    bool Covers(std::size_t index) const {
+        const Slot& slot = slots_[index];
+        return slot.error || (slot.part && !slot.part->Missing && !slot.part->Cell.isNull());
+    }
+
+    // A poster that comes stretched keeps its part only for the work bitmap,
+    // which the next poster's part replaces when that one covers it: a
+    // finished poster waiting for its turn then holds its cell alone.
+    void DropPartIfCovered(std::size_t index) {
+        Slot& slot = slots_[index];
+        if (slot.part && !slot.part->Cell.isNull() && index + 1 < slots_.size() &&
+            Covers(index + 1))
+            slot.part->Part = QImage();
     }
 
     const std::vector<TPosterJob>& jobs_;
@@ -368,9 +388,9 @@ void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int
         return;
     }
     Pool& pool = ThePool();
-    // A poster a thread ahead, and two more, keep every thread busy; each
-    // finished poster waiting for its turn holds its pixels.
-    Batch batch(jobs, maxWidth, maxHeight, pool.Size() + 1 + 2);
+    // Four posters a thread ahead keep every thread busy when one poster
+    // takes longer than the others.
+    Batch batch(jobs, maxWidth, maxHeight, 4 * (pool.Size() + 1));
     pool.Post(batch);
     // The workers leave the batch on every path out, the error path too.
     struct FinishOnExit {

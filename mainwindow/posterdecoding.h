@@ -17,7 +17,9 @@ struct TPosterJob {
 // A decoded poster: the top-left maxWidth x maxHeight pixels of the file and,
 // when they fill that whole size, the same pixels already stretched to the
 // job's cell (so the user-interface thread only copies them). Missing is set,
-// and nothing decoded, when no file of that name exists.
+// and nothing decoded, when no file of that name exists. A stretched poster
+// whose next poster is stretched too (or fails) may come without its part:
+// nothing would show of it.
 struct TDecodedPoster {
     bool Missing = false;
     QImage Part;

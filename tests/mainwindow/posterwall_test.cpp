@@ -136,8 +136,8 @@ TEST_F(PosterWall, PosterNamesThatLeaveThePosterFolderNameNoFile) {
 }
 
 // Every kind of poster the wall meets, in an order where the work bitmap's
-// carry-over shows: small ones after large ones, missing files, names that
-// name no file, progressive and grayscale files.
+// carry-over shows: small ones after runs of large ones, missing files, names
+// that name no file, progressive and grayscale files.
 QByteArray MixedPoster(int k) {
     switch (k % 7) {
     case 1:
@@ -146,8 +146,12 @@ QByteArray MixedPoster(int k) {
         return MakeJpeg({.Width = 60 + k, .Height = 90, .Grayscale = true});
     case 3:
         return MakeJpeg({.Width = 400, .Height = 300});
+    case 4:
+        return MakeJpeg({.Width = 200, .Height = 260});
+    case 5:
+        return MakeJpeg({.Width = 180, .Height = 240 + k % 5});
     default:
-        return MakeJpeg({.Width = 100 + 10 * (k % 9), .Height = 240 + k % 5});
+        return MakeJpeg({.Width = 100 + 10 * (k % 9), .Height = 200 + k % 5});
     }
 }
 
