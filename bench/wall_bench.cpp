@@ -8,8 +8,8 @@
 // medians and the ratios of the medians.
 //
 // Run: build/.../bench/wall_bench [rounds]
-// The start-ups and the first drawing are processes of their own, started in
-// the folder of their catalogue; no process changes its working folder.
+// The start-ups and the first drawing are processes of their own, given their
+// catalogue's folder; no process changes its working folder.
 #include "mainwindow/form1.h"
 #include "mainwindow/posterdecoding.h"
 #include "store/cataloguefiles.h"
@@ -63,12 +63,10 @@ QImage MakePoster(int k) {
 }
 
 // A catalogue of kFilms films with posters in `folder`, and an empty one in
-// `emptyFolder` whose poster folder is the full one's (an empty catalogue names
-// no poster; a drawing of the full catalogue's films there finds theirs).
+// `emptyFolder`.
 void MakeCatalogues(const QString& folder, const QString& emptyFolder) {
     QDir(folder).mkpath("base/posters");
     QDir(emptyFolder).mkpath("base");
-    QFile::link(folder + "/base/posters", emptyFolder + "/base/posters");
     ResetCatalogue();
     SaveCatalogue(emptyFolder);
     for (int k = 1; k <= kFilms; ++k) {
@@ -185,21 +183,22 @@ double Milliseconds(const QElapsedTimer& timer) {
 
 // The start-up child: the window made and shown as main does, then its own
 // time from the start of main and its resident peak.
-int StartUp(const QElapsedTimer& sinceMain) {
-    auto form = std::make_unique<TForm1>();
+int StartUp(const QElapsedTimer& sinceMain, const QString& catalogue) {
+    auto form = std::make_unique<TForm1>(catalogue);
     form->showMaximized();
     QApplication::processEvents();
     std::printf("%.3f %ld\n", Milliseconds(sinceMain), StatusKiB("VmHWM:"));
     return 0;
 }
 
-// The first-drawing child, in the empty catalogue's folder: the window starts
-// on the empty catalogue (its wall image made and painted), then the full one
-// is loaded and drawn once; prints what that drawing added to the resident
-// memory at its peak, the pool's threads and buffers included.
-int FirstDrawing(const QString& catalogue) {
-    auto form = std::make_unique<TForm1>();
+// The first-drawing child: the window starts on the empty catalogue (its wall
+// image made and painted), then the full one is loaded and drawn once; prints
+// what that drawing added to the resident memory at its peak, the pool's
+// threads and buffers included.
+int FirstDrawing(const QString& empty, const QString& catalogue) {
+    auto form = std::make_unique<TForm1>(empty);
     form->resize(1243, 838);
+    form->CatalogueFolder = catalogue;
     LoadCatalogue(catalogue);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKiB("VmRSS:");
@@ -213,10 +212,9 @@ struct TChildRun {
     double MiB = 0;
 };
 
-// Runs this program again in `folder` and reads the two numbers it prints.
-TChildRun RunChild(const QString& folder, const QStringList& args) {
+// Runs this program again and reads the two numbers it prints.
+TChildRun RunChild(const QStringList& args) {
     QProcess child;
-    child.setWorkingDirectory(folder);
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
@@ -241,8 +239,8 @@ struct TSamples {
 };
 
 // One round: each case once, in the same order, on the same files.
-void Round(TForm1& form, const std::vector<QString>& paths, const QString& emptyFolder,
-           TSamples& s) {
+void Round(TForm1& form, const std::vector<QString>& paths, const QString& fullFolder,
+           const QString& emptyFolder, TSamples& s) {
     QElapsedTimer timer;
     SetPosterPoolEnabled(true);
     timer.start();
@@ -256,24 +254,23 @@ void Round(TForm1& form, const std::vector<QString>& paths, const QString& empty
     timer.start();
     BareDecode(paths);
     s.Bare.push_back(Milliseconds(timer));
-    s.Full.push_back(RunChild(QDir::currentPath(), {"--startup"}).Ms);
-    s.Empty.push_back(RunChild(emptyFolder, {"--startup"}).Ms);
-    s.First.push_back(RunChild(emptyFolder, {"--first", QDir::currentPath()}).MiB);
+    s.Full.push_back(RunChild({"--startup", fullFolder}).Ms);
+    s.Empty.push_back(RunChild({"--startup", emptyFolder}).Ms);
+    s.First.push_back(RunChild({"--first", emptyFolder, fullFolder}).MiB);
 }
 
-// The measuring child, in the catalogue's folder under an affinity of `cores`:
-// prints one row of the table.
-int Measure(int cores, const QString& emptyFolder, int rounds) {
-    auto form = std::make_unique<TForm1>();
+// The measuring child, under an affinity of `cores`: prints one row of the table.
+int Measure(int cores, const QString& fullFolder, const QString& emptyFolder, int rounds) {
+    auto form = std::make_unique<TForm1>(fullFolder);
     form->resize(1243, 838); // Panel7 850 x 838: 10 rows of 83 x 62 cells, 1290 cells
     std::vector<QString> paths;
     for (int k = 1; k <= kFilms; ++k)
-        paths.push_back("base/posters/" + PosterName(k) + ".jpg");
+        paths.push_back(fullFolder + "/base/posters/" + PosterName(k) + ".jpg");
     TSamples s;
-    Round(*form, paths, emptyFolder, s); // warms the files, the pool and the caches
+    Round(*form, paths, fullFolder, emptyFolder, s); // warms the files, the pool and the caches
     s = TSamples{};
     for (int r = 0; r < rounds; ++r)
-        Round(*form, paths, emptyFolder, s);
+        Round(*form, paths, fullFolder, emptyFolder, s);
     const double a = Median(s.Built), b = Median(s.PoolOff), bare = Median(s.Bare);
     const double full = Median(s.Full), empty = Median(s.Empty);
     std::printf("| %5d | %4d | %8.1f | %8.1f | %8.1f | %5.2f | %5.2f | %8.1f | %8.1f | %11.2f | "
@@ -304,10 +301,10 @@ int Parent(int rounds) {
     std::fflush(stdout);
     for (const int n : counts) {
         QProcess child;
-        child.setWorkingDirectory(full.path());
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--measure", QString::number(n), empty.path(), QString::number(rounds)});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--measure", QString::number(n), full.path(), empty.path(), QString::number(rounds)});
         child.waitForFinished(-1);
     }
     return 0;
@@ -331,10 +328,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (args.value(0) == "--startup")
-        return StartUp(sinceMain);
+        return StartUp(sinceMain, args.value(1));
     if (args.value(0) == "--first")
-        return FirstDrawing(args.value(1));
+        return FirstDrawing(args.value(1), args.value(2));
     if (args.value(0) == "--measure")
-        return Measure(args.value(1).toInt(), args.value(2), args.value(3).toInt());
+        return Measure(args.value(1).toInt(), args.value(2), args.value(3), args.value(4).toInt());
     return Parent(args.isEmpty() ? 7 : std::max(1, args.value(0).toInt()));
 }
