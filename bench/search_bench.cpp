@@ -6,6 +6,7 @@
 // through the form (the scan, the box's signs), and (c) the baseline: the same bytes searched by
 // std::search with no folding. The rounds are interleaved and the medians reported side by side, as
 // these machines are shared. Run: build/.../bench/search_bench
+#include "bench/benchsupport.h"
 #include "mainwindow/filmsearch.h"
 #include "mainwindow/form1.h"
 #include "store/tables.h"
@@ -64,11 +65,6 @@ void FillCatalogue() {
 // letter that no film holds, where no jump is possible.
 const QString kNeedle = QStringLiteral("ова ъ");
 const QString kLetter = QStringLiteral("ъ");
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Microseconds per press of one round of presses.
 double Round(const std::function<void()>& press) {

@@ -5,6 +5,7 @@
 // are timed in interleaved rounds and compared as ratios of their medians, as
 // an absolute time on a shared machine moves by a factor of 3. Targets: check
 // at most 2 B, export at most 0.2 B. Run: build/.../bench/tool_bench [rounds]
+#include "bench/benchsupport.h"
 #include "tools/cataloguetool.h"
 #include "tools/democatalogue.h"
 
@@ -13,12 +14,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,35 +26,6 @@
 namespace {
 
 constexpr int kFilms = 1024;
-
-// Bare libjpeg: each file read into memory and decoded whole, one after the other.
-void BareDecode(const std::vector<QString>& paths) {
-    std::vector<unsigned char> row(180 * 3);
-    for (const QString& path : paths) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr jerr;
-        cinfo.err = jpeg_std_error(&jerr);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                     static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_RGB;
-        cinfo.do_fancy_upsampling = TRUE;
-        cinfo.do_block_smoothing = TRUE;
-        cinfo.dct_method = JDCT_FLOAT;
-        jpeg_start_decompress(&cinfo);
-        row.resize(cinfo.output_width * 3);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_read_scanlines(&cinfo, rows, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-    }
-}
 
 // The tool as its main runs it, its output kept in memory.
 int RunTool(const QStringList& args) {
@@ -75,12 +44,6 @@ double Milliseconds(const std::function<void()>& work) {
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // Run: build/.../bench/wall_bench [rounds]
 // The start-ups and the first drawing are processes of their own, given their
 // catalogue's folder; no process changes its working folder.
+#include "bench/benchsupport.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/posterdecoding.h"
 #include "store/cataloguefiles.h"
@@ -20,13 +21,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <jpeglib.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -93,36 +92,6 @@ long StatusKiB(const char* field) {
     return -1;
 }
 
-// Bare libjpeg: each file read into memory and decoded whole, one after the other.
-void BareDecode(const std::vector<QString>& paths) {
-    std::vector<unsigned char> row(180 * 3);
-    for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr jerr;
-        cinfo.err = jpeg_std_error(&jerr);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                     static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_RGB;
-        cinfo.do_fancy_upsampling = TRUE;
-        cinfo.do_block_smoothing = TRUE;
-        cinfo.dct_method = JDCT_FLOAT;
-        jpeg_start_decompress(&cinfo);
-        row.resize(cinfo.output_width * 3);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_read_scanlines(&cinfo, rows, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-    }
-}
-
 // Busy time and total time of each core so far, from /proc/stat.
 std::vector<std::pair<long long, long long>> CoreTimes() {
     std::vector<std::pair<long long, long long>> times;
@@ -169,12 +138,6 @@ void RunOnCores(int cores) {
     for (size_t i = 0; i < load.size() && int(i) < cores; ++i)
         CPU_SET(load[i].second, &chosen);
     sched_setaffinity(0, sizeof chosen, &chosen);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double Milliseconds(const QElapsedTimer& timer) {

@@ -1,8 +1,10 @@
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -20,7 +22,12 @@ void AbortOnError(j_common_ptr info) {
 
 void Quiet(j_common_ptr, int) {}
 
-QByteArray Encode(const QImage& picture, const TJpegSpec* kind, int quality, int dctMethod) {
+// Compresses `height` rows of `width` pixels of `components` samples in
+// `space`: `configure` sets what libjpeg's defaults leave open, `fill` writes
+// row y.
+QByteArray Compress(int width, int height, int components, J_COLOR_SPACE space,
+                    const std::function<void(jpeg_compress_struct&)>& configure,
+                    const std::function<void(int, unsigned char*)>& fill) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -29,31 +36,16 @@ QByteArray Encode(const QImage& picture, const TJpegSpec* kind, int quality, int
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(picture.width());
-    info.image_height = JDIMENSION(picture.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
-    if (kind != nullptr && kind->Grayscale)
-        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    if (kind != nullptr && !kind->Grayscale) {
-        info.comp_info[0].h_samp_factor = kind->HSamp;
-        info.comp_info[0].v_samp_factor = kind->VSamp;
-    }
-    info.dct_method = J_DCT_METHOD(dctMethod);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (kind != nullptr && kind->Progressive)
-        jpeg_simple_progression(&info);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(picture.width()) * 3);
+    std::vector<unsigned char> row(size_t(width) * size_t(components));
     while (info.next_scanline < info.image_height) {
-        const auto* pixels =
-            reinterpret_cast<const QRgb*>(picture.constScanLine(int(info.next_scanline)));
-        for (int x = 0; x < picture.width(); ++x) {
-            row[size_t(x) * 3] = uchar(qRed(pixels[x]));
-            row[size_t(x) * 3 + 1] = uchar(qGreen(pixels[x]));
-            row[size_t(x) * 3 + 2] = uchar(qBlue(pixels[x]));
-        }
+        fill(int(info.next_scanline), row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -62,6 +54,30 @@ QByteArray Encode(const QImage& picture, const TJpegSpec* kind, int quality, int
     QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
     return bytes;
+}
+
+QByteArray Encode(const QImage& picture, const TJpegSpec* kind, int quality, int dctMethod) {
+    const auto configure = [&](jpeg_compress_struct& info) {
+        if (kind != nullptr && kind->Grayscale)
+            jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+        if (kind != nullptr && !kind->Grayscale) {
+            info.comp_info[0].h_samp_factor = kind->HSamp;
+            info.comp_info[0].v_samp_factor = kind->VSamp;
+        }
+        info.dct_method = J_DCT_METHOD(dctMethod);
+        jpeg_set_quality(&info, quality, TRUE);
+        if (kind != nullptr && kind->Progressive)
+            jpeg_simple_progression(&info);
+    };
+    const auto fill = [&](int y, unsigned char* row) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            row[size_t(x) * 3] = uchar(qRed(pixels[x]));
+            row[size_t(x) * 3 + 1] = uchar(qGreen(pixels[x]));
+            row[size_t(x) * 3 + 2] = uchar(qBlue(pixels[x]));
+        }
+    };
+    return Compress(picture.width(), picture.height(), 3, JCS_RGB, configure, fill);
 }
 
 } // namespace
@@ -106,30 +122,9 @@ QByteArray MakeJpeg(const TJpegSpec& kind) {
 }
 
 QByteArray MakeCmykJpeg(int width, int height) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    error.error_exit = AbortOnError;
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(width) * 4, 0x80);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return Compress(
+        width, height, 4, JCS_CMYK, [](jpeg_compress_struct&) {},
+        [width](int, unsigned char* row) { std::fill_n(row, size_t(width) * 4, 0x80); });
 }
 
 QByteArray EncodeWithLibjpeg(const QImage& picture, int quality, int dctMethod) {
