@@ -1,6 +1,5 @@
 #include "posterdecoding.h"
 
-#include "toolkit/core/files.h"
 #include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/jpegcodec.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -111,9 +110,10 @@ private:
 // Loads the file within the share: first for the file's size as it stands,
 // then for what its header says the decoding takes. A share that cannot grow
 // at once is given back and the whole waited for, and the file read again.
-void LoadWithin(TShare& share, const QString& path, qint64 extra, TJPEGImage& picture) {
+void LoadWithin(TShare& share, const QString& path, qint64 fileSize, qint64 extra,
+                TJPEGImage& picture) {
     // A larger file is refused before it is read.
-    qint64 wanted = std::min(QFileInfo(path).size(), kJPEGMaxFileBytes) + extra;
+    qint64 wanted = std::min(fileSize, kJPEGMaxFileBytes) + extra;
     for (;;) {
         share.WaitFor(wanted);
         picture.LoadFromFile(path);
@@ -138,7 +138,9 @@ bool StretchedAhead(const TPosterJob& job, const QImage& part, int maxWidth, int
 TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight,
                          TMemoryBudget* budget) {
     TDecodedPoster poster;
-    if (!FileExists(job.Path)) {
+    // One look-up by name tells both whether the file is there and its size.
+    const QFileInfo file(job.Path);
+    if (!file.exists() || file.isDir()) {
         poster.Missing = true;
         return poster;
     }
@@ -146,7 +148,7 @@ TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight,
     std::optional<TShare> share;
     if (budget != nullptr) {
         share.emplace(*budget);
-        LoadWithin(*share, job.Path, qint64(maxWidth) * maxHeight * 4, picture);
+        LoadWithin(*share, job.Path, file.size(), qint64(maxWidth) * maxHeight * 4, picture);
     } else {
         picture.LoadFromFile(job.Path);
     }

@@ -31,10 +31,14 @@ constexpr qint64 kMaxFileBytes = kJPEGMaxFileBytes;
 
 using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// Others may read the file meanwhile; on Windows nobody may write it.
-TFile OpenForReading(const QString& path) {
+// Others may read the file meanwhile; on Windows nobody may write it. `size`
+// is the size of the file opened, from the same handle where the system gives
+// it without another look-up by name.
+TFile OpenForReading(const QString& path, qint64& size) {
 #ifdef _WIN32
     std::FILE* file = _wfsopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb", _SH_DENYWR);
+    if (file != nullptr)
+        size = QFileInfo(path).size();
 #else
     // Opened without waiting, and read only when it is a file (a folder fails
     // at the read): a FIFO or a device in a poster's place would hold the
@@ -48,6 +52,7 @@ TFile OpenForReading(const QString& path) {
         errno = ENOTSUP;
         return TFile(nullptr, &std::fclose);
     }
+    size = qint64(info.st_size);
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         const int error = errno;
@@ -70,10 +75,10 @@ TFile OpenForWriting(const QString& path, bool exclusive) {
 
 QByteArray ReadWholeFile(const QString& path) {
     errno = 0;
-    TFile file = OpenForReading(path);
+    qint64 expected = 0;
+    TFile file = OpenForReading(path, expected);
     if (!file)
         throw EFOpenError(path, errno);
-    const qint64 expected = QFileInfo(path).size();
     if (expected > kMaxFileBytes)
         throw EFOpenError(path, EFBIG);
 
