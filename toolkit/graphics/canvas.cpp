@@ -79,11 +79,15 @@ void TCanvas::Draw(int x, int y, const QImage& picture) {
     // surface as large as the wall.
     const QImage source = AsRGB32(picture);
     const std::size_t rowBytes = std::size_t(part->Width()) * sizeof(QRgb);
-    for (int row = part->Top; row < part->Bottom; ++row) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row)) + part->Left;
-        auto* to = reinterpret_cast<QRgb*>(surface_.scanLine(y + row)) + (x + part->Left);
-        std::memcpy(to, from, rowBytes);
-    }
+    // The rows are reached from the first one: scanLine would check for a
+    // shared image on every row.
+    const uchar* const from = source.constBits();
+    const qsizetype fromStride = source.bytesPerLine();
+    uchar* const to = surface_.bits();
+    const qsizetype toStride = surface_.bytesPerLine();
+    for (int row = part->Top; row < part->Bottom; ++row)
+        std::memcpy(to + qsizetype(y + row) * toStride + qsizetype(x + part->Left) * 4,
+                    from + qsizetype(row) * fromStride + qsizetype(part->Left) * 4, rowBytes);
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
