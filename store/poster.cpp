@@ -114,10 +114,14 @@ QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& 
     }
 }
 
-QString ImportPosterPicture(const QString& pictureFile, const QString& folder) {
+TJPEGImage PosterOfPicture(const QString& pictureFile) {
     TJPEGImage picture;
     picture.LoadFromFile(pictureFile);
     TBitmap bitmap;
     DrawPosterOf(picture, bitmap);
-    return SaveNewPoster(EncodePoster(bitmap), RandomPosterName, folder);
+    return EncodePoster(bitmap);
+}
+
+QString ImportPosterPicture(const QString& pictureFile, const QString& folder) {
+    return SaveNewPoster(PosterOfPicture(pictureFile), RandomPosterName, folder);
 }

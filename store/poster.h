@@ -60,6 +60,8 @@ void DrawPosterOf(const TJPEGImage& picture, TBitmap& bitmap);
 // The poster bitmap encoded as a poster file's JPEG stream, at quality 70.
 // EJPEG on failure.
 TJPEGImage EncodePoster(const TBitmap& bitmap);
+// The encoded poster of a JPEG picture file, ready to write. EFOpenError or EJPEG.
+TJPEGImage PosterOfPicture(const QString& pictureFile);
 
 // Writes the encoded poster into the poster folder under a name that drawName
 // gives, and returns that name. The file is only ever created, never replaced:

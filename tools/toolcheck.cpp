@@ -6,6 +6,7 @@
 #include "toolposters.h"
 #include "toolreferences.h"
 
+#include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
@@ -226,7 +227,7 @@ void CheckPosters(const QString& folder, TProgress* progress, std::vector<TProbl
         const QByteArrayView name = TextOf(Films[n].PosterName);
         if (name.isEmpty())
             continue;
-        const std::optional<QString> path = PosterFileOf(folder, name);
+        const std::optional<QString> path = PosterPath(name, folder);
         if (!path) {
             problems.push_back(
                 {n, QStringLiteral("the poster name \"%1\" is not a plain file name; "
@@ -247,7 +248,7 @@ void CheckPosters(const QString& folder, TProgress* progress, std::vector<TProbl
     for (const QString& file : PosterFilesOnDisk(folder)) {
         if (!named.contains(file))
             problems.push_back({0, QStringLiteral("the poster file \"%1\" is named by no film")
-                                       .arg(Shown(QDir(PosterFolderOf(folder)).filePath(file)))});
+                                       .arg(Shown(QDir(PosterFolder(folder)).filePath(file)))});
     }
 }
 
@@ -255,7 +256,7 @@ void CheckPosters(const QString& folder, TProgress* progress, std::vector<TProbl
 int NamedPosterFiles(const QString& folder) {
     QSet<QString> paths;
     for (int n = 1; n <= UsedFilms(); ++n) {
-        if (const auto path = PosterFileOf(folder, TextOf(Films[n].PosterName)))
+        if (const auto path = PosterPath(TextOf(Films[n].PosterName), folder))
             paths.insert(*path);
     }
     return int(paths.size());

@@ -3,8 +3,8 @@
 
 #include "toolargs.h"
 #include "toolcatalogue.h"
-#include "toolposters.h"
 
+#include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
@@ -120,7 +120,7 @@ void CheckPoster(TImportFilm& film, const TImportOptions& options,
     const QString field = QLatin1String(PosterPictureColumn);
     const int line = entry.FieldLines.value(field, entry.Line);
     const QString& name = entry.Film.PosterName;
-    if (!name.isEmpty() && !PosterFileOf(QString(), StringToAnsi(name)))
+    if (!name.isEmpty() && !PosterPath(StringToAnsi(name), QString()))
         errors.push_back({entry.FieldLines.value(QStringLiteral("PosterName"), entry.Line),
                           QStringLiteral("PosterName"),
                           QStringLiteral("\"%1\" is not a plain file name").arg(name)});
@@ -133,7 +133,7 @@ void CheckPoster(TImportFilm& film, const TImportOptions& options,
         return;
     }
     try {
-        film.Poster = MakePoster(QDir(options.Pictures).filePath(entry.PosterPicture));
+        film.Poster = PosterOfPicture(QDir(options.Pictures).filePath(entry.PosterPicture));
     } catch (const Exception& error) {
         errors.push_back({line, field, error.Message()});
     }
@@ -229,8 +229,8 @@ QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
         for (TImportFilm& film : films) {
             if (film.Poster.Empty())
                 continue;
-            const QString name = SaveNewPoster(folder, film.Poster);
-            written.append(*PosterFileOf(folder, StringToAnsi(name)));
+            const QString name = SaveNewPoster(film.Poster, RandomPosterName, folder);
+            written.append(*PosterPath(StringToAnsi(name), folder));
             film.Entry.Film.PosterName = name;
         }
         StoreFilms(films, options);
@@ -351,7 +351,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
         made.Make(BaseFolderOf(folder));
         if (std::any_of(films.begin(), films.end(),
                         [](const TImportFilm& film) { return !film.Poster.Empty(); }))
-            made.Make(PosterFolderOf(folder));
+            made.Make(PosterFolder(folder));
         written = StoreImport(folder, films, options);
         SaveCatalogueTo(folder);
         io.Out << Summary(films, options.Replace, nextFilm, int(written.size()));

@@ -6,6 +6,7 @@
 #include "toolposters.h"
 #include "toolreferences.h"
 
+#include "store/poster.h"
 #include "store/tables.h"
 
 #include <QDir>
@@ -74,10 +75,9 @@ QString FormatInfo(const QString& folder, const TCatalogueInfo& info) {
         QStringLiteral("Films: %1; room for %2 more\n").arg(info.Films).arg(MaxFilms - info.Films);
     text += TableLine("Description rows", info.Rows, info.RowsReferenced, MaxDescriptionRows);
     text += TableLine("Description lines", info.Lines, info.LinesReferenced, MaxDescriptionLines);
-    text +=
-        QStringLiteral("Poster files: %1 in %2\n")
-            .arg(info.PosterFiles)
-            .arg(QDir::toNativeSeparators(QFileInfo(PosterFolderOf(folder)).absoluteFilePath()));
+    text += QStringLiteral("Poster files: %1 in %2\n")
+                .arg(info.PosterFiles)
+                .arg(QDir::toNativeSeparators(QFileInfo(PosterFolder(folder)).absoluteFilePath()));
     return text + LastFilmLine(info);
 }
 

@@ -3,12 +3,13 @@
 
 #include "toolargs.h"
 #include "toolcatalogue.h"
-#include "toolposters.h"
 #include "toolreferences.h"
 
+#include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,19 +19,19 @@ QString GivePoster(const QString& folder, int film, const QString& image) {
         throw Exception(QStringLiteral("there is no film %1: the catalogue holds films 1 to %2")
                             .arg(film)
                             .arg(UsedFilms()));
-    const TJPEGImage poster = MakePoster(image);
+    const TJPEGImage poster = PosterOfPicture(image);
     TMadeFolders made;
     QString name;
     const TShortString<10> old = Films[film].PosterName;
     try {
-        made.Make(PosterFolderOf(folder));
-        name = SaveNewPoster(folder, poster);
+        made.Make(PosterFolder(folder));
+        name = SaveNewPoster(poster, RandomPosterName, folder);
         AssignString(Films[film].PosterName, name);
         SaveCatalogueTo(folder);
     } catch (const Exception&) {
         Films[film].PosterName = old;
         if (!name.isEmpty())
-            QFile::remove(*PosterFileOf(folder, StringToAnsi(name)));
+            QFile::remove(*PosterPath(StringToAnsi(name), folder));
         made.Undo();
         throw;
     }
@@ -63,6 +64,6 @@ int RunPoster(const QStringList& args, TToolIo& io) {
     const QString name = GivePoster(folder, film, parsed.Positional[2]);
     io.Out << QStringLiteral("Film %1 has the poster \"%2\": %3\n")
                   .arg(film)
-                  .arg(name, QDir::toNativeSeparators(*PosterFileOf(folder, StringToAnsi(name))));
+                  .arg(name, QDir::toNativeSeparators(*PosterPath(StringToAnsi(name), folder)));
     return ToolDone;
 }
