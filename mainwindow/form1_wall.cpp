@@ -9,6 +9,7 @@
 #include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/color.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -38,7 +39,9 @@ void TForm1::DrawPosterWall(uint16_t rows) {
     // the one work bitmap that carries over from poster to poster. A poster
     // that covers the whole work bitmap replaces it outright and comes already
     // stretched to its cell; a smaller one is drawn over what the previous
-    // poster left and stretched here.
+    // poster left and stretched here. The work bitmap is filled only when such
+    // a smaller poster comes: until then the covering poster that it would
+    // hold is kept as it came.
     TCanvas& wall = Image1->Canvas();
     const auto background = [&] {
         wall.Brush.Color = clBlack;
@@ -50,19 +53,26 @@ void TForm1::DrawPosterWall(uint16_t rows) {
         ScrollBar1->SetMax(layout.WallWidth);
         ScrollBar1->SetPageSize(layout.PageSize);
     };
+    std::optional<TDecodedPoster> covering;
     const auto compose = [&](std::size_t i, TDecodedPoster& poster) {
         if (poster.Missing)
             return;
         const TRect& cell = posters[i].Cell;
         if (!poster.Cell.isNull()) {
-            // Without its part when the next poster covers the work bitmap.
-            if (!poster.Part.isNull())
-                work.Image() = poster.Part;
             wall.Draw(cell.Left, cell.Top, poster.Cell);
-        } else {
-            work.Canvas().Draw(0, 0, poster.Part);
-            wall.StretchDraw(cell, work);
+            poster.Cell = QImage();
+            covering = std::move(poster);
+            return;
         }
+        // Without a part or its file when the next poster covers the work bitmap.
+        if (covering) {
+            const QImage part = PartOf(*covering, kWorkWidth, kWorkHeight);
+            if (!part.isNull())
+                work.Image() = part;
+            covering.reset();
+        }
+        work.Canvas().Draw(0, 0, poster.Part);
+        wall.StretchDraw(cell, work);
     };
     DecodePostersInOrder(jobs, kWorkWidth, kWorkHeight, background, compose);
 }

@@ -31,6 +31,11 @@ std::atomic<bool> poolEnabled{true};
 constexpr qint64 kBudgetSlack = 64LL * 1024 * 1024;
 constexpr qint64 kDrawingBudget = kJPEGMaxFileBytes + kJPEGMaxMemory + kBudgetSlack;
 
+// A poster's file kept for its part, rather than the part itself, is no
+// larger than the part, and decoding it again on the user-interface thread,
+// outside the budget, takes little memory (a single-scan poster's rows).
+constexpr qint64 kKeptDecodingBytes = 4LL * 1024 * 1024;
+
 // The budget of one drawing. A thread waits for its share only while it holds
 // none, so the threads that hold shares always finish and give them back.
 class TMemoryBudget {
@@ -124,11 +129,11 @@ void LoadWithin(TShare& share, const QString& path, qint64 fileSize, qint64 extr
     }
 }
 
-// Whether the worker stretches the poster into its cell: when the part fills
+// Whether the worker stretches the poster into its cell: when its part fills
 // the work bitmap and the cell is no larger than it, so that a finished poster
 // waiting for its turn holds little.
-bool StretchedAhead(const TPosterJob& job, const QImage& part, int maxWidth, int maxHeight) {
-    return part.width() == maxWidth && part.height() == maxHeight && job.CellWidth > 0 &&
+bool StretchedAhead(const TPosterJob& job, const TJPEGImage& picture, int maxWidth, int maxHeight) {
+    return picture.Width() >= maxWidth && picture.Height() >= maxHeight && job.CellWidth > 0 &&
            job.CellHeight > 0 &&
            qint64(job.CellWidth) * job.CellHeight <= qint64(maxWidth) * maxHeight;
 }
@@ -152,26 +157,50 @@ TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight,
     } else {
         picture.LoadFromFile(job.Path);
     }
-    poster.Part = picture.DecodeTopLeft(maxWidth, maxHeight);
-    if (StretchedAhead(job, poster.Part, maxWidth, maxHeight)) {
+    if (StretchedAhead(job, picture, maxWidth, maxHeight)) {
+        // A small file that is cheap to decode is kept instead of its part:
+        // most parts are never needed, and the stretch straight from the
+        // decoder's rows spares writing and reading back the whole part.
+        // Any other is decoded only once.
+        if (picture.Bytes().size() <= qint64(maxWidth) * maxHeight * 4 &&
+            picture.DecodingBytes() <= kKeptDecodingBytes) {
+            poster.Cell =
+                picture.DecodeTopLeftStretched(maxWidth, maxHeight, job.CellWidth, job.CellHeight);
+            poster.Source = std::move(picture);
+            return poster;
+        }
+        poster.Part = picture.DecodeTopLeft(maxWidth, maxHeight);
         poster.Cell = QImage(job.CellWidth, job.CellHeight, QImage::Format_RGB32);
         TCanvas(poster.Cell).StretchDraw(TRect{0, 0, job.CellWidth, job.CellHeight}, poster.Part);
+        return poster;
     }
+    poster.Part = picture.DecodeTopLeft(maxWidth, maxHeight);
     return poster;
 }
+
+// The memory that finished posters waiting for their turn may hold together:
+// enough that the workers seldom wait for the consumer (some 200 cells of a
+// wall of ten rows), little beside the wall itself.
+constexpr qint64 kWindowBytes = 4LL * 1024 * 1024;
 
 struct Slot {
     std::optional<TDecodedPoster> part;
     std::exception_ptr error;
+    qint64 bytes = 0; // what the finished poster holds
 };
 
-// One drawing's posters: a window of them that the workers, and the consumer
-// while it waits, decode ahead of the consumer, within the drawing's budget.
+qint64 HeldBytes(const TDecodedPoster& poster) {
+    return poster.Part.sizeInBytes() + poster.Cell.sizeInBytes() + poster.Source.Bytes().size();
+}
+
+// One drawing's posters: the workers, and the consumer while it waits, decode
+// them in order ahead of the consumer, within the drawing's budget, as long as
+// the finished ones hold less than kWindowBytes.
 class Batch {
 public:
-    Batch(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight, std::size_t window)
-        : jobs_(jobs), maxWidth_(maxWidth), maxHeight_(maxHeight), window_(window),
-          budget_(kDrawingBudget), slots_(jobs.size()) {}
+    Batch(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight)
+        : jobs_(jobs), maxWidth_(maxWidth), maxHeight_(maxHeight), budget_(kDrawingBudget),
+          slots_(jobs.size()) {}
 
     // Decodes posters until none is left or the batch is stopped.
     void Work() {
@@ -179,24 +208,30 @@ public:
             std::size_t index;
             {
                 std::unique_lock lock(mutex_);
-                spaceFreed_.wait(lock,
-                                 [&] { return stop_ || next_ >= jobs_.size() || Claimable(); });
+                while (!stop_ && next_ < jobs_.size() && !Claimable()) {
+                    ++waitingWorkers_;
+                    roomFreed_.wait(lock);
+                    --waitingWorkers_;
+                }
                 if (stop_ || next_ >= jobs_.size())
                     return;
                 index = next_++;
             }
-            Decode(index);
-            // Only the consumer waits for parts.
-            partReady_.notify_one();
+            // Only the consumer waits for parts, and only for the next one.
+            if (Decode(index))
+                partReady_.notify_one();
         }
     }
 
     // Waits for the poster at index, decoding the next ones meanwhile, and
-    // takes it out of the window.
+    // takes it out of the batch.
     Slot Take(std::size_t index) {
         std::unique_lock lock(mutex_);
         while (!Ready(index)) {
-            if (!Claimable()) {
+            // Decoding a poster takes this thread away from consuming for a
+            // while: only when the workers are not far ahead, so that they
+            // do not run out of room meanwhile.
+            if (!Claimable() || held_ >= kWindowBytes / 4) {
                 partReady_.wait(lock, [&] { return Ready(index); });
                 break;
             }
@@ -207,10 +242,15 @@ public:
         }
         Slot taken = std::move(slots_[index]);
         slots_[index] = Slot{};
+        held_ -= taken.bytes;
         consumed_ = index + 1;
+        // Workers waiting for room are woken together once half of it is
+        // free, not one by one: waking a sleeping thread costs far more than
+        // handing it a poster, on a virtual machine most of all.
+        const bool wake = waitingWorkers_ > 0 && held_ <= kWindowBytes / 2;
         lock.unlock();
-        // One place came free in the window: one worker may go on.
-        spaceFreed_.notify_one();
+        if (wake)
+            roomFreed_.notify_all();
         return taken;
     }
 
@@ -219,25 +259,30 @@ public:
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        spaceFreed_.notify_all();
+        roomFreed_.notify_all();
     }
 
 private:
     bool Ready(std::size_t index) const { return slots_[index].part || slots_[index].error; }
-    bool Claimable() const { return next_ < jobs_.size() && next_ < consumed_ + window_; }
+    bool Claimable() const { return next_ < jobs_.size() && held_ < kWindowBytes; }
 
-    void Decode(std::size_t index) {
+    // Decodes the poster into its slot; true when it is the one the consumer
+    // takes next.
+    bool Decode(std::size_t index) {
         Slot result;
         try {
             result.part = DecodeOne(jobs_[index], maxWidth_, maxHeight_, &budget_);
+            result.bytes = HeldBytes(*result.part);
         } catch (...) {
             result.error = std::current_exception();
         }
         std::lock_guard lock(mutex_);
+        held_ += result.bytes;
         slots_[index] = std::move(result);
         if (index > 0)
             DropPartIfCovered(index - 1);
         DropPartIfCovered(index);
+        return index == consumed_;
     }
 
     // Whether the poster at index, once finished, leaves nothing of the work
@@ -247,27 +292,32 @@ private:
         return slot.error || (slot.part && !slot.part->Missing && !slot.part->Cell.isNull());
     }
 
-    // A poster that comes stretched keeps its part only for the work bitmap,
-    // which the next poster's part replaces when that one covers it: a
-    // finished poster waiting for its turn then holds its cell alone.
+    // A poster that comes stretched keeps its part (or its file) only for the
+    // work bitmap, which the next poster's part replaces when that one covers
+    // it: a finished poster waiting for its turn then holds its cell alone.
     void DropPartIfCovered(std::size_t index) {
         Slot& slot = slots_[index];
         if (slot.part && !slot.part->Cell.isNull() && index + 1 < slots_.size() &&
-            Covers(index + 1))
+            Covers(index + 1)) {
             slot.part->Part = QImage();
+            slot.part->Source = TJPEGImage();
+            held_ -= slot.bytes - slot.part->Cell.sizeInBytes();
+            slot.bytes = slot.part->Cell.sizeInBytes();
+        }
     }
 
     const std::vector<TPosterJob>& jobs_;
     const int maxWidth_;
     const int maxHeight_;
-    const std::size_t window_;
     TMemoryBudget budget_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable partReady_;
-    std::condition_variable spaceFreed_;
+    std::condition_variable roomFreed_;
     std::size_t next_ = 0;
     std::size_t consumed_ = 0;
+    qint64 held_ = 0;
+    std::size_t waitingWorkers_ = 0;
     bool stop_ = false;
 };
 
@@ -372,6 +422,12 @@ Pool& ThePool() {
 
 } // namespace
 
+QImage PartOf(const TDecodedPoster& poster, int maxWidth, int maxHeight) {
+    if (!poster.Part.isNull() || poster.Source.Empty())
+        return poster.Part;
+    return poster.Source.DecodeTopLeft(maxWidth, maxHeight);
+}
+
 void SetPosterPoolEnabled(bool enabled) {
     poolEnabled = enabled;
 }
@@ -390,9 +446,7 @@ void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int
         return;
     }
     Pool& pool = ThePool();
-    // Four posters a thread ahead keep every thread busy when one poster
-    // takes longer than the others.
-    Batch batch(jobs, maxWidth, maxHeight, 4 * (pool.Size() + 1));
+    Batch batch(jobs, maxWidth, maxHeight);
     pool.Post(batch);
     // The workers leave the batch on every path out, the error path too.
     struct FinishOnExit {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/graphics/jpegimage.h"
+
 #include <QImage>
 #include <QString>
 
@@ -17,20 +19,27 @@ struct TPosterJob {
 // A decoded poster: the top-left maxWidth x maxHeight pixels of the file and,
 // when they fill that whole size, the same pixels already stretched to the
 // job's cell (so the user-interface thread only copies them). Missing is set,
-// and nothing decoded, when no file of that name exists. A stretched poster
-// whose next poster is stretched too (or fails) may come without its part:
-// nothing would show of it.
+// and nothing decoded, when no file of that name exists. A stretched poster of
+// a small file comes without its part but with the file's picture, Source, to
+// decode the part from should a later poster need it (PartOf); one whose next
+// poster is stretched too (or fails) may come with neither: nothing would show
+// of its part.
 struct TDecodedPoster {
     bool Missing = false;
     QImage Part;
     QImage Cell;
+    TJPEGImage Source;
 };
+
+// The poster's part: the one it came with, or else decoded from its Source,
+// exactly as it would have come (a null image when it has neither).
+QImage PartOf(const TDecodedPoster& poster, int maxWidth, int maxHeight);
 
 // Decodes each job's poster and hands the results to consume in the order of
 // jobs, on the calling thread. The decoding runs ahead on a pool of one thread
-// per core but one, and on the calling thread while it waits, a bounded number
-// of posters at a time. All of them together hold no more file bytes and
-// decoder memory than one picture may take when drawn one by one (a file of
+// per core but one, and on the calling thread while it waits, as long as the
+// finished posters waiting for their turn hold less than 4 MiB. All of them together hold no more
+// file bytes and decoder memory than one picture may take when drawn one by one (a file of
 // kJPEGMaxFileBytes and kJPEGMaxMemory) and 64 MiB: a poster whose header
 // asks for more than is free waits until it is, alone if need be, so the
 // pixels and the errors are those of the one-by-one drawing. prologue runs on

@@ -1,8 +1,11 @@
 #include "formtestsupport.h"
 
 #include "mainwindow/posterdecoding.h"
+#include "mainwindow/walllayout.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 #include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include "store/tables.h"
 #include "toolkit/controls/buttons.h"
@@ -189,6 +192,66 @@ TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
             EXPECT_EQ(pooledMessage.isEmpty(), !broken) << rows;
         }
     }
+}
+
+// The wall as the plain drawing makes it, over what `drawn` shows outside the
+// cells: each poster's top-left 180 x 240 drawn on the one work bitmap that
+// carries over, and the bitmap stretched to the poster's cell.
+QImage PlainWall(const TForm1& form, const QImage& drawn, uint16_t rows) {
+    const TWallLayout layout = ComputeWallLayout(rows, form.Panel7->width(), form.Panel7->height(),
+                                                 NextFilm, form.Image1->width());
+    const std::vector<TWallPoster> posters = WallPosters(
+        layout, MaxFilms, [](uint16_t slot) { return TextOf(Films[slot].PosterName); },
+        form.CatalogueFolder);
+    TBitmap wall(drawn.width(), drawn.height());
+    wall.Image() = drawn.copy();
+    TBitmap work(180, 240);
+    for (const TWallPoster& poster : posters) {
+        if (!QFile::exists(poster.Path))
+            continue;
+        TJPEGImage picture;
+        picture.LoadFromFile(poster.Path);
+        work.Canvas().Draw(0, 0, picture.DecodeTopLeft(180, 240));
+        wall.Canvas().StretchDraw(poster.Cell, work);
+    }
+    return wall.Image();
+}
+
+// Posters that cover the work bitmap come stretched from the decoder, without
+// their part; a smaller poster after them, across a missing file too, still
+// shows exactly what the plain drawing shows. The large file's part is decoded
+// at once instead of kept as a file.
+TEST_F(PosterWall, SmallPostersShowWhatThePlainDrawingShows) {
+    QByteArray large = MakeJpeg({.Width = 400, .Height = 300});
+    large.append(QByteArray(200 * 1024, '\0'));
+    const QByteArray posters[] = {
+        MakeJpeg({.Width = 180, .Height = 250}),
+        MakeJpeg({.Width = 100, .Height = 120}),
+        MakeJpeg({.Width = 190, .Height = 250, .Progressive = true}),
+        QByteArray(), // no file
+        MakeJpeg({.Width = 70, .Height = 90, .Grayscale = true}),
+        large,
+        MakeJpeg({.Width = 120, .Height = 200}),
+        MakeJpeg({.Width = 180, .Height = 240}),
+        MakeJpeg({.Width = 200, .Height = 260, .HSamp = 1, .VSamp = 1}),
+        MakeJpeg({.Width = 90, .Height = 100}),
+        MakeJpeg({.Width = 180, .Height = 250, .Progressive = true}),
+        MakeJpeg({.Width = 179, .Height = 300}),
+    };
+    uint16_t slot = 0;
+    for (const QByteArray& poster : posters) {
+        const QString name = QString("s%1").arg(++slot);
+        if (!poster.isEmpty())
+            Folder.WriteFile("base/posters/" + name + ".jpg", poster);
+        PutFilm(slot, {.Title = "Фильм", .Poster = name});
+    }
+    const auto form = OpenForm();
+    for (const uint16_t rows : {4, 10})
+        for (const bool pool : {true, false}) {
+            EXPECT_EQ(DrawnWithPool(*form, rows, pool), "");
+            const QImage drawn = form->Image1->Picture()->Image();
+            EXPECT_TRUE(drawn == PlainWall(*form, drawn, rows)) << rows << " pool " << pool;
+        }
 }
 
 TEST_F(PosterWall, RowButtonsRedrawInTheirRowCount) {

@@ -206,10 +206,15 @@ int DecodeWork(j_decompress_ptr info, void* context) {
     const int columns = int(info->output_width);
     const int rows = std::min(endRow, int(info->output_height));
 
-    // The decoder's own rows, in libjpeg's pool, freed with the object.
-    const JSAMPARRAY buffer =
-        (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                   JDIMENSION(columns) * JDIMENSION(sizeof(quint32)), kRowBatch);
+    // The decoder's own rows, in libjpeg's pool, freed with the object. Each
+    // starts one pixel into its aligned block: libjpeg-turbo's colour
+    // conversion writes aligned rows past the cache (non-temporal stores), and
+    // the sink reads these rows back at once.
+    const JSAMPARRAY buffer = (*info->mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+        JDIMENSION(columns + 1) * JDIMENSION(sizeof(quint32)), kRowBatch);
+    for (int i = 0; i < kRowBatch; ++i)
+        buffer[i] += sizeof(quint32);
     JSAMPROW targets[kRowBatch];
     while (int(info->output_scanline) < rows) {
         const int row = int(info->output_scanline);

@@ -241,6 +241,25 @@ QImage TJPEGImage::DecodeScaled(int width, int height) const {
 }
 
 QImage TJPEGImage::DecodeStretched(const TStretchMap& map) const {
+    if (map.Empty())
+        return QImage();
+    const std::vector<int>& columns = map.Columns();
+    return Stretched(
+        map, {columns.front(), columns.back() + 1, map.SourceRow(map.Visible().Bottom - 1) + 1});
+}
+
+QImage TJPEGImage::DecodeTopLeftStretched(int maxWidth, int maxHeight, int width,
+                                          int height) const {
+    const int partWidth = std::max(0, std::min(width_, maxWidth));
+    const int partHeight = std::max(0, std::min(height_, maxHeight));
+    const TStretchMap map({0, 0, width, height}, partWidth, partHeight, width, height);
+    if (map.Empty())
+        return QImage();
+    // The window of DecodeTopLeft, whatever rows the stretch samples.
+    return Stretched(map, {0, partWidth, partHeight});
+}
+
+QImage TJPEGImage::Stretched(const TStretchMap& map, const TJPEGWindow& window) const {
     if (Empty() || map.Empty())
         return QImage();
     const TRect& visible = map.Visible();
@@ -249,9 +268,6 @@ QImage TJPEGImage::DecodeStretched(const TStretchMap& map) const {
         StretchPixels(map, bitmap_, image, 0, 0);
         return image;
     }
-    const std::vector<int>& columns = map.Columns();
-    const TJPEGWindow window{columns.front(), columns.back() + 1,
-                             map.SourceRow(visible.Bottom - 1) + 1};
     TStretchSink sink(map, image);
     const int code =
         DecodeJPEG(reinterpret_cast<const uchar*>(bytes_.constData()), bytes_.size(), window, sink);

@@ -8,6 +8,7 @@
 
 class TBitmap;
 class TStretchMap;
+struct TJPEGWindow;
 
 // The largest file LoadFromFile reads; a larger one is refused before it is read.
 inline constexpr qint64 kJPEGMaxFileBytes = 256LL * 1024 * 1024;
@@ -56,6 +57,11 @@ public:
     // The visible part of a stretched drawing, Visible().Width() x
     // Visible().Height() pixels; the map must be made for this picture's size.
     QImage DecodeStretched(const TStretchMap& map) const;
+    // DecodeTopLeft(maxWidth, maxHeight) stretched to width x height, exactly
+    // StretchDraw of that part, without holding the part: the same rows are
+    // decoded as for DecodeTopLeft, so the errors are its errors too. A null
+    // image when the part or the size is empty.
+    QImage DecodeTopLeftStretched(int maxWidth, int maxHeight, int width, int height) const;
 
     // Takes the bitmap's pixels for encoding; Width and Height become its size
     // and drawing the picture draws those pixels until it is loaded again.
@@ -75,6 +81,9 @@ public:
     QByteArray Bytes() const;
 
 private:
+    // The stretch of the map, decoding the window of the stream.
+    QImage Stretched(const TStretchMap& map, const TJPEGWindow& window) const;
+
     QByteArray bytes_;
     QImage bitmap_; // a bitmap waiting for Compress
     int width_ = 0;

@@ -237,6 +237,8 @@ TEST(GraphicsJpegDecode, HugeProgressivePictureIsBoundedInMemory) {
         10000);
     const TJPEGImage picture = Loaded(jpeg);
     EXPECT_EQ(JpegErrorOf([&] { picture.DecodeTopLeft(180, 240); }), kNoBackingStore);
+    EXPECT_EQ(JpegErrorOf([&] { picture.DecodeTopLeftStretched(180, 240, 83, 62); }),
+              kNoBackingStore);
 }
 
 TEST(GraphicsJpegDecode, EndlessScansAreStopped) {
@@ -245,6 +247,7 @@ TEST(GraphicsJpegDecode, EndlessScansAreStopped) {
     EXPECT_EQ(JpegErrorOf([&] { many.Decode(); }), kBadProgression);
     EXPECT_EQ(JpegErrorOf([&] { many.DecodeTopLeft(10, 10); }), kBadProgression);
     EXPECT_EQ(JpegErrorOf([&] { many.DecodeScaled(10, 10); }), kBadProgression);
+    EXPECT_EQ(JpegErrorOf([&] { many.DecodeTopLeftStretched(10, 10, 5, 5); }), kBadProgression);
 
     // Below the limit the same repetition is only warned about.
     const TJPEGImage some = Loaded(WithRepeatedLastScan(jpeg, 400));
@@ -257,6 +260,8 @@ TEST(GraphicsJpegDecode, ScansOverTooManyBlocksAreStopped) {
     const QByteArray small = MakeJpeg({.Width = 48, .Height = 32, .Progressive = true});
     const TJPEGImage large = Loaded(WithRepeatedLastScan(WithFrameSize(small, 4000, 4000), 300));
     EXPECT_EQ(JpegErrorOf([&] { large.DecodeTopLeft(180, 240); }), kBadProgression);
+    EXPECT_EQ(JpegErrorOf([&] { large.DecodeTopLeftStretched(180, 240, 83, 62); }),
+              kBadProgression);
     // The frame's own ten scans come to far fewer blocks.
     const TJPEGImage plain = Loaded(WithFrameSize(small, 4000, 4000));
     EXPECT_EQ(plain.DecodeTopLeft(180, 240).size(), QSize(180, 240));
@@ -376,6 +381,32 @@ TEST(GraphicsJpegDecode, TopLeftIsTheCornerOfTheFullDecode) {
             EXPECT_EQ(corner.size(), QSize(w, h)) << Describe(kind);
             EXPECT_TRUE(corner == full.copy(0, 0, w, h))
                 << Describe(kind) << " corner " << size.width() << "x" << size.height();
+        }
+    }
+}
+
+// The corner stretched straight from the decoder's rows is the corner's own
+// stretch, for every kind of picture, corner and size.
+TEST(GraphicsJpegDecode, TopLeftStretchedIsTheStretchedCorner) {
+    const QSize corners[] = {{180, 240}, {17, 9}, {5000, 5000}, {0, 10}};
+    const QSize sizes[] = {{83, 62}, {180, 240}, {1, 1}, {400, 7}, {0, 5}};
+    for (const TJpegSpec& kind : Pictures()) {
+        const TJPEGImage picture = Loaded(MakeJpeg(kind));
+        for (const QSize& corner : corners) {
+            const QImage part = picture.DecodeTopLeft(corner.width(), corner.height());
+            for (const QSize& size : sizes) {
+                const QImage stretched = picture.DecodeTopLeftStretched(
+                    corner.width(), corner.height(), size.width(), size.height());
+                if (part.isNull() || size.isEmpty()) {
+                    EXPECT_TRUE(stretched.isNull()) << Describe(kind);
+                    continue;
+                }
+                TBitmap expected(size.width(), size.height());
+                expected.Canvas().StretchDraw(expected.Canvas().ClipRect(), part);
+                EXPECT_TRUE(stretched == expected.Image())
+                    << Describe(kind) << " corner " << corner.width() << "x" << corner.height()
+                    << " to " << size.width() << "x" << size.height();
+            }
         }
     }
 }
