@@ -38,9 +38,11 @@ QImage PartOf(const TDecodedPoster& poster, int maxWidth, int maxHeight);
 // Decodes each job's poster and hands the results to consume in the order of
 // jobs, on the calling thread. The decoding runs ahead on a pool of one thread
 // per core but one, and on the calling thread while it waits, as long as the
-// finished posters waiting for their turn hold less than 4 MiB. All of them together hold no more
-// file bytes and decoder memory than one picture may take when drawn one by one (a file of
-// kJPEGMaxFileBytes and kJPEGMaxMemory) and 64 MiB: a poster whose header
+// finished posters waiting for their turn hold less than 4 MiB. The posters
+// being decoded hold together no more file bytes and decoder memory than one
+// picture may take when drawn one by one (a file of kJPEGMaxFileBytes and
+// kJPEGMaxMemory) and 64 MiB, the finished ones at most those 4 MiB more
+// (cells, parts and the small files kept for them): a poster whose header
 // asks for more than is free waits until it is, alone if need be, so the
 // pixels and the errors are those of the one-by-one drawing. prologue runs on
 // the calling thread once the pool has started, before the first poster is
