@@ -92,24 +92,32 @@ long StatusKiB(const char* field) {
     return -1;
 }
 
-// Busy time and total time of each core so far, from /proc/stat.
-std::vector<std::pair<long long, long long>> CoreTimes() {
-    std::vector<std::pair<long long, long long>> times;
+struct TCoreTime {
+    long long Busy = 0;
+    long long Total = 0;
+    long long Steal = 0; // time the hypervisor gave to other machines
+};
+
+// Busy, total and stolen time of each core so far, from /proc/stat.
+std::vector<TCoreTime> CoreTimes() {
+    std::vector<TCoreTime> times;
     std::ifstream stat("/proc/stat");
     std::string line;
     while (std::getline(stat, line)) {
         if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] == ' ')
             continue;
         std::istringstream fields(line.substr(3));
-        long long cpu = 0, total = 0, idle = 0, value = 0;
+        long long cpu = 0, total = 0, idle = 0, steal = 0, value = 0;
         fields >> cpu;
         for (int i = 0; fields >> value; ++i) {
             total += value;
             if (i == 3 || i == 4) // idle, iowait
                 idle += value;
+            if (i == 7)
+                steal = value;
         }
         times.resize(std::max<size_t>(times.size(), size_t(cpu) + 1));
-        times[size_t(cpu)] = {total - idle, total};
+        times[size_t(cpu)] = {total - idle, total, steal};
     }
     return times;
 }
@@ -128,9 +136,9 @@ void RunOnCores(int cores) {
     for (size_t cpu = 0; cpu < after.size() && cpu < before.size(); ++cpu) {
         if (!CPU_ISSET(int(cpu), &allowed))
             continue;
-        const double total = double(after[cpu].second - before[cpu].second);
+        const double total = double(after[cpu].Total - before[cpu].Total);
         load.push_back(
-            {total > 0 ? double(after[cpu].first - before[cpu].first) / total : 0, int(cpu)});
+            {total > 0 ? double(after[cpu].Busy - before[cpu].Busy) / total : 0, int(cpu)});
     }
     std::sort(load.begin(), load.end());
     cpu_set_t chosen;
@@ -138,6 +146,23 @@ void RunOnCores(int cores) {
     for (size_t i = 0; i < load.size() && int(i) < cores; ++i)
         CPU_SET(load[i].second, &chosen);
     sched_setaffinity(0, sizeof chosen, &chosen);
+}
+
+// The share of the process's cores' time since `before` that the hypervisor
+// gave to other machines: on a shared host it tells how far to trust a row.
+double StealPercent(const std::vector<TCoreTime>& before) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    sched_getaffinity(0, sizeof mine, &mine);
+    const std::vector<TCoreTime> after = CoreTimes();
+    long long steal = 0, total = 0;
+    for (size_t cpu = 0; cpu < after.size() && cpu < before.size(); ++cpu) {
+        if (!CPU_ISSET(int(cpu), &mine))
+            continue;
+        steal += after[cpu].Steal - before[cpu].Steal;
+        total += after[cpu].Total - before[cpu].Total;
+    }
+    return total > 0 ? 100.0 * double(steal) / double(total) : 0;
 }
 
 double Milliseconds(const QElapsedTimer& timer) {
@@ -232,14 +257,16 @@ int Measure(int cores, const QString& fullFolder, const QString& emptyFolder, in
     TSamples s;
     Round(*form, paths, fullFolder, emptyFolder, s); // warms the files, the pool and the caches
     s = TSamples{};
+    const std::vector<TCoreTime> before = CoreTimes();
     for (int r = 0; r < rounds; ++r)
         Round(*form, paths, fullFolder, emptyFolder, s);
+    const double steal = StealPercent(before);
     const double a = Median(s.Built), b = Median(s.PoolOff), bare = Median(s.Bare);
     const double full = Median(s.Full), empty = Median(s.Empty);
     std::printf("| %5d | %4d | %8.1f | %8.1f | %8.1f | %5.2f | %5.2f | %8.1f | %8.1f | %11.2f | "
-                "%9.1f | %9.1f |\n",
+                "%9.1f | %9.1f | %7.1f |\n",
                 cores, QThread::idealThreadCount(), a, b, bare, a / bare, b / a, full, empty,
-                (full - empty) / bare, Median(s.First), DrawingPeakMiB(*form));
+                (full - empty) / bare, Median(s.First), DrawingPeakMiB(*form), steal);
     return 0;
 }
 
@@ -256,11 +283,12 @@ int Parent(int rounds) {
             counts.push_back(n);
     std::printf("%d cores, %d rounds, medians in ms; B = (c); start-ups of three drawings; "
                 "first = what the first drawing adds to the resident memory beyond the "
-                "wall image, redraw = what a later one adds\n\n",
+                "wall image, redraw = what a later one adds, steal = the share of the cores' time "
+                "that the hypervisor gave to other machines meanwhile\n\n",
                 all, rounds);
     std::printf("| cores | pool | (a) built | (b) off | (c) B | a / B | b / a | start 1024 | "
-                "start 0 | (1024-0) / B | first MiB | redraw MiB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "start 0 | (1024-0) / B | first MiB | redraw MiB | steal %% |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     for (const int n : counts) {
         QProcess child;
