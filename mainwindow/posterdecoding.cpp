@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -23,6 +24,8 @@
 namespace {
 
 std::atomic<bool> poolEnabled{true};
+std::atomic<std::chrono::microseconds> stallTimeout{std::chrono::milliseconds(1)};
+std::atomic<std::chrono::microseconds> workerDelay{std::chrono::microseconds(0)};
 
 // The memory that the decodings of one drawing hold at once, on all threads
 // together: what a single picture may take when drawn one by one (a file of
@@ -138,10 +141,18 @@ bool StretchedAhead(const TPosterJob& job, const TJPEGImage& picture, int maxWid
            qint64(job.CellWidth) * job.CellHeight <= qint64(maxWidth) * maxHeight;
 }
 
+// A small file whose decoding takes little memory and time: a single-scan
+// poster no larger than its part.
+bool Cheap(const TJPEGImage& picture, int maxWidth, int maxHeight) {
+    return picture.Bytes().size() <= qint64(maxWidth) * maxHeight * 4 &&
+           picture.DecodingBytes() <= kKeptDecodingBytes;
+}
+
 // Decodes one poster as the one-by-one drawing does; with a budget, the file
-// and the decoder's memory stay within a share of it.
-TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight,
-                         TMemoryBudget* budget) {
+// and the decoder's memory stay within a share of it. With cheapOnly, a
+// poster that is not Cheap is left undecoded (nullopt).
+std::optional<TDecodedPoster> DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight,
+                                        TMemoryBudget* budget, bool cheapOnly = false) {
     TDecodedPoster poster;
     // One look-up by name tells both whether the file is there and its size.
     const QFileInfo file(job.Path);
@@ -149,6 +160,8 @@ TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight,
         poster.Missing = true;
         return poster;
     }
+    if (cheapOnly && file.size() > qint64(maxWidth) * maxHeight * 4)
+        return std::nullopt;
     TJPEGImage picture;
     std::optional<TShare> share;
     if (budget != nullptr) {
@@ -157,13 +170,15 @@ TDecodedPoster DecodeOne(const TPosterJob& job, int maxWidth, int maxHeight,
     } else {
         picture.LoadFromFile(job.Path);
     }
+    const bool cheap = Cheap(picture, maxWidth, maxHeight);
+    if (cheapOnly && !cheap)
+        return std::nullopt;
     if (StretchedAhead(job, picture, maxWidth, maxHeight)) {
-        // A small file that is cheap to decode is kept instead of its part:
-        // most parts are never needed, and the stretch straight from the
-        // decoder's rows spares writing and reading back the whole part.
-        // Any other is decoded only once.
-        if (picture.Bytes().size() <= qint64(maxWidth) * maxHeight * 4 &&
-            picture.DecodingBytes() <= kKeptDecodingBytes) {
+        // A cheap file is kept instead of its part: most parts are never
+        // needed, and the stretch straight from the decoder's rows spares
+        // writing and reading back the whole part. Any other is decoded only
+        // once.
+        if (cheap) {
             poster.Cell =
                 picture.DecodeTopLeftStretched(maxWidth, maxHeight, job.CellWidth, job.CellHeight);
             poster.Source = std::move(picture);
@@ -217,8 +232,16 @@ public:
                     return;
                 index = next_++;
             }
+            if (const auto delay = workerDelay.load(); delay.count() > 0)
+                std::this_thread::sleep_for(delay);
+            Slot result = *Compute(index, false);
+            bool next;
+            {
+                std::lock_guard lock(mutex_);
+                next = Store(index, std::move(result));
+            }
             // Only the consumer waits for parts, and only for the next one.
-            if (Decode(index))
+            if (next)
                 partReady_.notify_one();
         }
     }
@@ -227,18 +250,33 @@ public:
     // takes it out of the batch.
     Slot Take(std::size_t index) {
         std::unique_lock lock(mutex_);
+        bool again = false;
         while (!Ready(index)) {
             // Decoding a poster takes this thread away from consuming for a
             // while: only when the workers are not far ahead, so that they
             // do not run out of room meanwhile.
-            if (!Claimable() || held_ >= kWindowBytes / 4) {
+            if (Claimable() && held_ < kWindowBytes / 4) {
+                const std::size_t claimed = next_++;
+                lock.unlock();
+                Slot result = *Compute(claimed, false);
+                lock.lock();
+                Store(claimed, std::move(result));
+                continue;
+            }
+            if (again ||
+                partReady_.wait_for(lock, stallTimeout.load(), [&] { return Ready(index); })) {
                 partReady_.wait(lock, [&] { return Ready(index); });
                 break;
             }
-            const std::size_t claimed = next_++;
+            // A poster much later than a decoding takes is held up with its
+            // thread (a virtual machine's core taken away for a while): a
+            // cheap one is decoded here as well, and the first result kept.
+            again = true;
             lock.unlock();
-            Decode(claimed);
+            std::optional<Slot> result = Compute(index, true);
             lock.lock();
+            if (result)
+                Store(index, std::move(*result));
         }
         Slot taken = std::move(slots_[index]);
         slots_[index] = Slot{};
@@ -266,17 +304,27 @@ private:
     bool Ready(std::size_t index) const { return slots_[index].part || slots_[index].error; }
     bool Claimable() const { return next_ < jobs_.size() && held_ < kWindowBytes; }
 
-    // Decodes the poster into its slot; true when it is the one the consumer
-    // takes next.
-    bool Decode(std::size_t index) {
+    // Decodes the poster (with cheapOnly, nullopt for one that is not cheap).
+    std::optional<Slot> Compute(std::size_t index, bool cheapOnly) {
         Slot result;
         try {
-            result.part = DecodeOne(jobs_[index], maxWidth_, maxHeight_, &budget_);
+            result.part = DecodeOne(jobs_[index], maxWidth_, maxHeight_, &budget_, cheapOnly);
+            if (!result.part)
+                return std::nullopt;
             result.bytes = HeldBytes(*result.part);
         } catch (...) {
             result.error = std::current_exception();
         }
-        std::lock_guard lock(mutex_);
+        return result;
+    }
+
+    // Puts a decoded poster into its slot, unless it was decoded twice and
+    // the other result came first (and may have been taken already). True
+    // when it is stored and is the one the consumer takes next. Called with
+    // the mutex held.
+    bool Store(std::size_t index, Slot result) {
+        if (index < consumed_ || Ready(index))
+            return false;
         held_ += result.bytes;
         slots_[index] = std::move(result);
         if (index > 0)
@@ -432,6 +480,14 @@ void SetPosterPoolEnabled(bool enabled) {
     poolEnabled = enabled;
 }
 
+void SetPosterStallTimeout(std::chrono::microseconds timeout) {
+    stallTimeout = timeout;
+}
+
+void SetPosterWorkerDelay(std::chrono::microseconds delay) {
+    workerDelay = delay;
+}
+
 void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
                           const std::function<void()>& prologue,
                           const std::function<void(std::size_t, TDecodedPoster&)>& consume) {
@@ -440,7 +496,7 @@ void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int
     if (!poolEnabled || WorkerCount() == 0 || jobs.size() < 2) {
         prologue();
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            TDecodedPoster poster = DecodeOne(jobs[i], maxWidth, maxHeight, nullptr);
+            TDecodedPoster poster = *DecodeOne(jobs[i], maxWidth, maxHeight, nullptr);
             consume(i, poster);
         }
         return;

@@ -172,7 +172,8 @@ QString DrawnWithPool(TForm1& form, uint16_t rows, bool pool) {
 }
 
 // The pool and the one-by-one drawing give the same wall, pixel for pixel, in
-// every row count, and stop at the same file with the same message.
+// every row count, and stop at the same file with the same message; also when
+// held-up workers leave the calling thread to decode posters a second time.
 TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
     for (int k = 1; k <= 60; ++k) {
         const QString name = QString("m%1").arg(k);
@@ -184,13 +185,19 @@ TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
     for (const bool broken : {false, true}) {
         if (broken)
             Folder.WriteFile("base/posters/m50.jpg", QByteArray("\xFF\xD8\xFF\xC0 cut"));
-        for (const uint16_t rows : {4, 5, 7, 10}) {
-            const QString pooledMessage = DrawnWithPool(*form, rows, true);
-            const QImage pooled = form->Image1->Picture()->Image().copy();
-            EXPECT_EQ(DrawnWithPool(*form, rows, false), pooledMessage) << rows;
-            EXPECT_TRUE(form->Image1->Picture()->Image() == pooled) << rows;
-            EXPECT_EQ(pooledMessage.isEmpty(), !broken) << rows;
+        for (const bool heldUp : {false, true}) {
+            SetPosterStallTimeout(std::chrono::microseconds(heldUp ? 0 : 1000));
+            SetPosterWorkerDelay(std::chrono::microseconds(heldUp ? 20000 : 0));
+            for (const uint16_t rows : {4, 5, 7, 10}) {
+                const QString pooledMessage = DrawnWithPool(*form, rows, true);
+                const QImage pooled = form->Image1->Picture()->Image().copy();
+                EXPECT_EQ(DrawnWithPool(*form, rows, false), pooledMessage) << rows;
+                EXPECT_TRUE(form->Image1->Picture()->Image() == pooled) << rows;
+                EXPECT_EQ(pooledMessage.isEmpty(), !broken) << rows;
+            }
         }
+        SetPosterStallTimeout(std::chrono::milliseconds(1));
+        SetPosterWorkerDelay(std::chrono::microseconds(0));
     }
 }
 
