@@ -34,6 +34,11 @@ std::atomic<std::chrono::microseconds> workerDelay{std::chrono::microseconds(0)}
 constexpr qint64 kBudgetSlack = 64LL * 1024 * 1024;
 constexpr qint64 kDrawingBudget = kJPEGMaxFileBytes + kJPEGMaxMemory + kBudgetSlack;
 
+// The bytes of a decoded part of at most maxWidth x maxHeight pixels.
+qint64 PartBytes(int maxWidth, int maxHeight) {
+    return qint64(maxWidth) * maxHeight * 4;
+}
+
 // A poster's file kept for its part, rather than the part itself, is no
 // larger than the part, and decoding it again on the user-interface thread,
 // outside the budget, takes little memory (a single-scan poster's rows).
@@ -144,7 +149,7 @@ bool StretchedAhead(const TPosterJob& job, const TJPEGImage& picture, int maxWid
 // A small file whose decoding takes little memory and time: a single-scan
 // poster no larger than its part.
 bool Cheap(const TJPEGImage& picture, int maxWidth, int maxHeight) {
-    return picture.Bytes().size() <= qint64(maxWidth) * maxHeight * 4 &&
+    return picture.Bytes().size() <= PartBytes(maxWidth, maxHeight) &&
            picture.DecodingBytes() <= kKeptDecodingBytes;
 }
 
@@ -160,13 +165,13 @@ std::optional<TDecodedPoster> DecodeOne(const TPosterJob& job, int maxWidth, int
         poster.Missing = true;
         return poster;
     }
-    if (cheapOnly && file.size() > qint64(maxWidth) * maxHeight * 4)
+    if (cheapOnly && file.size() > PartBytes(maxWidth, maxHeight))
         return std::nullopt;
     TJPEGImage picture;
     std::optional<TShare> share;
     if (budget != nullptr) {
         share.emplace(*budget);
-        LoadWithin(*share, job.Path, file.size(), qint64(maxWidth) * maxHeight * 4, picture);
+        LoadWithin(*share, job.Path, file.size(), PartBytes(maxWidth, maxHeight), picture);
     } else {
         picture.LoadFromFile(job.Path);
     }

@@ -260,7 +260,7 @@ QImage TJPEGImage::DecodeTopLeftStretched(int maxWidth, int maxHeight, int width
 }
 
 QImage TJPEGImage::Stretched(const TStretchMap& map, const TJPEGWindow& window) const {
-    if (Empty() || map.Empty())
+    if (Empty())
         return QImage();
     const TRect& visible = map.Visible();
     QImage image = NewImage(visible.Width(), visible.Height());

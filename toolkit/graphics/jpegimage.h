@@ -81,7 +81,7 @@ public:
     QByteArray Bytes() const;
 
 private:
-    // The stretch of the map, decoding the window of the stream.
+    // The stretch of the map (not empty), decoding the window of the stream.
     QImage Stretched(const TStretchMap& map, const TJPEGWindow& window) const;
 
     QByteArray bytes_;
