@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -54,27 +55,18 @@ const std::array<int, 256>& Commonness() {
     return table;
 }
 
-// The typed text, folded, and the one of its bytes that the scan looks for:
-// the rarest, so that few places of the text need a comparison. Variants are
-// the text's bytes that fold to it (at most "е", "Е", "ё", "Ё").
-struct TNeedle {
-    QByteArrayView Bytes;
-    qsizetype Anchor = 0;
-    char AnchorByte = 0;
-    std::array<unsigned char, 4> Variants{};
-    int VariantCount = 0; // 0: more than four, the scan goes byte by byte
-};
-
-TNeedle MakeNeedle(QByteArrayView folded, const std::array<char, 256>& fold) {
-    TNeedle needle{folded};
+TSearchNeedle MakeNeedle(QByteArray folded, const std::array<char, 256>& fold) {
+    TSearchNeedle needle;
+    needle.Bytes = std::move(folded);
+    const QByteArray& bytes = needle.Bytes;
     const std::array<int, 256>& common = Commonness();
-    for (qsizetype j = 1; j < folded.size(); ++j)
-        if (common[static_cast<unsigned char>(folded[j])] <
-            common[static_cast<unsigned char>(folded[needle.Anchor])])
+    for (qsizetype j = 1; j < bytes.size(); ++j)
+        if (common[static_cast<unsigned char>(bytes[j])] <
+            common[static_cast<unsigned char>(bytes[needle.Anchor])])
             needle.Anchor = j;
-    if (folded.isEmpty())
+    if (bytes.isEmpty())
         return needle;
-    needle.AnchorByte = folded[needle.Anchor];
+    needle.AnchorByte = bytes[needle.Anchor];
     for (int b = 0; b < 256; ++b) {
         if (fold[b] != needle.AnchorByte)
             continue;
@@ -88,7 +80,7 @@ TNeedle MakeNeedle(QByteArrayView folded, const std::array<char, 256>& fold) {
 }
 
 // The folded needle at text position start.
-bool MatchesAt(const unsigned char* start, const TNeedle& needle,
+bool MatchesAt(const unsigned char* start, const TSearchNeedle& needle,
                const std::array<char, 256>& fold) {
     for (qsizetype j = 0; j < needle.Bytes.size(); ++j)
         if (fold[start[j]] != needle.Bytes[j])
@@ -98,7 +90,7 @@ bool MatchesAt(const unsigned char* start, const TNeedle& needle,
 
 // The places where the anchor byte can be run from first to last; sixteen
 // at a time where the processor compares bytes in bulk.
-bool Contains(QByteArrayView text, const TNeedle& needle, const std::array<char, 256>& fold) {
+bool Contains(QByteArrayView text, const TSearchNeedle& needle, const std::array<char, 256>& fold) {
     const qsizetype n = needle.Bytes.size();
     if (n == 0 || text.size() < n)
         return false;
@@ -135,7 +127,34 @@ bool Contains(QByteArrayView text, const TNeedle& needle, const std::array<char,
     return false;
 }
 
-bool FilmContains(const TFilmRecord& film, const TNeedle& needle) {
+} // namespace
+
+QByteArray FoldedAnsi(QByteArrayView ansi) {
+    const std::array<char, 256>& fold = FoldTable();
+    QByteArray bytes(ansi.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < ansi.size(); ++i)
+        bytes[i] = fold[static_cast<unsigned char>(ansi[i])];
+    return bytes;
+}
+
+std::optional<QByteArray> FoldedSearchText(QStringView text) {
+    QByteArray bytes = StringToAnsi(text);
+    // '?' is what the code page makes of a character it cannot hold.
+    if (AnsiToString(bytes) != text)
+        return std::nullopt;
+    return FoldedAnsi(bytes);
+}
+
+TSearchNeedle SearchNeedle(QStringView text) {
+    std::optional<QByteArray> folded = FoldedSearchText(text);
+    if (!folded)
+        return TSearchNeedle{};
+    TSearchNeedle needle = MakeNeedle(std::move(*folded), FoldTable());
+    needle.Possible = true;
+    return needle;
+}
+
+bool FilmContains(const TFilmRecord& film, const TSearchNeedle& needle) {
     const std::array<char, 256>& fold = FoldTable();
     return Contains(TextOf(film.Title), needle, fold) ||
            Contains(TextOf(film.Director), needle, fold) ||
@@ -143,25 +162,12 @@ bool FilmContains(const TFilmRecord& film, const TNeedle& needle) {
            Contains(TextOf(film.Cast2), needle, fold) ||
            Contains(TextOf(film.Cast3), needle, fold) || Contains(TextOf(film.Cast4), needle, fold);
 }
-} // namespace
-
-std::optional<QByteArray> FoldedSearchText(QStringView text) {
-    QByteArray bytes = StringToAnsi(text);
-    // '?' is what the code page makes of a character it cannot hold.
-    if (AnsiToString(bytes) != text)
-        return std::nullopt;
-    const std::array<char, 256>& fold = FoldTable();
-    for (char& byte : bytes)
-        byte = fold[static_cast<unsigned char>(byte)];
-    return bytes;
-}
 
 std::optional<uint16_t> FindFilm(QStringView text, uint16_t current, TFindStep step) {
-    const std::optional<QByteArray> folded = FoldedSearchText(text);
     const int count = NextFilm > 0 ? qMin<int>(NextFilm - 1, MaxFilms) : 0;
-    if (!folded || folded->isEmpty() || count == 0)
+    const TSearchNeedle needle = SearchNeedle(text);
+    if (needle.Bytes.isEmpty() || count == 0)
         return std::nullopt;
-    const TNeedle needle = MakeNeedle(*folded, FoldTable());
     const bool backward = step == TFindStep::Previous;
     int k = current;
     if (k < 1 || k > count)
@@ -174,6 +180,34 @@ std::optional<uint16_t> FindFilm(QStringView text, uint16_t current, TFindStep s
         if (FilmContains(Films[k], needle))
             return static_cast<uint16_t>(k);
         k = backward ? (k == 1 ? count : k - 1) : k % count + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<uint16_t> FindFilmAmong(QStringView text, uint16_t current, TFindStep step,
+                                      std::span<const uint16_t> films) {
+    const auto count = static_cast<std::ptrdiff_t>(films.size());
+    const TSearchNeedle needle = SearchNeedle(text);
+    if (needle.Bytes.isEmpty() || count == 0)
+        return std::nullopt;
+    const bool backward = step == TFindStep::Previous;
+    // The walk starts at the current film's place among the films, or where it
+    // would stand when it is not one of them.
+    std::ptrdiff_t i = 0;
+    if (backward) {
+        i = std::lower_bound(films.begin(), films.end(), current) - films.begin() - 1;
+        if (i < 0)
+            i = count - 1;
+    } else {
+        const auto from = step == TFindStep::Next
+                              ? std::upper_bound(films.begin(), films.end(), current)
+                              : std::lower_bound(films.begin(), films.end(), current);
+        i = from == films.end() ? 0 : from - films.begin();
+    }
+    for (std::ptrdiff_t seen = 0; seen < count; ++seen) {
+        if (FilmContains(FilmEntry(films[static_cast<std::size_t>(i)]), needle))
+            return films[static_cast<std::size_t>(i)];
+        i = backward ? (i == 0 ? count - 1 : i - 1) : (i + 1) % count;
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -154,6 +155,43 @@ TEST_F(FilmSearch, WalksFromTheCurrentFilmAndWrapsBothWays) {
     // The only match is found again from itself, forward and back.
     EXPECT_EQ(FindFilm(QStringLiteral("утро"), 3, TFindStep::Next), 3);
     EXPECT_EQ(FindFilm(QStringLiteral("утро"), 3, TFindStep::Previous), 3);
+}
+
+// The find box over the films a filter shows: the films between them are
+// passed over, and a current film that is not shown starts the walk where it
+// would stand among them.
+TEST_F(FilmSearch, AmongShownFilmsWalksThemOnlyAndWrapsBothWays) {
+    const char* titles[] = {"День",       "Ночь",  "Утро",        "Ночь длинная",
+                            "Белая ночь", "Вечер", "Ночь вторая", "Полдень"};
+    for (int k = 0; k < 8; ++k)
+        Put(k + 1, QString::fromUtf8(titles[k]));
+    const std::vector<uint16_t> shown = {2, 3, 5, 7, 8};
+    const QString night = QStringLiteral("ночь");
+    struct Case {
+        uint16_t current;
+        TFindStep step;
+        std::optional<uint16_t> found;
+    } cases[] = {
+        {2, TFindStep::FromCurrent, 2},
+        {4, TFindStep::FromCurrent, 5}, // film 4 matches but is not shown
+        {3, TFindStep::Next, 5},
+        {5, TFindStep::Next, 7},
+        {7, TFindStep::Next, 2},
+        {8, TFindStep::Next, 2},
+        {5, TFindStep::Previous, 2},
+        {2, TFindStep::Previous, 7},
+        {1, TFindStep::Previous, 7},
+        {6, TFindStep::Previous, 5},
+        {0, TFindStep::FromCurrent, 2},
+        {600, TFindStep::FromCurrent, 2},
+        {600, TFindStep::Previous, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindFilmAmong(night, c.current, c.step, shown), c.found)
+            << "from " << c.current << " step " << int(c.step);
+    EXPECT_EQ(FindFilmAmong(QStringLiteral("длинная"), 2, TFindStep::Next, shown), std::nullopt);
+    EXPECT_EQ(FindFilmAmong(night, 2, TFindStep::Next, {}), std::nullopt);
+    EXPECT_EQ(FindFilmAmong(QString(), 2, TFindStep::Next, shown), std::nullopt);
 }
 
 TEST_F(FilmSearch, EmptyTextsUnknownCharactersAndEmptyCataloguesFindNothing) {
