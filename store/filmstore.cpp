@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filmstore.h"
 
+#include "store/compaction.h"
 #include "store/records.h"
 #include "store/tables.h"
 #include "toolkit/core/codepage.h"
@@ -16,6 +17,34 @@ namespace {
 }
 [[noreturn]] void RefuseLines() {
     throw Exception(QStringLiteral("Каталог заполнен: нет места для строк описания"));
+}
+
+// True when `rows` new rows and `lines` new lines fit after the used parts.
+bool RoomLeft(qsizetype rows, qsizetype lines) {
+    return NextDescriptionRow + rows - 1 <= MaxDescriptionRows &&
+           NextDescriptionLine + lines - 1 <= MaxDescriptionLines;
+}
+
+// The film whose row a store into `slot` leaves to no film: the film it
+// replaces, none for a new film.
+unsigned ReplacedFilm(std::uint16_t slot) {
+    return slot < NextFilm ? slot : 0;
+}
+
+qsizetype StoredLineCount(const std::vector<TFilmFields>& films) {
+    qsizetype lines = 0;
+    for (const TFilmFields& film : films)
+        lines += StoredLineCount(film.Description);
+    return lines;
+}
+
+// The refusals when even the rows and lines that the films use, once the
+// others are freed, leave too little room.
+void CheckRoomAfterFreeing(const TCompactCounts& kept, qsizetype rows, qsizetype lines) {
+    if (kept.RowsAfter + rows > MaxDescriptionRows)
+        RefuseRow();
+    if (kept.LinesAfter + lines > MaxDescriptionLines)
+        RefuseLines();
 }
 
 void WriteRecord(TFilmRecord& record, std::uint16_t slot, const TFilmFields& film) {
@@ -74,30 +103,27 @@ int StoredLineCount(const QStringList& description) {
 void CheckFilmRoom(std::uint16_t slot, const TFilmFields& film) {
     if (slot > MaxFilms)
         RefuseFilm();
-    if (NextDescriptionRow > MaxDescriptionRows)
-        RefuseRow();
-    if (int(NextDescriptionLine) + StoredLineCount(film.Description) - 1 > MaxDescriptionLines)
-        RefuseLines();
+    const int lines = StoredLineCount(film.Description);
+    if (!RoomLeft(1, lines))
+        CheckRoomAfterFreeing(CompactDescriptions(true, ReplacedFilm(slot)), 1, lines);
 }
 
 void CheckNewFilmsRoom(const std::vector<TFilmFields>& films) {
     if (films.empty())
         return;
     const qsizetype count = static_cast<qsizetype>(films.size());
-    qsizetype lines = 0;
-    for (const TFilmFields& film : films)
-        lines += StoredLineCount(film.Description);
+    const qsizetype lines = StoredLineCount(films);
     if (NextFilm + count - 1 > MaxFilms)
         RefuseFilm();
-    if (NextDescriptionRow + count - 1 > MaxDescriptionRows)
-        RefuseRow();
-    if (NextDescriptionLine + lines - 1 > MaxDescriptionLines)
-        RefuseLines();
+    if (!RoomLeft(count, lines))
+        CheckRoomAfterFreeing(CompactDescriptions(true), count, lines);
 }
 
 std::uint16_t PutFilm(int slot, const TFilmFields& film) {
     const std::uint16_t target = FilmSlotFor(slot);
     CheckFilmRoom(target, film);
+    if (!RoomLeft(1, StoredLineCount(film.Description)))
+        CompactDescriptions(false, ReplacedFilm(target));
     TFilmRecord& record = Films[target];
     WriteRecord(record, target, film);
     WriteDescription(record, film.Description);
@@ -108,6 +134,8 @@ std::uint16_t PutFilm(int slot, const TFilmFields& film) {
 
 void PutNewFilms(const std::vector<TFilmFields>& films) {
     CheckNewFilmsRoom(films);
+    if (!RoomLeft(qsizetype(films.size()), StoredLineCount(films)))
+        CompactDescriptions(false);
     for (const TFilmFields& film : films)
         PutFilm(NextFilm, film);
 }

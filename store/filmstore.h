@@ -41,8 +41,9 @@ std::uint16_t FilmSlotFor(int selected);
 int StoredLineCount(const QStringList& description);
 
 // Raises Exception with the refusal "Каталог заполнен: …" when a store of the
-// film into the slot would write beyond a table: a slot above MaxFilms, no
-// description row left, or too few description lines left. Writes nothing.
+// film into the slot would write beyond a table: a slot above MaxFilms, or no
+// description row or too few description lines left even once the rows and
+// lines that no other film uses are freed. Writes nothing.
 void CheckFilmRoom(std::uint16_t slot, const TFilmFields& film);
 
 // Raises the same refusals when the films, stored one after the other into the
@@ -50,7 +51,9 @@ void CheckFilmRoom(std::uint16_t slot, const TFilmFields& film);
 void CheckNewFilmsRoom(const std::vector<TFilmFields>& films);
 
 // Stores the film into slot FilmSlotFor(slot) and returns that slot. The room
-// is checked first (CheckFilmRoom; on a refusal nothing is written). Then:
+// is checked first (CheckFilmRoom; on a refusal nothing is written); when the
+// description tables are full, the rows and lines that no other film uses are
+// freed first (CompactDescriptions), and only then. Then:
 // Number := the slot; every text and flag is assigned (texts cut to their
 // fields, windows-1251), except that an empty cast line leaves its field as it
 // was; the film takes the new row NextDescriptionRow, always, also without a
@@ -64,7 +67,8 @@ std::uint16_t PutFilm(int slot, const TFilmFields& film);
 
 // Stores the films as new films, one after the other from NextFilm on, by the
 // rules of PutFilm. The room for all of them is checked first
-// (CheckNewFilmsRoom); on a refusal nothing is written.
+// (CheckNewFilmsRoom; on a refusal nothing is written), and the rows and lines
+// no film uses are freed first when the films would not fit without that.
 void PutNewFilms(const std::vector<TFilmFields>& films);
 
 // Assigns the first 80 windows-1251 bytes of the text to description line

@@ -4,8 +4,8 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 #include "toolposters.h"
-#include "toolreferences.h"
 
+#include "store/descriptionrefs.h"
 #include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/codepage.h"

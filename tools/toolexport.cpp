@@ -5,8 +5,8 @@
 #include "filmformat.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
-#include "toolreferences.h"
 
+#include "store/descriptionrefs.h"
 #include "store/filmstore.h"
 #include "toolkit/core/exception.h"
 

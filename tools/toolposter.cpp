@@ -3,8 +3,8 @@
 
 #include "toolargs.h"
 #include "toolcatalogue.h"
-#include "toolreferences.h"
 
+#include "store/descriptionrefs.h"
 #include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/codepage.h"

@@ -3,6 +3,7 @@
 
 #include "aboutform/aboutform.h"
 #include "store/cataloguefiles.h"
+#include "store/filmstore.h"
 #include "store/tables.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/checkbox.h"
@@ -13,6 +14,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QRgb kSilver = 0xFFC0C0C0;
@@ -21,6 +24,7 @@ constexpr QRgb kBlue = 0xFF0000FF;
 class StoreFilm : public FormTest {
 protected:
     void PutThreeFilms();
+    void FillLinesWithFilms();
 };
 
 // A catalogue of three films, each with a two-line description.
@@ -35,6 +39,18 @@ void StoreFilm::PutThreeFilms() {
     put(1, "Первый");
     put(2, "Второй");
     put(3, "Третий");
+}
+
+// More films after the last, with descriptions of their own, until the films
+// use every description line.
+void StoreFilm::FillLinesWithFilms() {
+    while (NextDescriptionLine <= MaxDescriptionLines) {
+        QStringList description;
+        const int room = MaxDescriptionLines + 1 - NextDescriptionLine;
+        for (int j = 1; j <= std::min<int>(room, LinesPerDescription); ++j)
+            description << QString("Строка %1").arg(j);
+        PutFilm(NextFilm, {.Title = "Ещё один", .Poster = "more", .Description = description});
+    }
 }
 
 void FillEditor(TForm1& form) {
@@ -304,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, StoreIntoNoFilm, ::testing::Values(5, 9, 499, 655
 struct FullCase {
     const char* name;
     int selectedRow;
-    uint16_t nextFilm, nextRow, nextLine;
+    bool filmsUseEveryLine; // else the tables are full by their counters
     int descriptionLines;
     const char* message;
 };
@@ -319,9 +335,10 @@ TEST_P(FullTable, RefusesTheStoreAndWritesNothing) {
     PutThreeFilms();
     const auto form = OpenForm();
     const FullCase& c = GetParam();
-    NextFilm = c.nextFilm;
-    NextDescriptionRow = c.nextRow;
-    NextDescriptionLine = c.nextLine;
+    if (c.filmsUseEveryLine)
+        FillLinesWithFilms();
+    else
+        NextFilm = MaxFilms + 1;
     SelectRow(*form, c.selectedRow);
     FillEditor(*form);
     SetLines(form->Memo1, Numbered(c.descriptionLines));
@@ -339,19 +356,39 @@ TEST_P(FullTable, RefusesTheStoreAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullTable,
-    ::testing::Values(FullCase{"NoFilmSlot", MaxFilms + 1, MaxFilms + 1, 10, 10, 2,
+    ::testing::Values(FullCase{"NoFilmSlot", MaxFilms + 1, false, 2,
                                "Каталог заполнен: нет места для нового фильма"},
-                      FullCase{"NoFilmSlotForARowBeyond", 2000, MaxFilms + 1, 10, 10, 2,
+                      FullCase{"NoFilmSlotForARowBeyond", 2000, false, 2,
                                "Каталог заполнен: нет места для нового фильма"},
-                      FullCase{"NoRow", 2, 4, MaxDescriptionRows + 1, 10, 2,
-                               "Каталог заполнен: нет места для описания"},
-                      FullCase{"NoRowEvenWithoutDescription", 2, 4, MaxDescriptionRows + 1, 10, 0,
-                               "Каталог заполнен: нет места для описания"},
-                      FullCase{"TooFewLines", 2, 4, 10, MaxDescriptionLines - 1, 3,
+                      // Film 2's own two lines are freed for it, a third is not there.
+                      FullCase{"TooFewLines", 2, true, 3,
                                "Каталог заполнен: нет места для строк описания"},
-                      FullCase{"NoLineLeft", 2, 4, 10, MaxDescriptionLines + 1, 1,
+                      FullCase{"NoLineLeftForANewFilm", 1000, true, 1,
                                "Каталог заполнен: нет места для строк описания"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Rows and lines that earlier stores left to no film do not fill the tables:
+// the store frees them and goes through, and every other film reads as before.
+TEST_F(StoreFilm, RowsAndLinesNoFilmUsesAreFreedForTheStore) {
+    PutThreeFilms();
+    const auto form = OpenForm();
+    const TFilmFields first = ReadFilm(1);
+    const TFilmFields third = ReadFilm(3);
+    NextDescriptionRow = MaxDescriptionRows + 1;
+    NextDescriptionLine = MaxDescriptionLines + 1;
+    SelectRow(*form, 2);
+    FillEditor(*form);
+    Store(*form);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+    EXPECT_EQ(StringOf(Films[2].Title), "Тихая пристань");
+    EXPECT_EQ(ReadFilm(2).Description,
+              (QStringList{"Молодой учитель приезжает", "в приморский посёлок."}));
+    EXPECT_EQ(ReadFilm(1), first);
+    EXPECT_EQ(ReadFilm(3), third);
+    EXPECT_EQ(NextDescriptionRow, 4);
+    EXPECT_EQ(NextDescriptionLine, 7);
+    EXPECT_TRUE(form->StoredSinceSave);
+}
 
 TEST_F(StoreFilm, TheLastRoomOfEveryTableIsUsed) {
     const auto form = OpenForm();

@@ -184,10 +184,30 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"BlanksAreNotEmpty", {" ", "  x  "}, 2}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TFilmFields Titled(const QString& title, const QStringList& description = {}) {
+    TFilmFields film;
+    film.Title = title;
+    film.Description = description;
+    return film;
+}
+
+// 257 films: the first 256 own every description line, 32 each, and film 257
+// has no description.
+void FillLinesWithFilms() {
+    for (int k = 1; k <= 256; ++k)
+        PutFilm(k, Titled(QString("Фильм %1").arg(k), Numbered(32)));
+    PutFilm(257, Titled("Без описания"));
+}
+
+// Every film slot taken (the films themselves are empty).
+void FillFilmSlots() {
+    NextFilm = MaxFilms + 1;
+}
+
 struct RoomCase {
     const char* name;
+    void (*setUp)();
     int slot;
-    uint16_t nextFilm, nextRow, nextLine;
     int lines;
     const char* message;
 };
@@ -200,9 +220,7 @@ class FullTables : public FilmStore, public ::testing::WithParamInterface<RoomCa
 
 TEST_P(FullTables, RefuseThePutAndNothingIsWritten) {
     const RoomCase& c = GetParam();
-    NextFilm = c.nextFilm;
-    NextDescriptionRow = c.nextRow;
-    NextDescriptionLine = c.nextLine;
+    c.setUp();
     TFilmFields film = SampleFilm();
     film.Description = Numbered(c.lines);
     const QByteArray before = TablesBytes();
@@ -223,16 +241,92 @@ TEST_P(FullTables, RefuseThePutAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullTables,
-    ::testing::Values(RoomCase{"NoFilmSlot", MaxFilms + 1, MaxFilms + 1, 10, 10, 2,
+    ::testing::Values(RoomCase{"NoFilmSlot", FillFilmSlots, MaxFilms + 1, 2,
                                "Каталог заполнен: нет места для нового фильма"},
-                      RoomCase{"NoRow", 2, 4, MaxDescriptionRows + 1, 10, 2,
-                               "Каталог заполнен: нет места для описания"},
-                      RoomCase{"NoRowEvenWithoutDescription", 2, 4, MaxDescriptionRows + 1, 10, 0,
-                               "Каталог заполнен: нет места для описания"},
-                      RoomCase{"TooFewLines", 2, 4, 10, MaxDescriptionLines - 1, 3,
+                      RoomCase{"NewFilmWhenTheFilmsOwnEveryLine", FillLinesWithFilms, 258, 1,
                                "Каталог заполнен: нет места для строк описания"},
-                      RoomCase{"NoLineLeft", 2, 4, 10, MaxDescriptionLines + 1, 1,
+                      RoomCase{"ReplacedFilmHadNoLines", FillLinesWithFilms, 257, 1,
                                "Каталог заполнен: нет места для строк описания"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Every film as it reads, to show that freeing rows and lines changed none.
+std::vector<TFilmFields> AllFilms() {
+    std::vector<TFilmFields> films;
+    for (int n = 1; n < NextFilm; ++n)
+        films.push_back(ReadFilm(unsigned(n)));
+    return films;
+}
+
+// The same film stored again and again takes a new row each time; once the
+// rows run out, the rows and lines no film uses are freed and the store goes
+// on, and not before.
+TEST_F(FilmStore, StoringAFilmOverAndOverNeverFillsTheTables) {
+    for (int k = 1; k <= 3; ++k)
+        PutFilm(k, Titled(QString("Фильм %1").arg(k),
+                          {QString("Строка %1.1").arg(k), QString("Строка %1.2").arg(k)}));
+    std::vector<TFilmFields> films = AllFilms();
+    films[1].Description = {"новая", "и ещё одна"};
+    for (int store = 1; store <= 1100; ++store) {
+        ASSERT_NO_THROW(PutFilm(2, films[1])) << "store " << store;
+        if (store == MaxDescriptionRows - 3) { // every row is taken, none freed yet
+            EXPECT_EQ(Counters(), "4 1025 2049");
+        }
+    }
+    EXPECT_EQ(AllFilms(), films);
+    // Freed at store 1022: films 1 and 3 kept rows 1 and 2 and lines 1 to 4.
+    EXPECT_EQ(Counters(), "4 82 163");
+    EXPECT_EQ(Films[1].DescriptionRow, 1);
+    EXPECT_EQ(Films[3].DescriptionRow, 2);
+}
+
+struct FreedCase {
+    const char* name;
+    void (*setUp)();
+    int slot;
+    int lines;
+};
+
+void PrintTo(const FreedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void RowsLeftByEarlierStores() {
+    PutFilm(1, SampleFilm());
+    PutFilm(2, Titled("Второй", {"своя строка"}));
+    NextDescriptionRow = MaxDescriptionRows + 1;
+}
+
+void LinesLeftByEarlierStores() {
+    PutFilm(1, SampleFilm());
+    PutFilm(2, Titled("Второй", {"своя строка"}));
+    NextDescriptionLine = MaxDescriptionLines;
+}
+
+class FreedRoom : public FilmStore, public ::testing::WithParamInterface<FreedCase> {};
+
+TEST_P(FreedRoom, TakesTheStoreAndEveryOtherFilmReadsAsBefore) {
+    const FreedCase& c = GetParam();
+    c.setUp();
+    std::vector<TFilmFields> films = AllFilms();
+    TFilmFields film = SampleFilm();
+    film.Title = "Новый";
+    film.Description = Numbered(c.lines);
+    EXPECT_NO_THROW(CheckFilmRoom(FilmSlotFor(c.slot), film));
+    const std::uint16_t slot = PutFilm(c.slot, film);
+    if (slot == films.size() + 1)
+        films.push_back(film);
+    else
+        films[std::size_t(slot - 1)] = film;
+    EXPECT_EQ(AllFilms(), films);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreedRoom,
+    ::testing::Values(FreedCase{"NewFilmWhenRowsAreFull", RowsLeftByEarlierStores, 3, 2},
+                      FreedCase{"ReplacementWhenRowsAreFull", RowsLeftByEarlierStores, 2, 2},
+                      FreedCase{"NewFilmWhenLinesAreFull", LinesLeftByEarlierStores, 3, 5},
+                      // Only the lines that film 5 itself owned make room for its new ones.
+                      FreedCase{"ReplacementTakesTheLinesItHad", FillLinesWithFilms, 5, 32}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FilmStore, TheLastRoomOfEveryTableIsUsed) {
@@ -300,15 +394,38 @@ TEST_P(NewFilmsRoom, IsCheckedForAllBeforeAnyIsWritten) {
     EXPECT_EQ(TablesBytes(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NewFilmsRoom,
-    ::testing::Values(BatchCase{"OneFilmTooMany", MaxFilms - 1, 1, 1, 3, 1,
-                                "Каталог заполнен: нет места для нового фильма"},
-                      BatchCase{"OneRowTooFew", 1, MaxDescriptionRows - 1, 1, 3, 1,
-                                "Каталог заполнен: нет места для описания"},
-                      BatchCase{"OneLineTooFew", 1, 1, MaxDescriptionLines - 7, 3, 3,
-                                "Каталог заполнен: нет места для строк описания"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NewFilmsRoom,
+                         ::testing::Values(BatchCase{
+                             "OneFilmTooMany", MaxFilms - 1, 1, 1, 3, 1,
+                             "Каталог заполнен: нет места для нового фильма"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(FilmStore, NewFilmsAreRefusedWhenTheFilmsOwnTheLines) {
+    FillLinesWithFilms();
+    const QByteArray before = TablesBytes();
+    try {
+        PutNewFilms(NewFilms(3, 1));
+        ADD_FAILURE() << "the films were not refused";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Каталог заполнен: нет места для строк описания");
+    }
+    EXPECT_EQ(TablesBytes(), before);
+}
+
+// The rows and lines that earlier stores left to no film make room for new
+// films, as an import of many films needs.
+TEST_F(FilmStore, NewFilmsTakeTheRoomThatNoFilmUses) {
+    PutFilm(1, SampleFilm());
+    NextDescriptionRow = MaxDescriptionRows - 1;
+    NextDescriptionLine = MaxDescriptionLines - 7;
+    const TFilmFields first = ReadFilm(1);
+    const std::vector<TFilmFields> films = NewFilms(3, 3);
+    PutNewFilms(films);
+    EXPECT_EQ(Counters(), "5 5 12");
+    EXPECT_EQ(ReadFilm(1), first);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(ReadFilm(unsigned(k + 2)), films[std::size_t(k)]);
+}
 
 TEST_F(FilmStore, PutDescriptionLineAssignsTheFirstEightyBytes) {
     AssignText(DescriptionLines[MaxDescriptionLines], QByteArray(80, 'o'));

@@ -3,9 +3,9 @@
 #include "toolrun.h"
 
 #include "tools/toolio.h"
-#include "tools/toolreferences.h"
 
 #include "store/cataloguefiles.h"
+#include "store/descriptionrefs.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
 #include "tests/support/workfolder.h"
@@ -152,25 +152,29 @@ TEST(Compact, CatalogueThatCannotBeReadFailsAndNothingIsMade) {
     EXPECT_TRUE(FilesBelow(work.Path()).isEmpty());
 }
 
-// The store the window makes takes a new row each time: storing the same film
-// again and again fills the row table although the catalogue holds three films.
-// After compact the store works again and every film reads as before.
+// Film n stored again and again the way earlier versions stored: a new row and
+// new lines each time, none ever freed, until every row is taken.
+void WearOut(unsigned n) {
+    while (NextDescriptionRow <= MaxDescriptionRows) {
+        const TFilmDescription description = DescriptionOf(Films[n]);
+        TDescriptionRow row{};
+        for (std::size_t j = 0; j < description.Lines.size(); ++j) {
+            DescriptionLines[NextDescriptionLine] = DescriptionLineEntry(description.Lines[j]);
+            row.Lines[j] = NextDescriptionLine++;
+        }
+        DescriptionRows[NextDescriptionRow] = row;
+        Films[n].DescriptionRow = NextDescriptionRow++;
+    }
+}
+
+// A catalogue whose rows earlier stores used up although it holds three films:
+// after compact every film reads as before, and the rows are free again.
 TEST(Compact, MendsACatalogueWornOutByRepeatedStores) {
     WorkFolder work;
     WriteGoodCatalogue(work.Path());
     LoadCatalogue(work.Path());
     const TFilmFields again = ReadFilm(1);
-    int stores = 0;
-    for (;;) {
-        try {
-            PutFilm(1, again);
-            ++stores;
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), "Каталог заполнен: нет места для описания");
-            break;
-        }
-    }
-    EXPECT_EQ(stores, MaxDescriptionRows - 3);
+    WearOut(1);
     std::vector<TFilmFields> before;
     for (int n = 1; n < NextFilm; ++n)
         before.push_back(ReadFilm(unsigned(n)));

@@ -328,12 +328,12 @@ TEST(ImportPictures, FailureLeavesNoPosterAndTheOldCatalogue) {
     EXPECT_EQ(FilesBelow(work.FilePath("cat")), before);
 
     LoadCatalogue(work.FilePath("cat"));
-    NextDescriptionRow = MaxDescriptionRows + 1;
+    NextFilm = MaxFilms + 1;
     SaveCatalogue(work.FilePath("cat"));
     const QMap<QString, QByteArray> full = FilesBelow(work.FilePath("cat"));
     const TToolRun noRoom = RunTool({"import", work.FilePath("cat"), work.FilePath("films.json")});
     EXPECT_EQ(noRoom.Code, ToolFailed);
-    EXPECT_TRUE(noRoom.Err.contains("Каталог заполнен: нет места для описания"))
+    EXPECT_TRUE(noRoom.Err.contains("Каталог заполнен: нет места для нового фильма"))
         << noRoom.Err.toStdString();
     EXPECT_EQ(FilesBelow(work.FilePath("cat")), full);
 }

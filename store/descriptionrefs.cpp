@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolreferences.h"
+#include "descriptionrefs.h"
 
 #include "store/tables.h"
 
