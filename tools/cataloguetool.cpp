@@ -8,6 +8,7 @@
 #include "toolimport.h"
 #include "toolinfo.h"
 #include "toolposter.h"
+#include "toolremove.h"
 
 #include "toolkit/core/exception.h"
 
@@ -28,6 +29,7 @@ const TSubcommand Subcommands[] = {
     {"import", ImportHelp, RunImport},
     {"compact", CompactHelp, RunCompact},
     {"poster", PosterHelp, RunPoster},
+    {"remove", RemoveHelp, RunRemove},
     {"demo", DemoHelp, RunDemo},
 };
 // clang-format on
@@ -98,14 +100,17 @@ QString CatalogueToolUsage() {
         "                               films from an export, all or nothing\n"
         "  compact FOLDER [--dry-run]   drops the description rows and lines no film uses\n"
         "  poster FOLDER FILM IMAGE     gives a film a poster made from a JPEG picture\n"
+        "  remove FOLDER FILM... [--dry-run]\n"
+        "                               deletes films by number or range (3-7), all or\n"
+        "                               nothing; their poster files stay\n"
         "  demo FOLDER [--films N] [--seed S]\n"
         "                               writes a catalogue of made-up films\n"
         "  help [COMMAND]               this text, or a command's own\n"
         "\n"
         "\"zarvesta-catalogue COMMAND --help\" (or -h) describes a command. The reading\n"
-        "commands (info, check, export, compact --dry-run) open the files for reading\n"
-        "only; the writing commands save through the program's own save and change\n"
-        "nothing when anything fails.\n"
+        "commands (info, check, export, compact --dry-run, remove --dry-run) open the\n"
+        "files for reading only; the writing commands save through the program's own\n"
+        "save and change nothing when anything fails.\n"
         "\n"
         "Exit codes: 0 done, 1 problems found or the work failed, 2 bad usage (or a\n"
         "FOLDER that demo refuses).\n");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolargs.h"
 
+#include <algorithm>
+
 namespace {
 
 const TOptionSpec* FindOption(std::initializer_list<TOptionSpec> options, const QString& name) {
@@ -37,6 +39,19 @@ void TakeOption(TToolArguments& parsed, const QStringList& args, qsizetype& i,
     parsed.Values.insert(name, args[++i]);
 }
 
+// A last positional named "NAME..." takes every further argument.
+bool TakesMore(const QStringList& positional) {
+    return !positional.isEmpty() && positional.last().endsWith(QStringLiteral("..."));
+}
+
+// The name of positional argument i, without the dots of a last one that takes more.
+QString NameOf(const QStringList& positional, qsizetype i) {
+    QString name = positional[std::min(i, positional.size() - 1)];
+    if (name.endsWith(QStringLiteral("...")))
+        name.chop(3);
+    return name;
+}
+
 } // namespace
 
 bool AsksForHelp(const QStringList& args) {
@@ -59,17 +74,17 @@ TToolArguments ParseToolArguments(const QString& command, const QStringList& arg
             onlyPositional = true;
         } else if (!onlyPositional && arg.startsWith('-') && arg.size() > 1) {
             TakeOption(parsed, args, i, options);
-        } else if (parsed.Positional.size() >= positional.size()) {
+        } else if (parsed.Positional.size() >= positional.size() && !TakesMore(positional)) {
             throw TArgumentError{QStringLiteral("unexpected argument \"%1\"").arg(arg)};
         } else if (arg.isEmpty()) {
             throw TArgumentError{QStringLiteral("the %1 name is empty")
-                                     .arg(positional[parsed.Positional.size()].toLower())};
+                                     .arg(NameOf(positional, parsed.Positional.size()).toLower())};
         } else {
             parsed.Positional.append(arg);
         }
     }
     if (parsed.Positional.size() < positional.size()) {
-        const QString& missing = positional[parsed.Positional.size()];
+        const QString missing = NameOf(positional, parsed.Positional.size());
         const bool vowel = QStringLiteral("AEIOU").contains(missing.front());
         throw TArgumentError{
             QStringLiteral("%1 needs %2 %3")

@@ -36,9 +36,10 @@ bool AsksForHelp(const QStringList& args);
 
 // Parses the arguments after the subcommand's name, once AsksForHelp is
 // false. `positional` names the positional arguments the subcommand needs, all
-// of them ("FOLDER", "FILE"); an argument after "--" is positional even when it
-// starts with a dash. Raises TArgumentError for an unknown option, one given
-// twice, a missing value, a missing, empty or extra positional argument.
+// of them ("FOLDER", "FILE"); a last one named like "FILM..." takes one or
+// more. An argument after "--" is positional even when it starts with a dash.
+// Raises TArgumentError for an unknown option, one given twice, a missing
+// value, a missing, empty or extra positional argument.
 TToolArguments ParseToolArguments(const QString& command, const QStringList& args,
                                   std::initializer_list<TOptionSpec> options,
                                   const QStringList& positional);

@@ -103,7 +103,8 @@ TEST(CatalogueTool, HelpPrintsTheUsageOfEverySubcommand) {
         EXPECT_TRUE(run.Err.isEmpty());
         EXPECT_EQ(run.Out, CatalogueToolUsage());
     }
-    for (const char* command : {"info", "check", "export", "import", "compact", "poster", "demo"})
+    for (const char* command :
+         {"info", "check", "export", "import", "compact", "poster", "remove", "demo"})
         EXPECT_TRUE(CatalogueToolUsage().contains(QStringLiteral("  %1 FOLDER").arg(command)))
             << command;
 }
@@ -112,7 +113,8 @@ TEST(CatalogueTool, HelpPrintsTheUsageOfEverySubcommand) {
 // "help COMMAND"; nothing is read or written.
 TEST(CatalogueTool, EverySubcommandHasItsOwnHelp) {
     WorkFolder work;
-    for (const char* command : {"info", "check", "export", "import", "compact", "poster", "demo"}) {
+    for (const char* command :
+         {"info", "check", "export", "import", "compact", "poster", "remove", "demo"}) {
         SCOPED_TRACE(command);
         const TToolRun asked = RunTool({"help", command});
         EXPECT_EQ(asked.Code, ToolDone);

@@ -74,9 +74,11 @@ TEST(ReadOnlyCatalogue, ReadingSubcommandsWorkAndWritingOnesChangeNothing) {
         {"check", cat},
         {"export", cat, "--format", "csv"},
         {"compact", cat, "--dry-run"},
+        {"remove", cat, "1", "--dry-run"},
         {"compact", cat},
         {"import", cat, work.FilePath("films.json")},
         {"poster", cat, "1", picture},
+        {"remove", cat, "2"},
     };
 
     const QString outcome = RunInChild(
@@ -95,7 +97,8 @@ TEST(ReadOnlyCatalogue, ReadingSubcommandsWorkAndWritingOnesChangeNothing) {
         SetModes(cat, 0555, 0444);
         result = RunInChild([&] { return RunAll(runs); }, true);
     }
-    // The import and the poster fail at the load's read-write open, compact at it too.
+    // The import, the poster and the remove fail at the load's read-write open,
+    // compact at it too.
     const QString denied = QStringLiteral("File access denied");
     const QStringList lines = result.split('\n');
     ASSERT_EQ(lines.size(), runs.size()) << result.toStdString();
@@ -103,7 +106,8 @@ TEST(ReadOnlyCatalogue, ReadingSubcommandsWorkAndWritingOnesChangeNothing) {
     EXPECT_EQ(lines[1], "check 0 | ");
     EXPECT_TRUE(lines[2].startsWith("export 0 | Number,Title,")) << lines[2].toStdString();
     EXPECT_TRUE(lines[3].startsWith("compact 0 | Nothing to free")) << lines[3].toStdString();
-    for (int i = 4; i < 7; ++i) {
+    EXPECT_EQ(lines[4], "remove 0 | Would remove film 1 \"Весна\"");
+    for (int i = 5; i < 9; ++i) {
         EXPECT_TRUE(lines[i].contains(QStringLiteral(" 1 | zarvesta-catalogue: ")))
             << lines[i].toStdString();
         EXPECT_TRUE(lines[i].contains(denied)) << lines[i].toStdString();
