@@ -106,6 +106,7 @@ QString CatalogueToolUsage() {
         "  demo FOLDER [--films N] [--seed S]\n"
         "                               writes a catalogue of made-up films\n"
         "  help [COMMAND]               this text, or a command's own\n"
+        "  --version                    the version of the tool\n"
         "\n"
         "\"zarvesta-catalogue COMMAND --help\" (or -h) describes a command. The reading\n"
         "commands (info, check, export, compact --dry-run, remove --dry-run) open the\n"
@@ -122,6 +123,8 @@ int RunCatalogueTool(const QStringList& args, QTextStream& out, QTextStream& err
     int code = ToolDone;
     if (args.isEmpty()) {
         code = Refuse(io, QStringLiteral("no subcommand given"), CatalogueToolUsage());
+    } else if (args.first() == QStringLiteral("--version")) {
+        io.Out << "zarvesta-catalogue " << ZARVESTA_VERSION << '\n';
     } else if (IsHelp(args.first())) {
         code = RunHelp(args, io);
     } else if (const TSubcommand* subcommand = FindSubcommand(args.first())) {

@@ -7,6 +7,7 @@ namespace {
 
 constexpr QChar kQuote = u'"';
 constexpr QChar kComma = u',';
+constexpr QChar kSemicolon = u';';
 constexpr QChar kCr = u'\r';
 constexpr QChar kLf = u'\n';
 constexpr QChar kByteOrderMark = QChar(0xFEFF);
@@ -32,11 +33,12 @@ enum class TAfterField { NextField, EndOfRecord, Malformed };
 // Reads a whole text from its start and stops at the first error.
 class TCsvReader {
 public:
-    explicit TCsvReader(QStringView text) : Text(text) {}
-    TCsvTable Read();
+    TCsvReader(QStringView text, QChar separator) : Text(text), Separator(separator) {}
+    TCsvTable Read(qsizetype maxRecords);
 
 private:
     QStringView Text;
+    QChar Separator;
     qsizetype Pos = 0;
     int Line = 1;
     TCsvError Error;
@@ -84,7 +86,7 @@ bool TCsvReader::ReadQuoted(QString& field, int fieldNumber) {
 // An unquoted field runs to the next comma or line break; it holds no quote.
 bool TCsvReader::ReadUnquoted(QString& field, int fieldNumber) {
     const qsizetype start = Pos;
-    while (!AtEnd() && !At(kComma) && !At(kCr) && !At(kLf)) {
+    while (!AtEnd() && !At(Separator) && !At(kCr) && !At(kLf)) {
         if (At(kQuote))
             return Fail(Line, fieldNumber,
                         QStringLiteral("a quote inside an unquoted field (a field that holds "
@@ -98,7 +100,7 @@ bool TCsvReader::ReadUnquoted(QString& field, int fieldNumber) {
 TAfterField TCsvReader::ReadAfterField(int fieldNumber) {
     if (AtEnd())
         return TAfterField::EndOfRecord;
-    if (At(kComma)) {
+    if (At(Separator)) {
         ++Pos;
         return TAfterField::NextField;
     }
@@ -136,11 +138,15 @@ bool TCsvReader::ReadRecord(TCsvRecord& record) {
     }
 }
 
-TCsvTable TCsvReader::Read() {
+TCsvTable TCsvReader::Read(qsizetype maxRecords) {
     TCsvTable table;
     if (At(kByteOrderMark))
         ++Pos;
     while (!AtEnd()) {
+        if (maxRecords >= 0 && table.Records.size() >= maxRecords) {
+            table.MoreAtLine = Line;
+            break;
+        }
         TCsvRecord record;
         if (!ReadRecord(record)) {
             table.Records.clear();
@@ -177,6 +183,19 @@ QString TCsvError::Text() const {
     return QStringLiteral("line %1, field %2: %3").arg(Line).arg(Field).arg(Message);
 }
 
-TCsvTable ReadCsv(QStringView text) {
-    return TCsvReader(text).Read();
+TCsvTable ReadCsv(QStringView text, QChar separator, qsizetype maxRecords) {
+    return TCsvReader(text, separator).Read(maxRecords);
+}
+
+QChar CsvSeparatorOf(QStringView text) {
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == kQuote)
+            quoted = !quoted;
+        else if (!quoted && (c == kLf || c == kComma))
+            return kComma;
+        else if (!quoted && c == kSemicolon)
+            return kSemicolon;
+    }
+    return kComma;
 }

@@ -41,6 +41,9 @@ struct TCsvError {
 struct TCsvTable {
     QList<TCsvRecord> Records;
     std::optional<TCsvError> Error;
+    // Where the first record beyond the most asked for starts; 0 when every
+    // record was read.
+    int MoreAtLine = 0;
 };
 
 // Reads the records of a text. Records end with LF or CR LF, and the last one
@@ -49,5 +52,11 @@ struct TCsvTable {
 // quotes. A quote inside an unquoted field, text after a closing quote, a
 // carriage return without its line feed outside quotes, and a quoted field
 // left open at the end are errors. A byte order mark at the very start, which
-// spreadsheets write, is skipped.
-TCsvTable ReadCsv(QStringView text);
+// spreadsheets write, is skipped. `separator` stands where the comma does
+// (spreadsheets in many languages write ";"). With `maxRecords` of 0 or more,
+// reading stops before the record after that many.
+TCsvTable ReadCsv(QStringView text, QChar separator = u',', qsizetype maxRecords = -1);
+
+// The separator of a table: ";" when the first line holds a semicolon before
+// any comma outside quotes, else ",".
+QChar CsvSeparatorOf(QStringView text);

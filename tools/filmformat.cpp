@@ -3,11 +3,15 @@
 
 #include "csv.h"
 
+#include "store/tables.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QSet>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -42,6 +46,20 @@ bool* FlagField(TFilmFields& film, const QString& column) {
 }
 
 const QString kNumber = QStringLiteral("Number");
+
+// A film's number written in digits alone, 1 to 65535; 0 for anything else
+// (a sign, blanks, other characters).
+int FilmNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > 5)
+        return 0;
+    int n = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n <= 65535 ? n : 0;
+}
 const QString kDescription = QStringLiteral("Description");
 
 } // namespace
@@ -99,10 +117,15 @@ namespace {
 struct TJsonPlaces {
     int Line = 0;
     QHash<QString, int> Keys;
+    // Keys given a second time, and the line of that second time.
+    std::vector<std::pair<QString, int>> Twice;
 };
 
 class TJsonPlaceFinder {
 public:
+    // The keys of the top level given twice.
+    std::vector<std::pair<QString, int>> TopTwice;
+
     std::vector<TJsonPlaces> Find(const QByteArray& text) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char c = text[i];
@@ -121,10 +144,15 @@ public:
     }
 
 private:
+    // Whether the walk is inside the list of films: the top-level array, or
+    // the array under the top-level key "Films".
+    bool InFilms(const char* depth) const {
+        return (depth_ == depth && filmsArray_) || depth_ == depth + 1;
+    }
+
     void Open(char c) {
-        // An object inside the array under the top-level key "Films" is a film.
-        if (c == '{' && depth_ == "{[" && filmsArray_)
-            films_.push_back({line_, {}});
+        if (c == '{' && InFilms("{["))
+            films_.push_back({line_, {}, {}});
         if (c == '[' && depth_ == "{")
             filmsArray_ = topKey_ == QStringLiteral("Films");
         depth_.append(c);
@@ -142,10 +170,18 @@ private:
         }
         if (expectKey_) {
             const QString key = QString::fromUtf8(raw);
-            if (depth_ == "{")
+            if (depth_ == "{") {
+                if (topKeys_.contains(key))
+                    TopTwice.emplace_back(key, startLine);
+                topKeys_.insert(key);
                 topKey_ = key;
-            else if (depth_ == "{[{" && filmsArray_ && !films_.empty())
-                films_.back().Keys.insert(key, startLine);
+            } else if (InFilms("{[{") && !films_.empty()) {
+                TJsonPlaces& film = films_.back();
+                if (film.Keys.contains(key))
+                    film.Twice.emplace_back(key, startLine);
+                else
+                    film.Keys.insert(key, startLine);
+            }
             expectKey_ = false;
         }
         return i;
@@ -153,11 +189,23 @@ private:
 
     QByteArray depth_;
     QString topKey_;
+    QSet<QString> topKeys_;
     bool filmsArray_ = false;
     bool expectKey_ = false;
     int line_ = 1;
     std::vector<TJsonPlaces> films_;
 };
+
+// A JSON number that is whole and not negative as its digits, a text as it
+// is; anything else is empty.
+QString WholeNumberText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    const double n = value.toDouble(-1);
+    if (!value.isDouble() || n < 0 || n > 1e15 || std::floor(n) != n)
+        return {};
+    return QString::number(qint64(n));
+}
 
 int LineOf(const QByteArray& text, qsizetype offset) {
     return int(text.left(offset).count('\n')) + 1;
@@ -171,10 +219,15 @@ void TakeJsonValue(TFilmEntry& entry, const QString& key, const QJsonValue& valu
         errors.push_back({line, key, QStringLiteral("must be %1").arg(QLatin1String(what))});
     };
     if (key == kNumber) {
-        const double n = value.toDouble(-1);
-        if (!value.isDouble() || n < 1 || n > 65535 || std::floor(n) != n)
+        const int n = FilmNumber(WholeNumberText(value));
+        if (n == 0)
             return wrong("a whole number from 1 to 65535");
-        entry.Number = int(n);
+        entry.Number = n;
+    } else if (key == QStringLiteral("Year") && value.isDouble()) {
+        const QString digits = WholeNumberText(value);
+        if (digits.isEmpty())
+            return wrong("a text or a whole number");
+        entry.Film.Year = digits;
     } else if (key == kDescription) {
         if (!value.isArray())
             return wrong("a list of texts");
@@ -198,21 +251,42 @@ void TakeJsonValue(TFilmEntry& entry, const QString& key, const QJsonValue& valu
     }
 }
 
+// The refusal of the film-th film of the file (counted from 1).
+TEntryError NoRoom(int line, int film, TFilmRoom room) {
+    QString text = QStringLiteral("film %1 of the file does not fit: the catalogue holds at most "
+                                  "%2 films")
+                       .arg(film)
+                       .arg(MaxFilms);
+    if (room.Present >= 0)
+        text +=
+            QStringLiteral(", %1 %2 there").arg(room.Present).arg(room.Present == 1 ? "is" : "are");
+    return {line, {}, text};
+}
+
+bool Fits(qsizetype films, TFilmRoom room) {
+    return room.Room < 0 || films <= room.Room;
+}
+
 } // namespace
 
-std::vector<TFilmEntry> FilmsFromJson(const QByteArray& text, std::vector<TEntryError>& errors) {
+std::vector<TFilmEntry> FilmsFromJson(const QByteArray& text, std::vector<TEntryError>& errors,
+                                      TFilmRoom room) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (document.isNull()) {
         errors.push_back({LineOf(text, parseError.offset), {}, parseError.errorString()});
         return {};
     }
-    const QJsonValue films = document.object().value(QStringLiteral("Films"));
-    if (!document.isObject() || !films.isArray()) {
-        errors.push_back({1, {}, QStringLiteral("the file holds no list \"Films\"")});
+    const QJsonValue films = document.isArray() ? QJsonValue(document.array())
+                                                : document.object().value(QStringLiteral("Films"));
+    if (!films.isArray()) {
+        errors.push_back({1, {}, QStringLiteral("the file holds no list \"Films\" of films")});
         return {};
     }
-    const std::vector<TJsonPlaces> places = TJsonPlaceFinder().Find(text);
+    TJsonPlaceFinder finder;
+    const std::vector<TJsonPlaces> places = finder.Find(text);
+    for (const auto& [key, line] : finder.TopTwice)
+        errors.push_back({line, key, QStringLiteral("is a key twice")});
     std::vector<TFilmEntry> entries;
     const QJsonArray array = films.toArray();
     for (qsizetype i = 0; i < array.size(); ++i) {
@@ -220,6 +294,10 @@ std::vector<TFilmEntry> FilmsFromJson(const QByteArray& text, std::vector<TEntry
         if (std::size_t(i) < places.size()) {
             entry.Line = places[i].Line;
             entry.FieldLines = places[i].Keys;
+        }
+        if (!Fits(i + 1, room)) {
+            errors.push_back(NoRoom(entry.Line, int(i) + 1, room));
+            break;
         }
         if (!array[i].isObject()) {
             errors.push_back({entry.Line,
@@ -230,12 +308,27 @@ std::vector<TFilmEntry> FilmsFromJson(const QByteArray& text, std::vector<TEntry
         const QJsonObject object = array[i].toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
             TakeJsonValue(entry, it.key(), it.value(), errors);
+        if (std::size_t(i) < places.size()) {
+            for (const auto& [key, line] : places[i].Twice)
+                errors.push_back({line, key, QStringLiteral("is a key twice in this film")});
+        }
         entries.push_back(std::move(entry));
     }
     return entries;
 }
 
 namespace {
+
+// The spellings of a check box that spreadsheets write; empty is off.
+std::optional<bool> FlagOfCsv(const QString& value) {
+    if (value == QStringLiteral("1") || value == QStringLiteral("TRUE") ||
+        value == QStringLiteral("true"))
+        return true;
+    if (value.isEmpty() || value == QStringLiteral("0") || value == QStringLiteral("FALSE") ||
+        value == QStringLiteral("false"))
+        return false;
+    return std::nullopt;
+}
 
 // Checks the header row: every column a known one, none twice.
 bool ReadCsvHeader(const TCsvRecord& header, std::vector<TEntryError>& errors) {
@@ -261,21 +354,22 @@ void TakeCsvField(TFilmEntry& entry, const QString& column, const QString& value
                   std::vector<TEntryError>& errors) {
     const int line = entry.FieldLines.value(column);
     if (column == kNumber) {
-        bool ok = false;
-        const int n = value.toInt(&ok);
-        if (!value.isEmpty() && (!ok || n < 1 || n > 65535))
+        const int n = FilmNumber(value);
+        if (!value.isEmpty() && n == 0)
             errors.push_back(
                 {line, column, QStringLiteral("must be a whole number from 1 to 65535")});
-        entry.Number = ok ? n : 0;
+        entry.Number = n;
     } else if (column == kDescription) {
         QString lines = value;
         lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (!lines.isEmpty())
             entry.Film.Description = lines.split('\n');
     } else if (bool* flag = FlagField(entry.Film, column)) {
-        if (value != QStringLiteral("1") && value != QStringLiteral("0") && !value.isEmpty())
-            errors.push_back({line, column, QStringLiteral("must be 1 or 0")});
-        *flag = value == QStringLiteral("1");
+        const std::optional<bool> on = FlagOfCsv(value);
+        if (!on)
+            errors.push_back(
+                {line, column, QStringLiteral("must be 1 or 0, TRUE or FALSE, true or false")});
+        *flag = on.value_or(false);
     } else if (column == QLatin1String(PosterPictureColumn)) {
         entry.PosterPicture = value;
     } else {
@@ -285,8 +379,11 @@ void TakeCsvField(TFilmEntry& entry, const QString& column, const QString& value
 
 } // namespace
 
-std::vector<TFilmEntry> FilmsFromCsv(const QString& text, std::vector<TEntryError>& errors) {
-    const TCsvTable table = ReadCsv(text);
+std::vector<TFilmEntry> FilmsFromCsv(const QString& text, std::vector<TEntryError>& errors,
+                                     TFilmRoom room) {
+    // The header and the films that fit, and no more.
+    const TCsvTable table =
+        ReadCsv(text, CsvSeparatorOf(text), room.Room < 0 ? -1 : qsizetype(room.Room) + 1);
     if (table.Error) {
         errors.push_back({table.Error->Line, {}, table.Error->Text()});
         return {};
@@ -319,5 +416,7 @@ std::vector<TFilmEntry> FilmsFromCsv(const QString& text, std::vector<TEntryErro
             TakeCsvField(entry, header[i], record.Fields[i], errors);
         entries.push_back(std::move(entry));
     }
+    if (table.MoreAtLine != 0)
+        errors.push_back(NoRoom(table.MoreAtLine, room.Room + 1, room));
     return entries;
 }

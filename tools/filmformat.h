@@ -41,8 +41,18 @@ struct TEntryError {
     QString Message;
 };
 
+// How many films the catalogue has room for. Reading stops at the first film
+// beyond Room, refused with the catalogue's size and the Present films (when
+// that is 0 or more).
+struct TFilmRoom {
+    int Room = -1; // -1: no bound
+    int Present = -1;
+};
+
 // Reads the films of an export in JSON ({"Films": [...]}) or CSV (a header row
 // naming the columns, in any order; columns left out are empty). Missing keys
 // or columns are empty texts and false flags. Appends what is wrong to `errors`.
-std::vector<TFilmEntry> FilmsFromJson(const QByteArray& text, std::vector<TEntryError>& errors);
-std::vector<TFilmEntry> FilmsFromCsv(const QString& text, std::vector<TEntryError>& errors);
+std::vector<TFilmEntry> FilmsFromJson(const QByteArray& text, std::vector<TEntryError>& errors,
+                                      TFilmRoom room = {});
+std::vector<TFilmEntry> FilmsFromCsv(const QString& text, std::vector<TEntryError>& errors,
+                                     TFilmRoom room = {});

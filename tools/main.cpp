@@ -1,8 +1,13 @@
 #include "cataloguetool.h"
 
+#include "toolfiles.h"
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -21,6 +26,24 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// The results are written only once the work is done; a write that fails
+// there (a full disk, a closed pipe, a failing close) fails the run.
+int FinishOutput(QFile& output, QTextStream& out, QTextStream& err, int code) {
+    out.flush();
+    QString failure;
+    if (out.status() != QTextStream::Ok || output.error() != QFileDevice::NoError)
+        failure = output.errorString().toLower();
+#ifndef _WIN32
+    else if (::close(STDOUT_FILENO) != 0)
+        failure = CauseInWords(errno);
+#endif
+    if (failure.isEmpty())
+        return code;
+    err << "zarvesta-catalogue: cannot write to standard output: " << failure << '\n';
+    err.flush();
+    return code == 0 ? 1 : code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -29,8 +52,18 @@ int main(int argc, char** argv) {
     // offscreen platform lets the tool run on machines without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef SIGPIPE
+    // A closed pipe is a failed write to report, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QGuiApplication application(argc, argv);
-    QTextStream out(stdout);
+    QFile output;
+    if (!output.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::DontCloseHandle))
+        std::fprintf(stderr, "zarvesta-catalogue: standard output is not open\n");
+    QTextStream out(&output);
     QTextStream err(stderr);
-    return RunCatalogueTool(application.arguments().mid(1), out, err, isatty(fileno(stderr)) != 0);
+    const int code =
+        RunCatalogueTool(application.arguments().mid(1), out, err, isatty(fileno(stderr)) != 0);
+    return FinishOutput(output, out, err, code);
 }

@@ -33,10 +33,22 @@ struct TFieldLength {
     const char* Name;
     std::uint8_t Length;
     std::size_t Capacity;
+    QByteArrayView Text;
 };
 
 template <std::size_t N> TFieldLength LengthOf(const char* name, const TShortString<N>& field) {
-    return {name, field.Length, N};
+    return {name, field.Length, N, TextOf(field)};
+}
+
+// A NUL inside a text: the window shows the text only up to it.
+QString NulProblem(QByteArrayView text) {
+    const qsizetype nul = text.indexOf('\0');
+    if (nul < 0)
+        return {};
+    return QStringLiteral("character %1 of %2 is a NUL byte: the window shows the text only up to "
+                          "it")
+        .arg(nul + 1)
+        .arg(text.size());
 }
 
 void CheckLengths(int n, std::vector<TProblem>& problems) {
@@ -62,6 +74,8 @@ void CheckLengths(int n, std::vector<TProblem>& problems) {
                         .arg(QLatin1String(field.Name))
                         .arg(field.Length)
                         .arg(field.Capacity)});
+        else if (const QString nul = NulProblem(field.Text); !nul.isEmpty())
+            problems.push_back({n, QLatin1String(field.Name) + QStringLiteral(": ") + nul});
     }
 }
 
@@ -92,6 +106,10 @@ void CheckDescriptionLine(int n, int place, std::uint16_t line, TDescriptionUses
                                    .arg(place)
                                    .arg(line)
                                    .arg(DescriptionLines[line].Length)});
+    if (const QString nul = NulProblem(TextOf(DescriptionLines[line]));
+        !nul.isEmpty() && DescriptionLines[line].Length <= 80)
+        problems.push_back(
+            {n, QStringLiteral("description line %1 (line %2): %3").arg(place).arg(line).arg(nul)});
     const auto first = uses.Lines.constFind(line);
     if (first == uses.Lines.cend()) {
         uses.Lines.insert(line, {n, place});

@@ -5,6 +5,7 @@
 #include "filmformat.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
+#include "toolfiles.h"
 
 #include "store/descriptionrefs.h"
 #include "store/filmstore.h"
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,16 +26,6 @@ TExportFormat FormatOf(const TToolArguments& parsed) {
     if (format == QStringLiteral("csv"))
         return TExportFormat::Csv;
     throw TArgumentError{QStringLiteral("--format must be json or csv, not \"%1\"").arg(format)};
-}
-
-// The whole text goes in at once and replaces the file only when it is all
-// written, so a failure leaves the file as it was.
-void WriteOutput(const QString& path, const QByteArray& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw Exception(QStringLiteral("cannot write \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                                 file.errorString()));
 }
 
 } // namespace
@@ -68,8 +58,9 @@ QString ExportHelp() {
         "  --format csv    for spreadsheets (RFC 4180): a header row naming the same\n"
         "                  columns, then one row a film; the flags are 1 or 0, the\n"
         "                  description is one field with a line break between lines\n"
-        "  -o FILE         writes FILE instead of standard output; it is replaced\n"
-        "                  only once the whole export is written\n"
+        "  -o FILE         writes FILE instead of standard output (\"-\" is standard\n"
+        "                  output); it is replaced only once the whole export is\n"
+        "                  written, a device or FIFO is written directly\n"
         "\n"
         "The files are only read. \"zarvesta-catalogue import\" reads both formats back.\n"
         "\n"
@@ -85,9 +76,8 @@ int RunExport(const QStringList& args, TToolIo& io) {
         throw TArgumentError{QStringLiteral("the file name of -o is empty")};
     LoadForReading(parsed.Positional[0]);
     const QByteArray text = ExportFilms(format);
-    if (parsed.Has(QStringLiteral("-o")))
-        WriteOutput(parsed.Value(QStringLiteral("-o")), text);
-    else
-        io.Out << QString::fromUtf8(text);
+    WriteOutputFile(parsed.Has(QStringLiteral("-o")) ? parsed.Value(QStringLiteral("-o"))
+                                                     : QStringLiteral("-"),
+                    text, io.Out);
     return ToolDone;
 }

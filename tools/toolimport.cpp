@@ -3,6 +3,7 @@
 
 #include "toolargs.h"
 #include "toolcatalogue.h"
+#include "toolfiles.h"
 
 #include "store/poster.h"
 #include "store/tables.h"
@@ -62,11 +63,23 @@ QString TextProblem(const QString& text, qsizetype capacity) {
     return {};
 }
 
+// A NUL is refused even with --truncate: the window would show a stored text
+// only up to it.
+QString NulProblem(const QString& text) {
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        return QStringLiteral("character %1 is a NUL, which no text may hold").arg(nul + 1);
+    return {};
+}
+
 void CheckDescription(const TFilmEntry& entry, const TImportOptions& options,
                       std::vector<TEntryError>& errors) {
     const QString field = QStringLiteral("Description");
     const int line = entry.FieldLines.value(field, entry.Line);
     const QStringList& lines = entry.Film.Description;
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        if (const QString problem = NulProblem(lines[j]); !problem.isEmpty())
+            errors.push_back({line, field, QStringLiteral("line %1: %2").arg(j + 1).arg(problem)});
+    }
     if (options.Truncate)
         return;
     if (lines.size() > LinesPerDescription)
@@ -80,7 +93,8 @@ void CheckDescription(const TFilmEntry& entry, const TImportOptions& options,
                               QStringLiteral("line %1 is empty: a description ends "
                                              "at its first empty line")
                                   .arg(j + 1)});
-        else if (const QString problem = TextProblem(lines[j], kLineCapacity); !problem.isEmpty())
+        else if (const QString problem = TextProblem(lines[j], kLineCapacity);
+                 !problem.isEmpty() && NulProblem(lines[j]).isEmpty())
             errors.push_back({line, field, QStringLiteral("line %1: %2").arg(j + 1).arg(problem)});
     }
 }
@@ -89,8 +103,11 @@ void CheckTexts(const TFilmEntry& entry, const TImportOptions& options,
                 std::vector<TEntryError>& errors) {
     for (const TCapacity& capacity : kCapacities) {
         const QString column = QLatin1String(capacity.Column);
-        const QString problem = TextProblem(*TextOfColumn(entry.Film, column), capacity.Characters);
-        if (!problem.isEmpty() && !options.Truncate)
+        const QString& text = *TextOfColumn(entry.Film, column);
+        QString problem = NulProblem(text);
+        if (problem.isEmpty() && !options.Truncate)
+            problem = TextProblem(text, capacity.Characters);
+        if (!problem.isEmpty())
             errors.push_back({entry.FieldLines.value(column, entry.Line), column, problem});
     }
     CheckDescription(entry, options, errors);
@@ -101,7 +118,12 @@ void CheckTexts(const TFilmEntry& entry, const TImportOptions& options,
 void CheckNumber(const TFilmEntry& entry, int& nextFilm, std::vector<TEntryError>& errors) {
     const QString field = QStringLiteral("Number");
     const int line = entry.FieldLines.value(field, entry.Line);
-    if (entry.Number == 0) {
+    const bool refusedAlready =
+        std::any_of(errors.begin(), errors.end(),
+                    [&](const TEntryError& e) { return e.Line == line && e.Field == field; });
+    if (entry.Number == 0 && refusedAlready) {
+        return;
+    } else if (entry.Number == 0) {
         errors.push_back({line, field, QStringLiteral("--replace needs the number of every film")});
     } else if (entry.Number > nextFilm) {
         errors.push_back({line, field,
@@ -126,6 +148,10 @@ void CheckPoster(TImportFilm& film, const TImportOptions& options,
                           QStringLiteral("\"%1\" is not a plain file name").arg(name)});
     if (entry.PosterPicture.isEmpty())
         return;
+    if (const QString problem = NulProblem(entry.PosterPicture); !problem.isEmpty()) {
+        errors.push_back({line, field, problem});
+        return;
+    }
     if (!name.isEmpty()) {
         errors.push_back({line, field,
                           QStringLiteral("a film has a PosterName or a PosterPicture, "
@@ -187,10 +213,12 @@ void StoreFilms(const std::vector<TImportFilm>& films, const TImportOptions& opt
 
 } // namespace
 
-std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntryError>& errors) {
-    const QByteArray start = text.left(64).trimmed();
-    if (start.startsWith('{') || start.startsWith("\xEF\xBB\xBF{"))
-        return FilmsFromJson(text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text, errors);
+std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntryError>& errors,
+                                       TFilmRoom room) {
+    const QByteArray bare = text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
+    const QByteArray start = bare.left(64).trimmed();
+    if (start.startsWith('{') || start.startsWith('['))
+        return FilmsFromJson(bare, errors, room);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString decoded = utf8(text);
     if (utf8.hasError()) {
@@ -201,7 +229,14 @@ std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntr
                           QStringLiteral("the file is not UTF-8 text (save it as CSV in UTF-8)")});
         return {};
     }
-    return FilmsFromCsv(decoded, errors);
+    return FilmsFromCsv(decoded, errors, room);
+}
+
+TFilmRoom ImportRoom(const TImportOptions& options) {
+    if (options.Replace)
+        return {MaxFilms, -1};
+    const int present = NextFilm - 1;
+    return {std::max(0, MaxFilms - present), present};
 }
 
 std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImportOptions& options,
@@ -245,23 +280,11 @@ QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
 
 namespace {
 
-QString Shown(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
 QString ErrorText(const QString& file, const TEntryError& error) {
-    QString text = QStringLiteral("%1:%2: ").arg(Shown(file)).arg(error.Line);
+    QString text = QStringLiteral("%1:%2: ").arg(ShownInput(file)).arg(error.Line);
     if (!error.Field.isEmpty())
         text += QStringLiteral("field %1: ").arg(error.Field);
     return text + error.Message;
-}
-
-QByteArray ReadWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(
-            QStringLiteral("cannot read \"%1\": %2").arg(Shown(path), file.errorString()));
-    return file.readAll();
 }
 
 QString Counted(qsizetype n, const char* one, const char* many) {
@@ -290,8 +313,11 @@ QString ImportHelp() {
         "Stores the films of FILE, an export in JSON or CSV (see \"export --help\"), into\n"
         "the catalogue in FOLDER/base as the window's store does, and saves it. A FOLDER\n"
         "without a catalogue gets a new one. New films go to the free slots from the\n"
-        "first one on, in the order of FILE. A CSV file must be UTF-8. Keys and columns\n"
-        "left out are empty texts and false flags; one that is no field is refused.\n"
+        "first one on, in the order of FILE. FILE is a plain file of at most 32 MiB, or\n"
+        "\"-\" for standard input; a file with more films than the catalogue has room\n"
+        "for is refused at the first that does not fit. A CSV file must be UTF-8. Keys\n"
+        "and columns left out are empty texts and false flags; one that is no field is\n"
+        "refused.\n"
         "Number places a film only with --replace, which needs it.\n"
         "  --replace      each film goes to the slot its Number names, replacing the\n"
         "                 film there (or taking the next free slot)\n"
@@ -319,7 +345,8 @@ namespace {
 bool ReadAndCheck(const QString& file, const TImportOptions& options, TToolIo& io,
                   std::vector<TImportFilm>& films) {
     std::vector<TEntryError> errors;
-    std::vector<TFilmEntry> entries = ReadImportFile(ReadWhole(file), errors);
+    std::vector<TFilmEntry> entries =
+        ReadImportFile(ReadInputFile(file), errors, ImportRoom(options));
     const auto pictures = std::count_if(entries.begin(), entries.end(), [](const TFilmEntry& e) {
         return !e.PosterPicture.isEmpty();
     });
@@ -333,9 +360,9 @@ bool ReadAndCheck(const QString& file, const TImportOptions& options, TToolIo& i
     for (const TEntryError& error : errors)
         io.Err << ErrorText(file, error) << '\n';
     if (!errors.empty())
-        ToolFailure(io, QStringLiteral("nothing imported: %1 in \"%2\"")
+        ToolFailure(io, QStringLiteral("nothing imported: %1 in %2")
                             .arg(Counted(qsizetype(errors.size()), "problem", "problems"))
-                            .arg(Shown(file)));
+                            .arg(ShownInput(file)));
     return errors.empty();
 }
 
@@ -343,6 +370,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
     QStringList written;
     TMadeFolders made;
     try {
+        RequireInputFile(file);
         LoadForWriting(folder, /*mayBeEmpty*/ true);
         const int nextFilm = NextFilm;
         std::vector<TImportFilm> films;

@@ -28,8 +28,14 @@ struct TImportFilm {
     TJPEGImage Poster;
 };
 
-// The films of an export's text (JSON when it starts with "{", else CSV).
-std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntryError>& errors);
+// The films of an export's text (JSON when it starts with "{" or "[", else
+// CSV), reading no further than the room for films.
+std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntryError>& errors,
+                                       TFilmRoom room = {});
+
+// The room an import has: without Replace the free slots, with it the whole
+// table.
+TFilmRoom ImportRoom(const TImportOptions& options);
 
 // Checks every film against the fields of the record and the loaded tables
 // (with Replace, every Number must name a film or the next free slot), and

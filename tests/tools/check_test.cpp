@@ -81,6 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                 }),
                 {"film 2: Year has a length byte of 9, above its 4 characters",
                  "film 3: Title has a length byte of 255, above its 140 characters"}},
+        TDamage{"NulInAStoredText",
+                InTables([] {
+                    Films[2].Director.Chars[3] = '\0';
+                    DescriptionLines[1].Chars[0] = '\0';
+                }),
+                {"film 1: description line 1 (line 1): character 1 of 14 is a NUL byte: the "
+                 "window shows the text only up to it",
+                 "film 2: Director: character 4 of 10 is a NUL byte: the window shows the text "
+                 "only up to it"}},
         TDamage{"DescriptionLineLengthByte",
                 InTables([] { DescriptionLines[3].Length = 200; }),
                 {"film 3: description line 1 (line 3) has a length byte of 200, above its 80 "

@@ -148,6 +148,60 @@ TEST(Import, TruncateCutsAsTheWindowsStoreDoes) {
     EXPECT_EQ(films[0].Description, QStringList({"один"}));
 }
 
+struct TAcceptedInput {
+    const char* Case;
+    QByteArray Text;
+    TFilmFields First; // the fields checked of the first film stored
+};
+
+void PrintTo(const TAcceptedInput& input, std::ostream* out) {
+    *out << input.Case;
+}
+
+TFilmFields Expected(const char* title, const char* year, bool isFilm, bool isCartoon) {
+    TFilmFields film;
+    film.Title = QString::fromUtf8(title);
+    film.Year = QString::fromUtf8(year);
+    film.IsFilm = isFilm;
+    film.IsCartoon = isCartoon;
+    return film;
+}
+
+class ImportAccepts : public ::testing::TestWithParam<TAcceptedInput> {};
+
+TEST_P(ImportAccepts, TheFormsThatOtherProgramsWrite) {
+    WorkFolder work;
+    work.WriteFile("in", GetParam().Text);
+    const TToolRun run = RunTool({"import", work.FilePath("cat"), work.FilePath("in")});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    const std::vector<TFilmFields> films = FilmsOf(work.FilePath("cat"));
+    ASSERT_FALSE(films.empty());
+    const TFilmFields& first = films.front();
+    const TFilmFields& expected = GetParam().First;
+    EXPECT_EQ(first.Title, expected.Title);
+    EXPECT_EQ(first.Year, expected.Year);
+    EXPECT_EQ(first.IsFilm, expected.IsFilm);
+    EXPECT_EQ(first.IsCartoon, expected.IsCartoon);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ImportAccepts,
+    ::testing::Values(
+        TAcceptedInput{"JSONListAtTheTop",
+                       "\xEF\xBB\xBF [{\"Title\": \"Весна\", \"IsFilm\": true}]",
+                       Expected("Весна", "", true, false)},
+        TAcceptedInput{"JSONYearAndNumberAsNumbers",
+                       "{\"Films\": [{\"Title\": \"a\", \"Year\": 1970, \"Number\": 7}]}",
+                       Expected("a", "1970", false, false)},
+        TAcceptedInput{"CSVWithSemicolons", "Title;Year;IsCartoon\r\n\"a, b\";1970;1\r\n",
+                       Expected("a, b", "1970", false, true)},
+        TAcceptedInput{"CSVFlagsAsASpreadsheetWritesThem",
+                       "\xEF\xBB\xBFTitle,IsFilm,IsCartoon\r\na,TRUE,FALSE\r\nb,true,false\r\n",
+                       Expected("a", "", true, false)},
+        TAcceptedInput{"CSVFlagsInSmallLetters", "Title,IsFilm,IsCartoon\r\na,false,true\r\n",
+                       Expected("a", "", false, true)}),
+    [](const auto& testCase) { return std::string(testCase.param.Case); });
+
 struct TBadInput {
     const char* Case;
     const char* File; // the name decides nothing; the content does
@@ -255,7 +309,58 @@ INSTANTIATE_TEST_SUITE_P(
                   "in.csv",
                   "Title,Rating\r\na,5\r\n",
                   {},
-                  {"F:1: field Rating: is not a column of the export (field 2)"}}),
+                  {"F:1: field Rating: is not a column of the export (field 2)"}},
+        // The last of two equal keys would win silently.
+        TBadInput{"JSONKeyTwice",
+                  "in.json",
+                  "{\"Films\": [{\"Title\": \"a\",\n\"Year\": \"1970\",\n\"Title\": \"b\"}]}",
+                  {},
+                  {"F:3: field Title: is a key twice in this film"}},
+        TBadInput{"JSONListOfFilmsTwice",
+                  "in.json",
+                  "{\"Films\": [{\"Title\": \"a\"}],\n\"Films\": []}",
+                  {},
+                  {"F:2: field Films: is a key twice"}},
+        TBadInput{"NulInAnyText",
+                  "in.json",
+                  "[{\"Title\": \"a\\u0000b\",\n\"Description\": [\"ok\", \"\\u0000\"],\n"
+                  "\"PosterPicture\": \"x\\u0000.jpg\"}]",
+                  {"--truncate"},
+                  {"F:1: field Title: character 2 is a NUL, which no text may hold",
+                   "F:2: field Description: line 2: character 1 is a NUL, which no text may hold",
+                   "F:3: field PosterPicture: character 2 is a NUL, which no text may hold"}},
+        TBadInput{"NulInACsvField",
+                  "in.csv",
+                  QByteArray("Title,Year\r\nok,19\0"
+                             "0\r\n",
+                             19),
+                  {},
+                  {"F:2: field Year: character 3 is a NUL, which no text may hold"}},
+        TBadInput{"NumberNotInDigitsAlone",
+                  "in.csv",
+                  "Number,Title\r\n+1,a\r\n 1 ,b\r\n1e0,c\r\n65536,d\r\n",
+                  {"--replace"},
+                  {"F:2: field Number: must be a whole number from 1 to 65535",
+                   "F:3: field Number: must be a whole number from 1 to 65535",
+                   "F:4: field Number: must be a whole number from 1 to 65535",
+                   "F:5: field Number: must be a whole number from 1 to 65535"}},
+        TBadInput{"JSONNumbersThatAreNoWholeNumbers",
+                  "in.json",
+                  "[{\"Number\": \"+1\", \"Year\": 1970.5},\n{\"Year\": -1}]",
+                  {},
+                  {"F:1: field Number: must be a whole number from 1 to 65535",
+                   "F:1: field Year: must be a text or a whole number",
+                   "F:2: field Year: must be a text or a whole number"}},
+        TBadInput{"CSVFlagNotAFlag",
+                  "in.csv",
+                  "Title;IsFilm\r\na;yes\r\nb;TRUE\r\n",
+                  {},
+                  {"F:2: field IsFilm: must be 1 or 0, TRUE or FALSE, true or false"}},
+        TBadInput{"CSVWithSemicolonsKeepsLineAndField",
+                  "in.csv",
+                  "Title;Year\r\n\"a;b\";1999\r\nc;19999\r\nd;\"x\"y\r\n",
+                  {},
+                  {"F:4: line 4, field 2: text after the closing quote of a field"}}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 // A JPEG picture of the given size with four coloured quarters.

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program itself on its standard input and output: a write that fails
+// anywhere up to the close fails the run, and "-" stands for the standard
+// streams.
+#include "toolfixture.h"
+
+#include "tests/support/workfolder.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct TProgramRun {
+    int Code = -1;
+    QByteArray Out;
+    QString Err;
+};
+
+// Runs the program; `prepare` may redirect its channels first.
+TProgramRun RunProgram(const QStringList& args,
+                       const std::function<void(QProcess&)>& prepare = {}) {
+    QProcess process;
+    process.setProgram(QStringLiteral(ZARVESTA_CATALOGUE_PROGRAM));
+    process.setArguments(args);
+    if (prepare)
+        prepare(process);
+    process.start();
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    TProgramRun run;
+    run.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TEST(ToolOutput, AFullDiskFailsTheRunOnStandardOutputAndOnAFile) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.Path());
+    const TProgramRun toStdout = RunProgram({"export", work.Path()}, [](QProcess& process) {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    });
+    EXPECT_EQ(toStdout.Code, 1);
+    EXPECT_TRUE(toStdout.Err.contains(
+        "zarvesta-catalogue: cannot write to standard output: no space left on device"))
+        << toStdout.Err.toStdString();
+    const TProgramRun toFile = RunProgram({"export", work.Path(), "-o", "/dev/full"});
+    EXPECT_EQ(toFile.Code, 1);
+    EXPECT_TRUE(toFile.Err.contains("cannot write /dev/full: no space left on device"))
+        << toFile.Err.toStdString();
+}
+
+#ifndef _WIN32
+TEST(ToolOutput, APipeThatNobodyReadsFailsTheRun) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.Path());
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const int writeEnd = ends[1];
+    const TProgramRun run = RunProgram({"export", work.Path()}, [writeEnd](QProcess& process) {
+        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    });
+    ::close(writeEnd);
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_TRUE(run.Err.contains("cannot write to standard output: broken pipe"))
+        << run.Err.toStdString();
+}
+#endif
+
+TEST(ToolOutput, DashIsStandardOutputAndNoFile) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("cat"));
+    const TProgramRun run = RunProgram({"export", work.FilePath("cat"), "-o", "-"});
+    EXPECT_EQ(run.Code, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.startsWith("{\n    \"Films\": [")) << run.Out.constData();
+    EXPECT_FALSE(QFile::exists(work.FilePath("-")));
+}
+
+TEST(ToolInput, DashIsStandardInputAndItsSizeIsBounded) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("from"));
+    work.WriteFile("films.json", RunProgram({"export", work.FilePath("from")}).Out);
+    const TProgramRun run = RunProgram({"import", work.FilePath("to"), "-"}, [&](QProcess& p) {
+        p.setStandardInputFile(work.FilePath("films.json"));
+    });
+    EXPECT_EQ(run.Code, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, "Imported 3 films: 3 new, 0 replaced; 0 posters made\n");
+    const TProgramRun endless = RunProgram({"import", work.FilePath("to"), "-"}, [](QProcess& p) {
+        p.setStandardInputFile(QStringLiteral("/dev/zero"));
+    });
+    EXPECT_EQ(endless.Code, 1);
+    EXPECT_TRUE(endless.Err.contains(
+        "standard input is too large: more than 32 MiB, and an import reads at most 32 MiB"))
+        << endless.Err.toStdString();
+}
+
+TEST(ToolVersion, IsPrinted) {
+    const TProgramRun run = RunProgram({"--version"});
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_TRUE(run.Out.startsWith("zarvesta-catalogue 0.")) << run.Out.constData();
+}
+
+} // namespace
