@@ -57,7 +57,7 @@ void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAcc
     if (openError == ENOENT || openError == ENOTDIR || openError == EISDIR)
         return;
     if (openError != 0)
-        RaiseErrnoInOutError(openError, false);
+        RaiseErrnoInOutError(openError, false, path, access == TCatalogueAccess::ReadWrite);
 
     // Read through a buffer so that a trailing part of an entry never reaches the
     // table: only whole entries are copied, and at most the table's capacity.
@@ -68,9 +68,9 @@ void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAcc
     std::memcpy(file.FirstEntry, buffer.constData(), entries * file.EntrySize);
     *file.Counter = static_cast<std::uint16_t>(entries + 1);
     if (readError != 0)
-        RaiseErrnoInOutError(readError, false);
+        RaiseErrnoInOutError(readError, false, path);
     if (const int closeError = input.Close(); closeError != 0)
-        RaiseErrnoInOutError(closeError, false);
+        RaiseErrnoInOutError(closeError, false, path);
 }
 
 // --- the seam of the save tests ---
@@ -290,7 +290,8 @@ void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
 }
 
 // Undoes a save that failed before its commit, from what is on disk.
-[[noreturn]] void FailSave(const TSaveLayout& layout, int err, bool creating, bool shortWrite) {
+[[noreturn]] void FailSave(const TSaveLayout& layout, int err, bool creating, bool shortWrite,
+                           const std::string& path) {
     try {
         RecoverInterruptedSave(layout);
     } catch (const Exception&) {
@@ -298,8 +299,8 @@ void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
         // hears of the failure that stopped the save.
     }
     if (shortWrite)
-        RaiseInOutError(ioDiskFull);
-    RaiseErrnoInOutError(err, creating);
+        RaiseInOutError(ioDiskFull, path, ENOSPC, true);
+    RaiseErrnoInOutError(err, creating, path, true);
 }
 
 TSaveLayout CatalogueLayout(const QString& folder, int& error) {
@@ -319,11 +320,11 @@ void RequireWholeCatalogue(const TSaveLayout& layout) {
     TRecordState begun = TRecordState::Absent;
     TSaveRecord record;
     if (const int err = ReadSaveRecord(layout.Committed, committed, record); err != 0)
-        RaiseErrnoInOutError(err, false);
+        RaiseErrnoInOutError(err, false, layout.Committed);
     if (committed == TRecordState::Complete)
         return;
     if (const int err = ReadSaveRecord(layout.Begun, begun, record); err != 0)
-        RaiseErrnoInOutError(err, false);
+        RaiseErrnoInOutError(err, false, layout.Begun);
     if (begun == TRecordState::Complete)
         throw Exception(QStringLiteral("Сохранение каталога было прервано; загрузка только для "
                                        "чтения его не завершает"));
@@ -358,7 +359,7 @@ void SaveCatalogue(const QString& folder) {
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
     if (linkError != 0)
-        RaiseErrnoInOutError(linkError, false);
+        RaiseErrnoInOutError(linkError, false, layout.Base, true);
     // A save cut off before this one is finished or undone first, so that its
     // backups are never taken for this save's.
     RecoverInterruptedSave(layout);
@@ -376,7 +377,7 @@ void SaveCatalogue(const QString& folder) {
         bool shortWrite = false;
         const int err = WriteTemporary(part, creating, shortWrite);
         if (err != 0 || shortWrite)
-            FailSave(layout, err, creating, shortWrite);
+            FailSave(layout, err, creating, shortWrite, part.Names->Target);
     }
     if (const int err = ReplaceFiles(layout, parts, record); err != 0) {
         TRecordState committed = TRecordState::Absent;
@@ -385,8 +386,8 @@ void SaveCatalogue(const QString& folder) {
         // flush failed, and the next load keeps it or brings the old one back whole.
         if (ReadSaveRecord(layout.Committed, committed, written) == 0 &&
             committed == TRecordState::Complete)
-            RaiseErrnoInOutError(err, false);
-        FailSave(layout, err, false, false);
+            RaiseErrnoInOutError(err, false, layout.Base, true);
+        FailSave(layout, err, false, false, layout.Base);
     }
     RemoveOldCopies(layout, parts);
 }

@@ -2,6 +2,8 @@
 
 #include "toolkit/core/exception.h"
 
+#include <QFile>
+
 #include <cerrno>
 
 QString InOutErrorMessage(int errorCode) {
@@ -23,8 +25,9 @@ QString InOutErrorMessage(int errorCode) {
     }
 }
 
-void RaiseInOutError(int errorCode) {
-    throw EInOutError(errorCode, InOutErrorMessage(errorCode));
+void RaiseInOutError(int errorCode, const std::string& path, int systemError, bool writing) {
+    throw EInOutError(errorCode, InOutErrorMessage(errorCode),
+                      QFile::decodeName(QByteArray::fromStdString(path)), systemError, writing);
 }
 
 int InOutErrorCodeFromErrno(int err, bool creating) {
@@ -53,11 +56,12 @@ int InOutErrorCodeFromErrno(int err, bool creating) {
     }
 }
 
-void RaiseErrnoInOutError(int err, bool creating) {
+void RaiseErrnoInOutError(int err, bool creating, const std::string& path, bool writing) {
     const int code = InOutErrorCodeFromErrno(err, creating);
     if (code != 0)
-        RaiseInOutError(code);
+        RaiseInOutError(code, path, err, writing);
     // The system's number may equal one of the table's (EIO is 5), so it does not
     // go through the table.
-    throw EInOutError(err, QStringLiteral("I/O error %1").arg(err));
+    throw EInOutError(err, QStringLiteral("I/O error %1").arg(err),
+                      QFile::decodeName(QByteArray::fromStdString(path)), err, writing);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 // The run-time library's input/output error numbers that have a message of their own.
 inline constexpr int ioFileNotFound = 2;
 inline constexpr int ioInvalidFilename = 3;
@@ -14,7 +16,10 @@ inline constexpr int ioDiskFull = 101;
 // Messages have no full stop: the message box adds it.
 QString InOutErrorMessage(int errorCode);
 
-[[noreturn]] void RaiseInOutError(int errorCode);
+// `path`, the operating system's error and `writing` go along for messages
+// that name them (EInOutError); the message stays the run-time library's.
+[[noreturn]] void RaiseInOutError(int errorCode, const std::string& path = {}, int systemError = 0,
+                                  bool writing = false);
 
 // The run-time error number an operating-system error (errno) stands for, or 0 when
 // it stands for none of them. A missing path at a create is a missing folder
@@ -23,4 +28,5 @@ int InOutErrorCodeFromErrno(int err, bool creating);
 
 // Raises the run-time error an errno value stands for; one that stands for none is
 // reported with the system's own number, as "I/O error n".
-[[noreturn]] void RaiseErrnoInOutError(int err, bool creating);
+[[noreturn]] void RaiseErrnoInOutError(int err, bool creating, const std::string& path = {},
+                                       bool writing = false);

@@ -7,6 +7,7 @@
 #include "toolexport.h"
 #include "toolimport.h"
 #include "toolinfo.h"
+#include "toolmessages.h"
 #include "toolposter.h"
 #include "toolremove.h"
 
@@ -79,7 +80,7 @@ int RunSubcommand(const TSubcommand& subcommand, const QStringList& args, TToolI
     } catch (const TArgumentError& error) {
         return Refuse(io, error.Message, subcommand.Help());
     } catch (const Exception& error) {
-        return ToolFailure(io, error.Message());
+        return ToolFailure(io, ToolMessageOf(error));
     }
 }
 

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolcatalogue.h"
 
+#include "toolfiles.h"
+#include "toolmessages.h"
+
 #include "store/cataloguefiles.h"
 #include "toolkit/core/exception.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace {
 
@@ -19,12 +24,32 @@ void RequireBase(const QString& folder) {
                             .arg(Shown(folder), Shown(BaseFolderOf(folder))));
 }
 
+// A catalogue file that is no plain file (a FIFO would hold the load up, a
+// dangling link read as an empty table) is refused before the load.
+void RequirePlainFiles(const QString& folder) {
+    for (const char* name : {FilmsFileName, DescriptionRowsFileName, DescriptionLinesFileName}) {
+        const QString path = QDir(folder).filePath(QLatin1String(name));
+        if (const QString kind = KindOfNonPlainFile(path); !kind.isEmpty())
+            throw Exception(QStringLiteral("%1 is %2, not a plain file")
+                                .arg(QDir::toNativeSeparators(path), kind));
+    }
+}
+
+// The store's error with its file when it names one, else with the folder.
+QString InWords(const Exception& error, const char* doing, const QString& folder) {
+    const auto* io = dynamic_cast<const EInOutError*>(&error);
+    if (io && io->SystemError() != 0 && !io->Path().isEmpty())
+        return ToolMessageOf(error);
+    return QStringLiteral("cannot %1 the catalogue in \"%2\": %3")
+        .arg(QLatin1String(doing), Shown(folder), ToolMessageOf(error));
+}
+
 void Load(const QString& folder, TCatalogueAccess access) {
+    RequirePlainFiles(folder);
     try {
         LoadCatalogue(folder, access);
     } catch (const Exception& error) {
-        throw Exception(QStringLiteral("cannot read the catalogue in \"%1\": %2")
-                            .arg(Shown(folder), error.Message()));
+        throw Exception(InWords(error, "read", folder));
     }
 }
 
@@ -49,8 +74,13 @@ void SaveCatalogueTo(const QString& folder) {
     try {
         SaveCatalogue(folder);
     } catch (const Exception& error) {
-        throw Exception(QStringLiteral("cannot save the catalogue in \"%1\": %2")
-                            .arg(Shown(folder), error.Message()));
+        QString message = QStringLiteral("cannot save the catalogue in \"%1\": %2")
+                              .arg(Shown(folder), ToolMessageOf(error));
+        // A file that vanished under the save was taken by another writer.
+        if (const auto* io = dynamic_cast<const EInOutError*>(&error);
+            io && io->SystemError() == ENOENT)
+            message += QStringLiteral(" (another program changed the catalogue meanwhile)");
+        throw Exception(message);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "toolargs.h"
 #include "toolcatalogue.h"
+#include "toolmessages.h"
 #include "toolposters.h"
 
 #include "store/descriptionrefs.h"
@@ -212,7 +213,7 @@ QString PosterFileProblem(const QString& path) {
         picture.LoadFromFile(path);
     } catch (const Exception& error) {
         return QStringLiteral("the poster file \"%1\" does not decode: %2")
-            .arg(Shown(path), error.Message());
+            .arg(Shown(path), ToolMessageOf(error));
     }
     const QByteArray bytes = picture.Bytes();
     TDiscardedRows rows(picture.Width());
@@ -222,7 +223,7 @@ QString PosterFileProblem(const QString& path) {
                                     whole, rows, &warnings);
         code != 0)
         return QStringLiteral("the poster file \"%1\" does not decode: %2")
-            .arg(Shown(path), EJPEG(code).Message());
+            .arg(Shown(path), JPEGProblemInWords(code));
     if (warnings != 0)
         return QStringLiteral("the poster file \"%1\" is damaged: libjpeg stepped over %2 faults")
             .arg(Shown(path))

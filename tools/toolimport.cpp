@@ -4,6 +4,7 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 #include "toolfiles.h"
+#include "toolmessages.h"
 
 #include "store/poster.h"
 #include "store/tables.h"
@@ -158,10 +159,11 @@ void CheckPoster(TImportFilm& film, const TImportOptions& options,
                                          "not both")});
         return;
     }
+    const QString picture = QDir(options.Pictures).filePath(entry.PosterPicture);
     try {
-        film.Poster = PosterOfPicture(QDir(options.Pictures).filePath(entry.PosterPicture));
+        film.Poster = PosterOfPicture(picture);
     } catch (const Exception& error) {
-        errors.push_back({line, field, error.Message()});
+        errors.push_back({line, field, ToolMessageOf(error, picture)});
     }
 }
 

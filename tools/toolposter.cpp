@@ -3,6 +3,7 @@
 
 #include "toolargs.h"
 #include "toolcatalogue.h"
+#include "toolmessages.h"
 
 #include "store/descriptionrefs.h"
 #include "store/poster.h"
@@ -19,7 +20,12 @@ QString GivePoster(const QString& folder, int film, const QString& image) {
         throw Exception(QStringLiteral("there is no film %1: the catalogue holds films 1 to %2")
                             .arg(film)
                             .arg(UsedFilms()));
-    const TJPEGImage poster = PosterOfPicture(image);
+    TJPEGImage poster;
+    try {
+        poster = PosterOfPicture(image);
+    } catch (const Exception& error) {
+        throw Exception(ToolMessageOf(error, image));
+    }
     TMadeFolders made;
     QString name;
     const TShortString<10> old = Films[film].PosterName;

@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const WorkFolder& work) {
                     work.WriteFile("base/posters/osen000003.jpg", "GIF89a, not a JPEG");
                 },
-                {"film 3: the poster file \"P/osen000003.jpg\" does not decode: JPEG error #..."}},
+                {"film 3: the poster file \"P/osen000003.jpg\" does not decode: it is not a JPEG "
+                 "picture"}},
         TDamage{"PosterFileCutShort",
                 [](const WorkFolder& work) { Truncate(work, "base/posters/leto000002.jpg", 700); },
                 {"film 2: the poster file \"P/leto000002.jpg\" is damaged: libjpeg stepped over "

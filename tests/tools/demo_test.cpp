@@ -184,7 +184,8 @@ TEST(Demo, FailedSaveReportsTheStoreErrorAndLeavesNoCatalogue) {
     store_testing::FailNextSave(store_testing::TSaveStep::Write, 1, ENOSPC);
     const TToolRun run = RunTool({"demo", work.Path(), "--films", "2"});
     EXPECT_EQ(run.Code, 1);
-    EXPECT_TRUE(run.Err.contains("I/O error") || run.Err.contains("Disk full"))
+    EXPECT_TRUE(
+        run.Err.contains("cannot write " + work.FilePath(FilmsFileName) + ": the disk is full"))
         << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_FALSE(QFile::exists(work.FilePath(FilmsFileName)));

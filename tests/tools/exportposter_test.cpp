@@ -146,10 +146,10 @@ TEST(Poster, RefusalsChangeNothing) {
         {{"poster", work.FilePath("cat"), "4", picture}, ToolFailed, "there is no film 4"},
         {{"poster", work.FilePath("cat"), "1", work.FilePath("bitmap.jpg")},
          ToolFailed,
-         "JPEG error #53"},
+         "bitmap.jpg: it is not a JPEG picture"},
         {{"poster", work.FilePath("cat"), "1", work.FilePath("missing.jpg")},
          ToolFailed,
-         "Cannot open file"},
+         "missing.jpg: there is no such file or folder"},
     };
     for (const auto& c : cases) {
         const TToolRun run = RunTool(c.Args);

@@ -269,17 +269,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"F:1: field Number: --replace needs the number of every film",
                    "F:2: field Number: film 5 would leave a gap: the catalogue's next free slot "
                    "is then 4"}},
-        TBadInput{"PosterProblems",
-                  "in.csv",
-                  "Title,PosterName,PosterPicture\r\na,x,missing.jpg\r\nb,,missing.jpg\r\n"
-                  "c,,not-a-picture.jpg\r\nd,../up,\r\n",
-                  {},
-                  {"F:2: field PosterPicture: a film has a PosterName or a PosterPicture, not "
-                   "both",
-                   "F:3: field PosterPicture: Cannot open file \"POSTERS/missing.jpg\". No such "
-                   "file or directory",
-                   "F:4: field PosterPicture: JPEG error #53",
-                   "F:5: field PosterName: \"../up\" is not a plain file name"}},
+        TBadInput{
+            "PosterProblems",
+            "in.csv",
+            "Title,PosterName,PosterPicture\r\na,x,missing.jpg\r\nb,,missing.jpg\r\n"
+            "c,,not-a-picture.jpg\r\nd,../up,\r\n",
+            {},
+            {"F:2: field PosterPicture: a film has a PosterName or a PosterPicture, not "
+             "both",
+             "F:3: field PosterPicture: cannot read POSTERS/missing.jpg: there is no such file "
+             "or folder",
+             "F:4: field PosterPicture: POSTERS/not-a-picture.jpg: it is not a JPEG picture",
+             "F:5: field PosterName: \"../up\" is not a plain file name"}},
         TBadInput{"BadValues",
                   "in.json",
                   "{\"Films\": [{\"Title\": 5, \"IsFilm\": \"yes\", \"Number\": 0.5,\n"

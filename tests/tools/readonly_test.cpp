@@ -98,8 +98,10 @@ TEST(ReadOnlyCatalogue, ReadingSubcommandsWorkAndWritingOnesChangeNothing) {
         result = RunInChild([&] { return RunAll(runs); }, true);
     }
     // The import, the poster and the remove fail at the load's read-write open,
-    // compact at it too.
-    const QString denied = QStringLiteral("File access denied");
+    // compact at it too, and each says which file and why.
+    const QString denied = outcome == "no mount" ? QStringLiteral("permission denied")
+                                                 : QStringLiteral("the medium is read-only");
+    const QString file = QStringLiteral("cannot write %1: ").arg(cat + "/base/records.dat");
     const QStringList lines = result.split('\n');
     ASSERT_EQ(lines.size(), runs.size()) << result.toStdString();
     EXPECT_TRUE(lines[0].startsWith("info 0 | Catalogue: ")) << lines[0].toStdString();
@@ -110,7 +112,7 @@ TEST(ReadOnlyCatalogue, ReadingSubcommandsWorkAndWritingOnesChangeNothing) {
     for (int i = 5; i < 9; ++i) {
         EXPECT_TRUE(lines[i].contains(QStringLiteral(" 1 | zarvesta-catalogue: ")))
             << lines[i].toStdString();
-        EXPECT_TRUE(lines[i].contains(denied)) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(file + denied)) << lines[i].toStdString();
     }
     SetModes(cat, 0755, 0644);
     EXPECT_EQ(FilesBelow(cat), before);

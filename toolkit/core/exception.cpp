@@ -7,8 +7,10 @@
 
 Exception::Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
 
-EInOutError::EInOutError(int errorCode, QString message)
-    : Exception(std::move(message)), errorCode_(errorCode) {}
+EInOutError::EInOutError(int errorCode, QString message, QString path, int systemError,
+                         bool writing)
+    : Exception(std::move(message)), errorCode_(errorCode), path_(std::move(path)),
+      systemError_(systemError), writing_(writing) {}
 
 EJPEG::EJPEG(int messageCode)
     : Exception(QStringLiteral("JPEG error #%1").arg(messageCode)), messageCode_(messageCode) {}
@@ -26,7 +28,9 @@ QString FileErrorMessage(const char* verb, const QString& path, int systemError)
 } // namespace
 
 EFOpenError::EFOpenError(const QString& path, int systemError)
-    : Exception(FileErrorMessage("open", path, systemError)), systemError_(systemError) {}
+    : Exception(FileErrorMessage("open", path, systemError)), path_(path),
+      systemError_(systemError) {}
 
 EFCreateError::EFCreateError(const QString& path, int systemError)
-    : Exception(FileErrorMessage("create", path, systemError)), systemError_(systemError) {}
+    : Exception(FileErrorMessage("create", path, systemError)), path_(path),
+      systemError_(systemError) {}

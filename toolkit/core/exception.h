@@ -19,13 +19,23 @@ private:
 };
 
 // An input/output failure of the catalogue files, with the run-time error number.
+// Where it is known, it also carries the file, the operating system's error
+// (errno) and whether the file was being written (or opened for writing), for
+// messages that name them; the window shows the message alone.
 class EInOutError : public Exception {
 public:
-    EInOutError(int errorCode, QString message);
+    EInOutError(int errorCode, QString message, QString path = QString(), int systemError = 0,
+                bool writing = false);
     int ErrorCode() const { return errorCode_; }
+    const QString& Path() const { return path_; }
+    int SystemError() const { return systemError_; }
+    bool Writing() const { return writing_; }
 
 private:
     int errorCode_;
+    QString path_;
+    int systemError_;
+    bool writing_;
 };
 
 // A JPEG stream that libjpeg refused: "JPEG error #<libjpeg message number>".
@@ -42,9 +52,11 @@ private:
 class EFOpenError : public Exception {
 public:
     EFOpenError(const QString& path, int systemError);
+    const QString& Path() const { return path_; }
     int SystemError() const { return systemError_; }
 
 private:
+    QString path_;
     int systemError_;
 };
 
@@ -52,9 +64,11 @@ private:
 class EFCreateError : public Exception {
 public:
     EFCreateError(const QString& path, int systemError);
+    const QString& Path() const { return path_; }
     int SystemError() const { return systemError_; }
 
 private:
+    QString path_;
     int systemError_;
 };
 

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolmessages.h"
+
+#include "toolfiles.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <jerror.h>
+
+namespace {
+
+QString Shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// libjpeg's own text of a message, without its printf parameters.
+QString LibjpegText(int messageCode) {
+    jpeg_error_mgr manager{};
+    jpeg_std_error(&manager);
+    if (messageCode <= 0 || messageCode > manager.last_jpeg_message)
+        return QStringLiteral("message %1").arg(messageCode);
+    QString text = QString::fromLatin1(manager.jpeg_message_table[messageCode]);
+    if (const qsizetype format = text.indexOf('%'); format >= 0)
+        text = text.left(format).trimmed();
+    if (text.endsWith(':'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString JPEGProblemInWords(int messageCode) {
+    switch (messageCode) {
+    case JERR_NO_SOI:
+        return QStringLiteral("it is not a JPEG picture");
+    case JERR_INPUT_EMPTY:
+        return QStringLiteral("it is empty");
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+        return QStringLiteral("the picture is too large");
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+        return QStringLiteral("the picture needs more memory than a picture may take");
+    default:
+        return QStringLiteral("it does not decode as a JPEG picture (libjpeg: %1)")
+            .arg(LibjpegText(messageCode));
+    }
+}
+
+QString ToolMessageOf(const Exception& error, const QString& picture) {
+    if (const auto* jpeg = dynamic_cast<const EJPEG*>(&error)) {
+        const QString problem = JPEGProblemInWords(jpeg->MessageCode());
+        return picture.isEmpty() ? problem
+                                 : QStringLiteral("%1: %2").arg(Shown(picture), problem);
+    }
+    if (const auto* open = dynamic_cast<const EFOpenError*>(&error))
+        return QStringLiteral("cannot read %1: %2")
+            .arg(Shown(open->Path()), CauseInWords(open->SystemError()));
+    if (const auto* create = dynamic_cast<const EFCreateError*>(&error))
+        return QStringLiteral("cannot write %1: %2")
+            .arg(Shown(create->Path()), CauseInWords(create->SystemError()));
+    if (const auto* io = dynamic_cast<const EInOutError*>(&error); io && io->SystemError() != 0) {
+        const QString verb = io->Writing() ? QStringLiteral("write") : QStringLiteral("read");
+        if (io->Path().isEmpty())
+            return QStringLiteral("cannot %1 the catalogue: %2")
+                .arg(verb, CauseInWords(io->SystemError()));
+        return QStringLiteral("cannot %1 %2: %3")
+            .arg(verb, Shown(io->Path()), CauseInWords(io->SystemError()));
+    }
+    return error.Message();
+}
