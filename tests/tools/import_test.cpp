@@ -439,7 +439,8 @@ TEST(ImportPictures, FailureLeavesNoPosterAndTheOldCatalogue) {
     const QMap<QString, QByteArray> full = FilesBelow(work.FilePath("cat"));
     const TToolRun noRoom = RunTool({"import", work.FilePath("cat"), work.FilePath("films.json")});
     EXPECT_EQ(noRoom.Code, ToolFailed);
-    EXPECT_TRUE(noRoom.Err.contains("Каталог заполнен: нет места для нового фильма"))
+    EXPECT_TRUE(noRoom.Err.contains(":1: film 1 of the file does not fit: the catalogue holds at "
+                                    "most 1024 films, 1024 are there"))
         << noRoom.Err.toStdString();
     EXPECT_EQ(FilesBelow(work.FilePath("cat")), full);
 }
