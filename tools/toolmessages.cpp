@@ -54,8 +54,7 @@ QString JPEGProblemInWords(int messageCode) {
 QString ToolMessageOf(const Exception& error, const QString& picture) {
     if (const auto* jpeg = dynamic_cast<const EJPEG*>(&error)) {
         const QString problem = JPEGProblemInWords(jpeg->MessageCode());
-        return picture.isEmpty() ? problem
-                                 : QStringLiteral("%1: %2").arg(Shown(picture), problem);
+        return picture.isEmpty() ? problem : QStringLiteral("%1: %2").arg(Shown(picture), problem);
     }
     if (const auto* open = dynamic_cast<const EFOpenError*>(&error))
         return QStringLiteral("cannot read %1: %2")
