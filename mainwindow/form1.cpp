@@ -311,6 +311,7 @@ void TForm1::WireEvents() {
             this, [this] { RunHandler([this] { CopyMagnetLink(); }); });
     BitBtn2->OnClick = Guarded(this, &TForm1::BitBtn2Click);
     Button1->OnClick = Guarded(this, &TForm1::Button1Click);
+    Button2->OnClick = Guarded(this, &TForm1::Button2Click);
     CheckBox1->OnClick = Guarded(this, &TForm1::CheckBox1Click);
     CheckBox2->OnClick = Guarded(this, &TForm1::CheckBox2Click);
     CheckBox3->OnClick = Guarded(this, &TForm1::CheckBox3Click);

@@ -116,8 +116,10 @@ public:
     int32_t MaxScroll = 0;
     // Drag state of the wall.
     TDragState Drag;
-    // A film has been stored since the catalogue was last saved.
+    // A film has been stored or deleted since the catalogue was last saved.
     bool StoredSinceSave = false;
+    // The film the details show, 0 for none.
+    uint16_t ShownFilm = 0;
 
     // Start-up and window.
     void FormCreate(QObject* Sender);
@@ -157,6 +159,9 @@ public:
     // Editor: storing, parsing, poster import, saving.
     void Button1Click(QObject* Sender);
     void StoreFilm();
+    // Deletes the film shown once the author has said yes to it.
+    void Button2Click(QObject* Sender);
+    void DeleteShownFilm();
     void CheckBox1Click(QObject* Sender);
     void CheckBox2Click(QObject* Sender);
     void CheckBox3Click(QObject* Sender);

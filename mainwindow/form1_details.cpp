@@ -24,6 +24,7 @@ void TForm1::ShowFilm(uint16_t n) {
         ClearFilmDetails();
         return;
     }
+    ShownFilm = n >= 1 && n < NextFilm ? n : 0;
     // A number beyond the table reads as an empty slot.
     const TFilmFields film = ReadFilm(n);
     Memo1->Clear();
@@ -57,6 +58,7 @@ void TForm1::ShowFilm(uint16_t n) {
 }
 
 void TForm1::ClearFilmDetails() {
+    ShownFilm = 0;
     for (TEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
         edit->SetText(QString());
     Memo2->Clear();

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests of the find box, the catalogue folder argument, the
-user's catalogue folder and a picture dropped on the preview, in an X server
-with real key presses and a drag source of the X drag-and-drop protocol.
+user's catalogue folder, a picture dropped on the preview and a film deleted
+in the window, in an X server with real key presses and clicks and a drag
+source of the X drag-and-drop protocol.
 
 Uses the X session, the program and the wall of e2e.py; run it the same way
 (scripts/test-e2e does):
@@ -307,6 +308,78 @@ class FindSuite(e2e.Suite):
         if not os.path.exists(self.picture):
             raise Failure("the dropped file is gone: the drop was taken as a move")
 
+    # Deleting a film
+
+    def start_delete(self):
+        self.delete_folder = os.path.join(self.root, "delete-catalogue")
+        self.films = fixture.make_films(6)
+        fixture.write_catalogue(self.delete_folder, self.films)
+        self.program = e2e.Program(self.desktop, self.args.program, self.delete_folder)
+        self.window_id = self.program.main_window()
+        self.wall = e2e.Wall(self.desktop.geometry(self.window_id), self.films)
+        self.frame = self.program.accessible()
+
+    def delete_answers(self, answer):
+        """Clicks "Удалить", checks the question and clicks the answer."""
+        e2e.Mouse(self.desktop).click(*self.centre(self.control("push button", "Удалить")))
+        question = f"Удалить фильм «{self.films[1].title}»?"
+
+        def box():
+            if not self.program.alive():
+                raise Failure(f"the program ended with {self.program.process.returncode}")
+            windows = self.desktop.visible_windows(self.program.pid, e2e.BOX_TITLE)
+            app = e2e.accessible_app(self.program.pid)
+            labels = [a.name for a, _ in e2e.walk(app) if a.getRoleName() == "label"] if app else []
+            return bool(windows) and question in labels, f"windows {windows}, labels {labels}"
+
+        wait_until(f'the question "{question}"', box)
+        button = find_accessible(e2e.accessible_app(self.program.pid), "push button", answer)
+        if button is None:
+            raise Failure(f'the question has no button "{answer}"')
+        e2e.Mouse(self.desktop).click(*self.centre(button))
+        wait_until("the question to close",
+                   lambda: (not self.desktop.visible_windows(self.program.pid, e2e.BOX_TITLE),
+                            "still open"))
+
+    def delete_in_the_window_and_save(self):
+        self.keys("ctrl+e")
+        saver = self.control("push button", "Сохранить")
+        wait_until("Ctrl+E to show the editing panel", lambda: (is_showing(saver), "hidden"))
+        ix, iy = self.wall.cell_centre(2)
+        e2e.Mouse(self.desktop).click(*self.wall.screen_point(1, ix, iy))
+        self.expect_details(2, "a click on film 2's poster")
+        # The wall stays where the click left it.
+        left = self.wall.measured_left(self.desktop.screenshot())
+        if left is None:
+            raise Failure("the wall's posters are not on the screen")
+        self.wall.check(self.desktop, left, "the wall before the delete")
+        # Нет keeps the film; Да deletes it and film 3 moves into its place.
+        self.delete_answers("Нет")
+        self.expect_details(2, "after Нет")
+        self.delete_answers("Да")
+        kept = [film for film in self.films if film.number != 2]
+        self.films = kept
+        self.expect_details(2, "after Да, the film that moved up")
+        e2e.Wall(self.desktop.geometry(self.window_id), kept).check(
+            self.desktop, left, "the wall without the deleted film"
+        )
+        e2e.Mouse(self.desktop).click(*self.centre(saver))
+        records = os.path.join(self.delete_folder, "base", "records.dat")
+        expected = b"".join(
+            fixture.film_record(slot, film.title, film.poster_name, film.magnet_hash)
+            for slot, film in enumerate(kept, start=1)
+        )
+
+        def saved():
+            with open(records, "rb") as data:
+                written = data.read()
+            return written == expected, f"records.dat holds {len(written) // 712} records"
+
+        wait_until("the save to write the films without the deleted one", saved)
+        # The deleted film's poster file stays.
+        if not os.path.exists(os.path.join(self.delete_folder, "base", "posters", "p002.jpg")):
+            raise Failure("the deleted film's poster file is gone")
+
     # The folder argument
 
     def folder_argument_opens_a_catalogue(self):
@@ -445,6 +518,13 @@ class FindSuite(e2e.Suite):
                 self.drag_source.close()
         else:
             self.skip_rest([name for name, _ in drop_tests], "the program did not start")
+        if self.test("the program starts on a catalogue to delete a film from",
+                     self.start_delete):
+            self.test("a film deleted in the window after its question is gone from the saved "
+                      "files", self.delete_in_the_window_and_save)
+            self.program.end()
+        else:
+            self.skip_rest(["a film deleted in the window"], "the program did not start")
         self.test("a folder argument opens the catalogue in it",
                   self.folder_argument_opens_a_catalogue)
         self.test("a bad argument exits with its message and no window",
@@ -455,7 +535,7 @@ class FindSuite(e2e.Suite):
 
     def test(self, name, body):
         # The tests of one program build on each other; --only still starts it.
-        starts = (self.start_find, self.start_drop)
+        starts = (self.start_find, self.start_drop, self.start_delete)
         if self.args.only and self.args.only not in name and body not in starts:
             return True
         return e2e.run_test(self.results, name, body)

@@ -1,11 +1,16 @@
 #include "messagebox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 TMessagePresenter& Presenter() {
     static TMessagePresenter presenter;
     return presenter;
+}
+TQuestionAsker& Asker() {
+    static TQuestionAsker asker;
+    return asker;
 }
 } // namespace
 
@@ -22,5 +27,24 @@ void ShowErrorBox(const QString& caption, const QString& text) {
 TMessagePresenter SetMessagePresenter(TMessagePresenter presenter) {
     TMessagePresenter previous = std::move(Presenter());
     Presenter() = std::move(presenter);
+    return previous;
+}
+
+bool AskYesNo(const QString& caption, const QString& text) {
+    if (Asker())
+        return Asker()(caption, text);
+    QMessageBox box(QMessageBox::Question, caption, text);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+TQuestionAsker SetQuestionAsker(TQuestionAsker asker) {
+    TQuestionAsker previous = std::move(Asker());
+    Asker() = std::move(asker);
     return previous;
 }

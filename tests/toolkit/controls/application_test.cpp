@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -97,6 +103,52 @@ TEST(RunHandler, ForeignErrorsAreShownToo) {
     RunHandler([] { throw std::runtime_error("bad"); });
     RunHandler([] { throw 7; });
     EXPECT_EQ(boxes.texts, (QStringList{"bad.", "Unknown error."}));
+}
+
+// The real question box: Нет is its default and its answer to Escape, so only
+// a press of Да says yes.
+TEST(YesNoQuestion, OnlyYesSaysYes) {
+    const struct {
+        const char* name;
+        void (*answer)(QMessageBox& box);
+        bool yes;
+    } cases[] = {
+        {"Return", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, false},
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"Да",
+         [](QMessageBox& box) {
+             for (QAbstractButton* button : box.buttons()) {
+                 if (button->text() == QStringLiteral("Да"))
+                     button->click();
+             }
+         },
+         true},
+    };
+    // A box that the answer missed is closed, so that the test cannot hang.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    guard.start(10000);
+    for (const auto& c : cases) {
+        QStringList buttons;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            c.answer(*box);
+        });
+        EXPECT_EQ(AskYesNo(QStringLiteral("zarvesta"), QStringLiteral("Удалить фильм «Х»?")), c.yes)
+            << c.name;
+        EXPECT_EQ(text, QStringLiteral("Удалить фильм «Х»?")) << c.name;
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")})) << c.name;
+    }
 }
 
 } // namespace
