@@ -63,7 +63,7 @@ void SetPosterPoolEnabled(bool enabled);
 // How long the calling thread waits for a cheap poster that a worker has
 // started (a small single-scan file) before it decodes that poster as well and
 // takes whichever result comes first; 1 ms by default, far more than such a
-// poster takes unless its thread is held up. The tests make it 0.
+// poster takes unless its thread is held up.
 void SetPosterStallTimeout(std::chrono::microseconds timeout);
 // For the tests: every worker waits this long before each poster, as a thread
 // that is held up does; 0 by default.
