@@ -13,7 +13,6 @@
 #include "toolkit/controls/edit.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -94,9 +93,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The form opens an empty catalogue in a folder of its own; the working
+    // folder stays as it was.
     QTemporaryDir folder;
-    QDir::setCurrent(folder.path());
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<TForm1>(folder.path());
     FillCatalogue();
     form->ToggleFindBox();
     form->Edit9->setText(kNeedle);

@@ -57,7 +57,7 @@ bool ParseLabelledLine(QByteArrayView line, QByteArrayView nextLine, TParsedDesc
     return line.startsWith(labels.Cast);
 }
 
-TParsedDescription ParseDescriptionText(const QList<QByteArray>& memoLines) {
+TParsedDescription ParseLabelledDescription(const QList<QByteArray>& memoLines) {
     TParsedDescription result;
     const QByteArrayView tab(&Tab, 1);
     for (qsizetype i = 0; i < ParsedLineCount; ++i) {

@@ -38,4 +38,4 @@ bool ParseLabelledLine(QByteArrayView line, QByteArrayView nextLine, TParsedDesc
 // Lines 1 to 21 of the memo, each tested in turn, lines beyond the text read as
 // empty. A label met again later overwrites the earlier value. The cast is the
 // text after the tab of its label line and the five lines after it, whole.
-TParsedDescription ParseDescriptionText(const QList<QByteArray>& memoLines);
+TParsedDescription ParseLabelledDescription(const QList<QByteArray>& memoLines);

@@ -16,7 +16,7 @@ void TForm1::ParseDescriptionText() {
     QList<QByteArray> lines;
     for (const QString& line : Memo1->Lines())
         lines.append(StringToAnsi(line));
-    const TParsedDescription parsed = ::ParseDescriptionText(lines);
+    const TParsedDescription parsed = ParseLabelledDescription(lines);
 
     const std::pair<const std::optional<QByteArray>*, TEdit*> boxes[] = {
         {&parsed.Title, Edit1},    {&parsed.Category, Edit2}, {&parsed.Year, Edit3},

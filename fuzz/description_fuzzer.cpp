@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView text(reinterpret_cast<const char*>(data), qsizetype(size));
-    const TParsedDescription parsed = ParseDescriptionText(SplitLines(text));
+    const TParsedDescription parsed = ParseLabelledDescription(SplitLines(text));
     if (parsed.Cast && parsed.Cast->size() != 6)
         Fault("a cast of other than six lines");
 

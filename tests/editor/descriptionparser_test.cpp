@@ -51,7 +51,7 @@ class DescriptionParserTable : public ::testing::TestWithParam<TParseCase> {};
 
 TEST_P(DescriptionParserTable, WritesTheRecognisedFields) {
     const TParseCase& c = GetParam();
-    const TParsedDescription parsed = ParseDescriptionText(AnsiLines(c.Lines));
+    const TParsedDescription parsed = ParseLabelledDescription(AnsiLines(c.Lines));
     EXPECT_EQ(Decoded(parsed.Title), c.Title);
     EXPECT_EQ(Decoded(parsed.Category), c.Category);
     EXPECT_EQ(Decoded(parsed.Year), c.Year);
