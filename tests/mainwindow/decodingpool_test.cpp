@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/decodingpool.h"
 
+#include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "toolkit/core/exception.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -231,6 +236,66 @@ TEST(DecodingPool, StretchedPosterDropsItsPartWhenTheNextCoversTheWorkBitmap) {
         EXPECT_EQ(!first.Poster->Part.isNull(), c.PartKept) << int(c.Next);
         EXPECT_FALSE(first.Poster->Cell.isNull()) << int(c.Next);
         EXPECT_EQ(first.Bytes, HeldBytes(*first.Poster)) << int(c.Next);
+    }
+}
+
+// Every poster as the drawing consumes it, or the error that ended the walk.
+struct TConsumed {
+    std::vector<TDecodedPoster> Posters;
+    QString Error;
+};
+
+TConsumed DecodeAll(const std::vector<TPosterJob>& jobs, bool pool) {
+    SetPosterPoolEnabled(pool);
+    TConsumed consumed;
+    try {
+        DecodePostersInOrder(
+            jobs, 180, 240, [] {},
+            [&](std::size_t, TDecodedPoster& poster) { consumed.Posters.push_back(poster); });
+    } catch (const Exception& error) {
+        consumed.Error = error.Message();
+    }
+    SetPosterPoolEnabled(true);
+    return consumed;
+}
+
+// Real files of every kind on all cores: the same posters, pixel for pixel,
+// and the same error at the same place, as the one-by-one decoding.
+TEST(PosterDecoding, PoolGivesWhatTheOneByOneDecodingGives) {
+    QTemporaryDir folder;
+    std::vector<TPosterJob> jobs;
+    for (int k = 0; k < 60; ++k) {
+        const QString path = folder.filePath(QString("p%1.jpg").arg(k));
+        const TJpegSpec kind{.Width = k % 3 == 0 ? 120 : 200 + k,
+                             .Height = k % 4 == 0 ? 150 : 260,
+                             .Progressive = k % 5 == 1,
+                             .Grayscale = k % 7 == 2};
+        QFile file(path);
+        if (k % 9 != 4) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(k == 50 ? QByteArray("\xFF\xD8\xFF\xC0 cut") : MakeJpeg(kind));
+        }
+        jobs.push_back({path, 90 + k % 4 * 30, 120 + k % 3 * 40});
+    }
+    for (const std::size_t count : {std::size_t(49), jobs.size()}) {
+        const std::vector<TPosterJob> some(jobs.begin(), jobs.begin() + qsizetype(count));
+        const TConsumed pooled = DecodeAll(some, true);
+        const TConsumed plain = DecodeAll(some, false);
+        EXPECT_EQ(pooled.Error, plain.Error) << count;
+        EXPECT_EQ(pooled.Error.isEmpty(), count < 50) << count;
+        ASSERT_EQ(pooled.Posters.size(), plain.Posters.size()) << count;
+        for (std::size_t i = 0; i < plain.Posters.size(); ++i) {
+            const TDecodedPoster& a = pooled.Posters[i];
+            const TDecodedPoster& b = plain.Posters[i];
+            EXPECT_EQ(a.Missing, b.Missing) << i;
+            EXPECT_TRUE(a.Cell == b.Cell) << i;
+            // A stretched poster's part may be dropped when the next poster
+            // covers the work bitmap; any other comes whole.
+            const QImage part = PartOf(a, 180, 240);
+            if (a.Cell.isNull() || !part.isNull()) {
+                EXPECT_TRUE(part == PartOf(b, 180, 240)) << i;
+            }
+        }
     }
 }
 
