@@ -40,22 +40,13 @@ private:
 // again within the scope.
 class SCOPED_CAPABILITY TMutexLock {
 public:
-    explicit TMutexLock(TMutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
-    ~TMutexLock() RELEASE() {
-        if (held_)
-            mutex_.Unlock();
-    }
+    explicit TMutexLock(TMutex& mutex) ACQUIRE(mutex);
+    ~TMutexLock() RELEASE();
     TMutexLock(const TMutexLock&) = delete;
     TMutexLock& operator=(const TMutexLock&) = delete;
 
-    void Unlock() RELEASE() {
-        mutex_.Unlock();
-        held_ = false;
-    }
-    void Lock() ACQUIRE() {
-        mutex_.Lock();
-        held_ = true;
-    }
+    void Unlock() RELEASE();
+    void Lock() ACQUIRE();
 
 private:
     TMutex& mutex_;
@@ -67,19 +58,9 @@ private:
 // condition.
 class TCondition {
 public:
-    void Wait(TMutex& mutex) REQUIRES(mutex) {
-        std::unique_lock lock(mutex.mutex_, std::adopt_lock);
-        condition_.wait(lock);
-        lock.release();
-    }
-
+    void Wait(TMutex& mutex) REQUIRES(mutex);
     // False once the deadline has passed.
-    bool WaitUntil(TMutex& mutex, std::chrono::steady_clock::time_point deadline) REQUIRES(mutex) {
-        std::unique_lock lock(mutex.mutex_, std::adopt_lock);
-        const bool timedOut = condition_.wait_until(lock, deadline) == std::cv_status::timeout;
-        lock.release();
-        return !timedOut;
-    }
+    bool WaitUntil(TMutex& mutex, std::chrono::steady_clock::time_point deadline) REQUIRES(mutex);
 
     void NotifyOne() { condition_.notify_one(); }
     void NotifyAll() { condition_.notify_all(); }
