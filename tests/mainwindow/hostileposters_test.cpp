@@ -3,6 +3,7 @@
 
 #include "mainwindow/posterdecoding.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "tests/toolkit/graphics/handmadejpeg.h"
 #include "toolkit/graphics/jpegcodec.h"
 
 #include <QByteArray>
@@ -14,9 +15,9 @@
 #include <vector>
 
 // Posters made to cost: whole-picture buffers from a header alone, files of
-// the largest size, scans without end. A start-up on films that all share one
-// such file stays within a bounded resident memory and a bounded time of one
-// core per poster, whatever the number of cores.
+// the largest size, scans without end. A start-up on films that share one
+// such file, or have one each, stays within a bounded resident memory and a
+// bounded time of one core per poster, whatever the number of cores.
 
 namespace {
 
@@ -54,107 +55,14 @@ double CpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Bits into entropy-coded bytes, a 0 stuffed after every 0xFF.
-class TBitWriter {
-public:
-    void Put(unsigned bits, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            byte_ = (byte_ << 1) | ((bits >> i) & 1);
-            if (++filled_ == 8)
-                Flush();
-        }
-    }
-    QByteArray Finish() {
-        while (filled_ != 0)
-            Put(1, 1);
-        return std::move(bytes_);
-    }
-
-private:
-    void Flush() {
-        bytes_ += char(byte_);
-        if (byte_ == 0xFF)
-            bytes_ += '\0';
-        byte_ = 0;
-        filled_ = 0;
-    }
-    QByteArray bytes_;
-    unsigned byte_ = 0;
-    int filled_ = 0;
-};
-
-QByteArray Segment(int marker, const QByteArray& payload) {
-    QByteArray segment("\xFF", 1);
-    segment += char(marker);
-    segment += char((payload.size() + 2) >> 8);
-    segment += char((payload.size() + 2) & 0xFF);
-    return segment + payload;
-}
-
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray bytes;
-    for (const int v : values)
-        bytes += char(v);
-    return bytes;
-}
-
-// A complete progressive 4:2:0 picture of one grey: a DC scan of zero
-// differences, then for each component one AC scan of nothing but end-of-band
-// runs, and `repeats` more of the luminance's AC scan. Small as a file, whole
-// as a picture.
-QByteArray ProgressiveGrey(int width, int height, int repeats) {
-    QByteArray dqt("\0", 1);
-    dqt += QByteArray(64, '\1');
-    const QByteArray sof = Bytes({8, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 3, 1,
-                                  0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
-    // One code of one bit in each table: DC category 0, AC EOB run of 2^14 and more.
-    QByteArray counts(16, '\0');
-    counts[0] = 1;
-    const QByteArray dht =
-        Bytes({0x00}) + counts + Bytes({0x00}) + Bytes({0x10}) + counts + Bytes({0xE0});
-    QByteArray jpeg =
-        QByteArray("\xFF\xD8", 2) + Segment(0xDB, dqt) + Segment(0xC2, sof) + Segment(0xC4, dht);
-
-    const int mcus = ((width + 15) / 16) * ((height + 15) / 16);
-    TBitWriter dc;
-    for (int i = 0; i < mcus * 6; ++i)
-        dc.Put(0, 1);
-    jpeg += Segment(0xDA, Bytes({3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0})) + dc.Finish();
-
-    const auto acScan = [&](int component, int blocks) {
-        TBitWriter ac;
-        // Code 0, then the 14 bits of a run of 32767; the last run may go past
-        // the scan's end, where it is dropped.
-        for (; blocks > 0; blocks -= 32767)
-            ac.Put(32767 - 16384, 15);
-        return Segment(0xDA, Bytes({1, component, 0x00, 1, 63, 0})) + ac.Finish();
-    };
-    const int lumaBlocks = ((width + 7) / 8) * ((height + 7) / 8);
-    const int chromaBlocks = ((width + 15) / 16) * ((height + 15) / 16);
-    const QByteArray luma = acScan(1, lumaBlocks);
-    jpeg += luma + acScan(2, chromaBlocks) + acScan(3, chromaBlocks);
-    for (int i = 0; i < repeats; ++i)
-        jpeg += luma;
-    return jpeg + QByteArray("\xFF\xD9", 2);
-}
-
-// The header of a progressive picture and the first bytes of its first scan.
-QByteArray CutOffProgressive(int width, int height, int sampling) {
-    const QByteArray small = MakeJpeg(
-        {.Width = 16, .Height = 16, .Progressive = true, .HSamp = sampling, .VSamp = sampling});
-    for (const TSegment& segment : Segments(small)) {
-        if (segment.Marker == 0xDA) // the marker, its length, its header, one byte of data
-            return WithFrameSize(small.left(segment.Offset + 4 + segment.Payload.size() + 1), width,
-                                 height);
-    }
-    return {};
-}
-
 struct THostileCase {
     const char* Name;
-    QByteArray (*Make)();
+    QByteArray (*Make)(int film); // the poster of the film numbered film
     int Films;
+    bool Shared;         // all films name the first film's poster
     const char* Message; // the error box of each drawing, or none
+    // The bound of the start-up's time; without one, a time per poster.
+    double MaxCpuSeconds = 0;
 };
 
 void PrintTo(const THostileCase& c, std::ostream* out) {
@@ -165,9 +73,12 @@ class HostilePosters : public FormTest, public ::testing::WithParamInterface<THo
 
 TEST_P(HostilePosters, StartUpStaysWithinMemoryAndTime) {
     const THostileCase& c = GetParam();
-    Folder.WriteFile("base/posters/hostile.jpg", c.Make());
-    for (int k = 1; k <= c.Films; ++k)
-        PutFilm(uint16_t(k), {.Title = "Фильм", .Poster = "hostile"});
+    for (int k = 1; k <= c.Films; ++k) {
+        const QString name = c.Shared ? "hostile" : QString("hostile%1").arg(k);
+        if (k == 1 || !c.Shared)
+            Folder.WriteFile("base/posters/" + name + ".jpg", c.Make(k));
+        PutFilm(uint16_t(k), {.Title = "Фильм", .Poster = name});
+    }
     std::ofstream("/proc/self/clear_refs") << "5";
     const double cpuBefore = CpuSeconds();
     const auto form = OpenForm();
@@ -178,7 +89,11 @@ TEST_P(HostilePosters, StartUpStaysWithinMemoryAndTime) {
     std::printf("%s: peak %.0f MiB, %.2f s CPU for %d films\n", c.Name, peakMiB, cpu, c.Films);
     // A start-up draws the wall at most three times: its own drawing, its first
     // size and the shown window's.
-    EXPECT_LT(cpu, kMaxCpuSecondsPerPoster * 3 * c.Films + 2.0);
+    if (c.MaxCpuSeconds > 0) {
+        EXPECT_LT(cpu, c.MaxCpuSeconds * (kSanitized ? 8 : 1));
+    } else {
+        EXPECT_LT(cpu, kMaxCpuSecondsPerPoster * 3 * c.Films + 2.0);
+    }
     if (!kSanitized) {
         EXPECT_LT(peakMiB, kMaxResidentMiB);
     }
@@ -190,31 +105,49 @@ TEST_P(HostilePosters, StartUpStaysWithinMemoryAndTime) {
     }
 }
 
-QByteArray CutOff444() {
-    return CutOffProgressive(9400, 9000, 1);
+// The header of a progressive picture declared width x height (9400 x 9000
+// and less at 4:4:4, 10000 x 10000 and less at 4:2:0) and the first byte of
+// its first scan; film k's is k % 100 columns narrower.
+QByteArray CutOff444(int film) {
+    return CutOffAfterHeader(
+        MakeJpeg({.Width = 16, .Height = 16, .Progressive = true, .HSamp = 1, .VSamp = 1}),
+        9400 - film % 100, 9000);
 }
-QByteArray CutOff420() {
-    return CutOffProgressive(10000, 10000, 2);
+QByteArray CutOff420(int film) {
+    return CutOffAfterHeader(MakeJpeg({.Width = 16, .Height = 16, .Progressive = true}),
+                             10000 - film % 100, 10000);
 }
-QByteArray CompleteProgressive() {
-    return ProgressiveGrey(10000, 10000, 0);
+QByteArray CompleteProgressive(int) {
+    return FlatJpeg({.Width = 10000, .Height = 10000});
 }
-QByteArray EndlessScans() {
-    return ProgressiveGrey(10000, 10000, 490);
+// What a cut-off 9400 x 9000 header asked for, in a file that holds it:
+// 507 MB of coefficients, nearly all that libjpeg may take.
+QByteArray Complete444(int) {
+    return FlatJpeg({.Width = 9400, .Height = 9000, .Sampling = 1});
+}
+QByteArray EndlessScans(int) {
+    return FlatJpeg({.Width = 10000, .Height = 10000, .RepeatedScans = 490});
 }
 // A valid picture followed by padding, near the largest file that is read.
-QByteArray LargestFile() {
+QByteArray LargestFile(int) {
     return MakeJpeg({.Width = 180, .Height = 250}) + QByteArray(250 * 1024 * 1024, '\0');
 }
 
+// A cut-off header is refused at once: the first one ends each drawing.
+constexpr const char* kCutOff = "JPEG error #43.";
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HostilePosters,
-    ::testing::Values(THostileCase{"CutOff9400x9000At444", CutOff444, 6, nullptr},
-                      THostileCase{"CutOff10000x10000At420", CutOff420, 6, nullptr},
-                      THostileCase{"Complete10000x10000", CompleteProgressive, 6, nullptr},
-                      THostileCase{"LargestFile", LargestFile, 6, nullptr},
-                      // Refused once its scans come to too many blocks.
-                      THostileCase{"EndlessScans", EndlessScans, 6, "JPEG error #16."}),
+    ::testing::Values(
+        THostileCase{"CutOff9400x9000At444", CutOff444, 30, true, kCutOff},
+        THostileCase{"CutOff10000x10000At420", CutOff420, 6, true, kCutOff},
+        THostileCase{"CutOff9400x9000At444Each", CutOff444, 1024, false, kCutOff, 5.0},
+        THostileCase{"CutOff10000x10000At420Each", CutOff420, 1024, false, kCutOff, 5.0},
+        THostileCase{"Complete10000x10000", CompleteProgressive, 6, true, nullptr},
+        THostileCase{"Complete9400x9000At444", Complete444, 6, true, nullptr},
+        THostileCase{"LargestFile", LargestFile, 6, true, nullptr},
+        // Refused once its scans come to too many blocks.
+        THostileCase{"EndlessScans", EndlessScans, 6, true, "JPEG error #16."}),
     [](const ::testing::TestParamInfo<THostileCase>& param) {
         return std::string(param.param.Name);
     });

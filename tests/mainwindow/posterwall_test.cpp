@@ -3,6 +3,7 @@
 #include "mainwindow/posterdecoding.h"
 #include "mainwindow/walllayout.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "tests/toolkit/graphics/handmadejpeg.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -182,9 +183,14 @@ TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
         PutFilm(uint16_t(k), {.Title = "Фильм", .Poster = k % 11 == 5 ? "../m1" : name});
     }
     const auto form = OpenForm();
-    for (const bool broken : {false, true}) {
-        if (broken)
+    // No fault, then a file cut within its header, then one whose header
+    // declares far more picture than its bytes hold.
+    for (const int broken : {0, 1, 2}) {
+        if (broken == 1)
             Folder.WriteFile("base/posters/m50.jpg", QByteArray("\xFF\xD8\xFF\xC0 cut"));
+        if (broken == 2)
+            Folder.WriteFile("base/posters/m40.jpg",
+                             CutOffAfterHeader(MakeJpeg({.Progressive = true}), 9400, 9000));
         for (const bool heldUp : {false, true}) {
             SetPosterStallTimeout(std::chrono::microseconds(heldUp ? 0 : 1000));
             SetPosterWorkerDelay(std::chrono::microseconds(heldUp ? 20000 : 0));
@@ -193,7 +199,7 @@ TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
                 const QImage pooled = form->Image1->Picture()->Image().copy();
                 EXPECT_EQ(DrawnWithPool(*form, rows, false), pooledMessage) << rows;
                 EXPECT_TRUE(form->Image1->Picture()->Image() == pooled) << rows;
-                EXPECT_EQ(pooledMessage.isEmpty(), !broken) << rows;
+                EXPECT_EQ(pooledMessage.isEmpty(), broken == 0) << rows;
             }
         }
         SetPosterStallTimeout(std::chrono::milliseconds(1));

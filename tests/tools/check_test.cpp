@@ -8,15 +8,34 @@
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
+#include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "tests/toolkit/graphics/handmadejpeg.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct TDamage {
     const char* Case;
@@ -138,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"film 3: the poster file \"P/osen000003.jpg\" does not decode: it is not a JPEG "
                  "picture"}},
+        TDamage{"PosterFileFarTooShortForItsPicture",
+                [](const WorkFolder& work) {
+                    work.WriteFile("base/posters/osen000003.jpg",
+                                   CutOffAfterHeader(MakeJpeg({.Progressive = true}), 9400, 9000));
+                },
+                {"film 3: the poster file \"P/osen000003.jpg\" does not decode: it does not "
+                 "decode as a JPEG picture (libjpeg: Premature end of input file)"}},
         TDamage{"PosterFileCutShort",
                 [](const WorkFolder& work) { Truncate(work, "base/posters/leto000002.jpg", 700); },
                 {"film 2: the poster file \"P/leto000002.jpg\" is damaged: libjpeg stepped over "
@@ -176,6 +202,57 @@ INSTANTIATE_TEST_SUITE_P(
                  "film 3: Year has a length byte of 9, above its 4 characters",
                  "film 3: the film list never shows this film (film 2 has no title)"}}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
+
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// 1024 films, each with its own poster whose header declares a progressive
+// picture of nearly 100 megapixels in a few hundred bytes: each is refused at
+// once, in a bounded time and memory (generous bounds, far below the half
+// hour and the 507 MB a poster that such headers took to decode).
+TEST(Check, PostersFarTooShortForTheirPicturesAreRefusedAtOnce) {
+    WorkFolder work;
+    ClearTables();
+    for (int k = 1; k <= MaxFilms; ++k) {
+        const QString name = QStringLiteral("cut%1").arg(k, 7, 10, QLatin1Char('0'));
+        const int sampling = k % 2 + 1; // 4:2:0 and 4:4:4 in turn
+        work.WriteFile("base/posters/" + name + ".jpg",
+                       CutOffAfterHeader(MakeJpeg({.Width = 16,
+                                                   .Height = 16,
+                                                   .Progressive = true,
+                                                   .HSamp = sampling,
+                                                   .VSamp = sampling}),
+                                         9400 - k % 100, 9000));
+        AddFilm(QStringLiteral("Фильм"), name, HashOf(k));
+    }
+    SaveTables(work.Path());
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double cpuBefore = CpuSeconds();
+    const TToolRun run = RunTool({"check", work.Path()});
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double peakMiB = PeakResidentKiB() / 1024.0;
+    std::printf("check: peak %.0f MiB, %.2f s CPU for %d films\n", peakMiB, cpu, int(MaxFilms));
+    EXPECT_EQ(run.Code, ToolFailed);
+    EXPECT_EQ(run.Out.count("(libjpeg: Premature end of input file)\n"), MaxFilms)
+        << run.Out.toStdString();
+    EXPECT_LT(cpu, 5.0 * (kSanitized ? 8 : 1));
+    if (!kSanitized) {
+        EXPECT_LT(peakMiB, 1024);
+    }
+}
 
 TEST(Check, GoodCatalogueHasNoProblem) {
     WorkFolder work;

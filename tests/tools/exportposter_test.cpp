@@ -7,6 +7,8 @@
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "tests/support/workfolder.h"
+#include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "tests/toolkit/graphics/handmadejpeg.h"
 #include "toolkit/graphics/jpegimage.h"
 
 #include <QDir>
@@ -131,6 +133,8 @@ TEST(Poster, RefusalsChangeNothing) {
     WorkFolder work;
     WriteGoodCatalogue(work.FilePath("cat"));
     work.WriteFile("bitmap.jpg", "BM, not a JPEG");
+    // A header of 9400 x 9000 pixels in a few hundred bytes.
+    work.WriteFile("cut-off.jpg", CutOffAfterHeader(MakeJpeg({.Progressive = true}), 9400, 9000));
     WritePosterFile(work.Path(), "picture000");
     const QString picture = work.FilePath("base/posters/picture000.jpg");
     const QMap<QString, QByteArray> before = FilesBelow(work.FilePath("cat"));
@@ -147,6 +151,10 @@ TEST(Poster, RefusalsChangeNothing) {
         {{"poster", work.FilePath("cat"), "1", work.FilePath("bitmap.jpg")},
          ToolFailed,
          "bitmap.jpg: it is not a JPEG picture"},
+        {{"poster", work.FilePath("cat"), "1", work.FilePath("cut-off.jpg")},
+         ToolFailed,
+         "cut-off.jpg: it does not decode as a JPEG picture (libjpeg: Premature end of input "
+         "file)"},
         {{"poster", work.FilePath("cat"), "1", work.FilePath("missing.jpg")},
          ToolFailed,
          "missing.jpg: there is no such file or folder"},

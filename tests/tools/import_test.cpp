@@ -9,6 +9,8 @@
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
+#include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "tests/toolkit/graphics/handmadejpeg.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/jpegimage.h"
 
@@ -220,6 +222,7 @@ TEST_P(ImportRefuses, WithEveryProblemAndNothingWritten) {
     WorkFolder work;
     WriteGoodCatalogue(work.FilePath("cat"));
     work.WriteFile("not-a-picture.jpg", "BM, a bitmap");
+    work.WriteFile("cut-off.jpg", CutOffAfterHeader(MakeJpeg({.Progressive = true}), 9400, 9000));
     const QMap<QString, QByteArray> before = FilesBelow(work.FilePath("cat"));
     work.WriteFile(GetParam().File, GetParam().Text);
     const QString file = work.FilePath(GetParam().File);
@@ -273,14 +276,16 @@ INSTANTIATE_TEST_SUITE_P(
             "PosterProblems",
             "in.csv",
             "Title,PosterName,PosterPicture\r\na,x,missing.jpg\r\nb,,missing.jpg\r\n"
-            "c,,not-a-picture.jpg\r\nd,../up,\r\n",
+            "c,,not-a-picture.jpg\r\nd,../up,\r\ne,,cut-off.jpg\r\n",
             {},
             {"F:2: field PosterPicture: a film has a PosterName or a PosterPicture, not "
              "both",
              "F:3: field PosterPicture: cannot read POSTERS/missing.jpg: there is no such file "
              "or folder",
              "F:4: field PosterPicture: POSTERS/not-a-picture.jpg: it is not a JPEG picture",
-             "F:5: field PosterName: \"../up\" is not a plain file name"}},
+             "F:5: field PosterName: \"../up\" is not a plain file name",
+             "F:6: field PosterPicture: POSTERS/cut-off.jpg: it does not decode as a JPEG "
+             "picture (libjpeg: Premature end of input file)"}},
         TBadInput{"BadValues",
                   "in.json",
                   "{\"Films\": [{\"Title\": 5, \"IsFilm\": \"yes\", \"Number\": 0.5,\n"

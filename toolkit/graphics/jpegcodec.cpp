@@ -59,12 +59,21 @@ qint64 ScanBlocks(j_decompress_ptr info) {
     return blocks;
 }
 
-// The progress monitor and what it has counted of the scans so far; zeroed
-// with the decompressor that holds it.
+// The blocks that a stream of `size` bytes can hold (see kJPEGFreeBlocks).
+// Sizes beyond a terabyte count as one, which no header can outgrow.
+qint64 BlocksAllowed(unsigned long size) {
+    return std::min<qint64>(qint64(std::min<quint64>(size, 1ULL << 40)) * 8 + kJPEGFreeBlocks,
+                            qint64(1) << 44);
+}
+
+// The progress monitor and what it has counted of the scans so far, with the
+// limits that the stream's size sets; zeroed with the decompressor that holds it.
 struct TScanCount {
     jpeg_progress_mgr pub;
     int scan;
     qint64 blocks;
+    qint64 frameBlocks; // the most blocks that the frame may have
+    qint64 scanBlocks;  // the most blocks that the scans may come to
 };
 
 // Stops a stream that keeps on starting new scans, or whose scans together
@@ -79,7 +88,7 @@ void LimitScans(j_common_ptr common) {
         return;
     count->scan = info->input_scan_number;
     count->blocks += ScanBlocks(info);
-    if (count->scan > kJPEGMaxScans || count->blocks > kJPEGMaxScanBlocks)
+    if (count->scan > kJPEGMaxScans || count->blocks > count->scanBlocks)
         ERREXIT(info, JERR_BAD_PROGRESSION);
 }
 
@@ -91,8 +100,25 @@ jpeg_error_mgr* InstallErrorManager(TErrorManager& error) {
     return &error.pub;
 }
 
-bool TooManyPixels(j_decompress_ptr info) {
-    return qint64(info->image_width) * qint64(info->image_height) > kJPEGMaxPixels;
+// The blocks of all components of the frame, without the padding to whole MCUs
+// (a scan of one component codes none of it).
+qint64 FrameBlocks(j_decompress_ptr info) {
+    qint64 blocks = 0;
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info& component = info->comp_info[c];
+        blocks += qint64(component.width_in_blocks) * qint64(component.height_in_blocks);
+    }
+    return blocks;
+}
+
+// The checks of a header read, in their order: the picture's pixels, then
+// whether the stream's bytes can hold its blocks at all.
+int RefusedFrame(j_decompress_ptr info) {
+    if (qint64(info->image_width) * qint64(info->image_height) > kJPEGMaxPixels)
+        return JERR_IMAGE_TOO_BIG;
+    if (FrameBlocks(info) > reinterpret_cast<const TScanCount*>(info->progress)->frameBlocks)
+        return JERR_INPUT_EOF;
+    return 0;
 }
 
 using TDecompressWork = int (*)(j_decompress_ptr info, void* context);
@@ -119,6 +145,9 @@ int RunDecompressor(TDecompressor& d, const uchar* data, unsigned long size, TDe
     jpeg_create_decompress(&d.info);
     d.info.mem->max_memory_to_use = kJPEGMaxMemory;
     d.progress.pub.progress_monitor = LimitScans;
+    d.progress.frameBlocks = BlocksAllowed(size);
+    d.progress.scanBlocks =
+        std::min(kJPEGMaxScanBlocks, kJPEGMaxPassesPerBlock * d.progress.frameBlocks);
     d.info.progress = &d.progress.pub;
     jpeg_mem_src(&d.info, data, size);
     const int result = work(&d.info, context);
@@ -162,8 +191,8 @@ qint64 DecoderBytesFor(j_decompress_ptr info) {
 
 int HeaderWork(j_decompress_ptr info, void* context) {
     jpeg_read_header(info, TRUE);
-    if (TooManyPixels(info))
-        return JERR_IMAGE_TOO_BIG;
+    if (const int refused = RefusedFrame(info))
+        return refused;
     auto* header = static_cast<TJPEGHeader*>(context);
     header->Width = int(info->image_width);
     header->Height = int(info->image_height);
@@ -195,8 +224,8 @@ int DecodeWork(j_decompress_ptr info, void* context) {
     const auto* job = static_cast<TDecodeJob*>(context);
     const int endRow = job->window->EndRow;
     jpeg_read_header(info, TRUE);
-    if (TooManyPixels(info))
-        return JERR_IMAGE_TOO_BIG;
+    if (const int refused = RefusedFrame(info))
+        return refused;
     info->out_color_space = kRGB32Space;
     info->do_fancy_upsampling = TRUE;
     info->do_block_smoothing = TRUE;

@@ -17,7 +17,8 @@
 // Decoding uses fancy upsampling, block smoothing and the floating-point DCT.
 // A stream cut short decodes as far as its data go; libjpeg then supplies an
 // end-of-image marker and fills the rest of the picture itself, and the result
-// is a whole picture (with a warning), not an error.
+// is a whole picture (with a warning), not an error, unless the stream is far
+// too short for its picture (kJPEGFreeBlocks).
 
 // Pictures of more pixels than this are refused after the header with
 // JERR_IMAGE_TOO_BIG.
@@ -38,6 +39,23 @@ inline constexpr int kJPEGMaxScans = 500;
 // That is some 20 passes over a 100-megapixel picture's luminance, about a
 // second of one core; a 180 x 250 poster of 10 scans comes to 5000 blocks.
 inline constexpr qint64 kJPEGMaxScanBlocks = 32'000'000;
+// A picture costs what its bytes are worth. Every Huffman-coded file spends at
+// least one bit on each block of each component (the DC code of its first
+// scan), so a file of n bytes whose header declares more blocks than 8n plus
+// this free allowance cannot hold its picture: it is refused after the header,
+// before anything of the picture is allocated, with JERR_INPUT_EOF ("JPEG
+// error #43"), the pixel limit being checked first. The allowance is 4 MiB of
+// coefficients, a 1.4-megapixel 4:2:0 picture (a 180 x 250 poster has 1120
+// blocks), so that a small file cut short still decodes as far as it goes.
+// Arithmetic-coded files can spend far less than a bit on a flat block; the
+// same rule holds for them.
+inline constexpr qint64 kJPEGFreeBlocks = 32'768;
+// The scans' work is bounded by the bytes too: a file is refused with
+// JERR_BAD_PROGRESSION once its scans come to more than this many passes over
+// the blocks that its bytes allow (as counted for kJPEGMaxScanBlocks, which
+// bounds it as well). Encoders write about ten scans, each component in five
+// or fewer.
+inline constexpr qint64 kJPEGMaxPassesPerBlock = 64;
 // Reported for a picture whose pixels could not be allocated: JERR_OUT_OF_MEMORY.
 int JPEGOutOfMemoryError();
 

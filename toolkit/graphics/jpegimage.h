@@ -20,8 +20,10 @@ inline constexpr qint64 kJPEGMaxFileBytes = 256LL * 1024 * 1024;
 // Every decoded picture is a QImage::Format_RGB32 image (0xFFRRGGBB); grayscale
 // files come out as colour. Errors of the stream raise EJPEG with libjpeg's
 // message number; a stream cut short is not an error but decodes as a whole
-// picture whose missing part libjpeg fills in. The limits on hostile files
-// (pixels, memory, scans and their work) are those of toolkit/graphics/jpegcodec.h.
+// picture whose missing part libjpeg fills in, unless it is so short that it
+// cannot hold the picture its header declares. The limits on hostile files
+// (pixels, blocks for the bytes, memory, scans and their work) are those of
+// toolkit/graphics/jpegcodec.h.
 //
 // The const functions may run on several threads at once, on different or on
 // the same picture object; each decoding has its own libjpeg object.

@@ -1,4 +1,5 @@
 #include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "tests/toolkit/graphics/handmadejpeg.h"
 
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kNoSOI = 53;
 constexpr int kInputEmpty = 42;
 constexpr int kImageTooBig = 41;
+constexpr int kInputEOF = 43;
 constexpr int kNoBackingStore = 49;
 constexpr int kBadProgression = 16;
 constexpr int kConversionNotImplemented = 27;
@@ -217,7 +219,8 @@ TEST_P(GraphicsJpegHuge, SizeLimitIsCheckedAfterTheHeader) {
     EXPECT_EQ(JpegErrorOf([&] { picture.LoadFromBytes(jpeg); }), c.Expected);
     if (c.Expected < 0) {
         EXPECT_EQ(picture.Width(), c.Width);
-        // The stream ends long before the picture; only the wanted rows are decoded.
+        // The stream ends long before the picture, which its free allowance
+        // of blocks still covers; only the wanted rows are decoded.
         const QImage corner = picture.DecodeTopLeft(180, 240);
         EXPECT_EQ(corner.size(), QSize(qMin(180, c.Width), qMin(240, c.Height)));
         EXPECT_TRUE(Opaque(corner));
@@ -228,13 +231,89 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GraphicsJpegHuge,
                          testing::Values(THugeCase{65500, 65500, kImageTooBig},
                                          THugeCase{10001, 10000, kImageTooBig},
                                          THugeCase{10000, 10001, kImageTooBig},
-                                         THugeCase{10000, 10000, -1}, THugeCase{65500, 16, -1}));
+                                         // far more blocks than its thousand bytes hold
+                                         THugeCase{10000, 10000, kInputEOF},
+                                         THugeCase{65500, 16, -1}));
+
+struct TBytesCase {
+    const char* Name;
+    QByteArray (*Make)();
+    int Expected; // -1: accepted, and decoded without a warning
+    bool Grey;    // a picture of one grey, 0x808080
+};
+
+void PrintTo(const TBytesCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class GraphicsJpegBytes : public testing::TestWithParam<TBytesCase> {};
+
+// The least that the format lets a whole picture take passes; a header that
+// declares more blocks than its bytes can hold is refused before anything of
+// the picture is allocated, by the header read and by the decoder alike.
+TEST_P(GraphicsJpegBytes, HeaderIsRefusedWhenItsBytesCannotHoldThePicture) {
+    const TBytesCase& c = GetParam();
+    const QByteArray jpeg = c.Make();
+    const auto* data = reinterpret_cast<const uchar*>(jpeg.constData());
+    TJPEGHeader header;
+    EXPECT_EQ(ReadJPEGHeader(data, jpeg.size(), header), std::max(c.Expected, 0));
+    TJPEGImage picture;
+    EXPECT_EQ(JpegErrorOf([&] { picture.LoadFromBytes(jpeg); }), c.Expected);
+    TRowCounter sink;
+    int warnings = -1;
+    const int code = DecodeJPEG(data, jpeg.size(), {0, 1 << 16, 1 << 16}, sink, &warnings);
+    EXPECT_EQ(code, std::max(c.Expected, 0));
+    if (c.Expected >= 0)
+        return;
+    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(sink.Rows, header.Height);
+    if (c.Grey) {
+        QImage grey(40, 40, QImage::Format_RGB32);
+        grey.fill(0xFF808080);
+        EXPECT_TRUE(picture.DecodeTopLeft(40, 40) == grey);
+    }
+}
+
+QByteArray FlatBaseline() {
+    return FlatJpeg({.Width = 10000, .Height = 10000, .Progressive = false});
+}
+QByteArray FlatProgressive() {
+    return FlatJpeg({.Width = 10000, .Height = 10000});
+}
+// The same, 8 KiB short: less than a bit a block.
+QByteArray FlatProgressiveCutShort() {
+    const QByteArray jpeg = FlatProgressive();
+    return jpeg.left(jpeg.size() - 8 * 1024);
+}
+QByteArray ArithmeticPicture() {
+    return MakeJpeg({.Width = 1600, .Height = 1200, .Progressive = true, .Arithmetic = true});
+}
+QByteArray CutOffProgressive444() {
+    return CutOffAfterHeader(
+        MakeJpeg({.Width = 16, .Height = 16, .Progressive = true, .HSamp = 1, .VSamp = 1}), 9400,
+        9000);
+}
+QByteArray CutOffArithmetic() {
+    return CutOffAfterHeader(
+        MakeJpeg({.Width = 16, .Height = 16, .Progressive = true, .Arithmetic = true}), 9400, 9000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GraphicsJpegBytes,
+    testing::Values(
+        // Two bits a block: a DC code and an end of block.
+        TBytesCase{"FlatBaseline10000x10000", FlatBaseline, -1, true},
+        // One bit a block, in the DC scan; the AC scans are end-of-band runs.
+        TBytesCase{"FlatProgressive10000x10000", FlatProgressive, -1, true},
+        TBytesCase{"FlatProgressiveCutShort", FlatProgressiveCutShort, kInputEOF, false},
+        TBytesCase{"ArithmeticPicture", ArithmeticPicture, -1, false},
+        TBytesCase{"CutOffProgressive9400x9000At444", CutOffProgressive444, kInputEOF, false},
+        TBytesCase{"CutOffArithmetic9400x9000", CutOffArithmetic, kInputEOF, false}),
+    [](const testing::TestParamInfo<TBytesCase>& param) { return std::string(param.param.Name); });
 
 TEST(GraphicsJpegDecode, HugeProgressivePictureIsBoundedInMemory) {
     // 100 megapixels in three full-size components need 600 MB of coefficients.
-    const QByteArray jpeg = WithFrameSize(
-        MakeJpeg({.Width = 16, .Height = 16, .Progressive = true, .HSamp = 1, .VSamp = 1}), 10000,
-        10000);
+    const QByteArray jpeg = FlatJpeg({.Width = 10000, .Height = 10000, .Sampling = 1});
     const TJPEGImage picture = Loaded(jpeg);
     EXPECT_EQ(JpegErrorOf([&] { picture.DecodeTopLeft(180, 240); }), kNoBackingStore);
     EXPECT_EQ(JpegErrorOf([&] { picture.DecodeTopLeftStretched(180, 240, 83, 62); }),
@@ -257,27 +336,40 @@ TEST(GraphicsJpegDecode, EndlessScansAreStopped) {
 TEST(GraphicsJpegDecode, ScansOverTooManyBlocksAreStopped) {
     // 300 scans are allowed as such, but each one here is a pass over the
     // 250000 luminance blocks of a 4000 x 4000 frame.
-    const QByteArray small = MakeJpeg({.Width = 48, .Height = 32, .Progressive = true});
-    const TJPEGImage large = Loaded(WithRepeatedLastScan(WithFrameSize(small, 4000, 4000), 300));
+    const TJPEGImage large =
+        Loaded(FlatJpeg({.Width = 4000, .Height = 4000, .RepeatedScans = 300}));
     EXPECT_EQ(JpegErrorOf([&] { large.DecodeTopLeft(180, 240); }), kBadProgression);
     EXPECT_EQ(JpegErrorOf([&] { large.DecodeTopLeftStretched(180, 240, 83, 62); }),
               kBadProgression);
-    // The frame's own ten scans come to far fewer blocks.
-    const TJPEGImage plain = Loaded(WithFrameSize(small, 4000, 4000));
+    // The frame's own four scans come to far fewer blocks.
+    const TJPEGImage plain = Loaded(FlatJpeg({.Width = 4000, .Height = 4000}));
     EXPECT_EQ(plain.DecodeTopLeft(180, 240).size(), QSize(180, 240));
+}
+
+TEST(GraphicsJpegDecode, ScansAreBoundedByWhatTheBytesHold) {
+    // A 2000 x 2000 frame in 12 KB and 18 bytes a repeated scan: its bytes
+    // allow 64 passes over some 130000 blocks and 144 more a scan, which 300
+    // passes over its 62500 luminance blocks go beyond (19 million blocks),
+    // within the scans' own limits; 100 passes stay within.
+    for (const int repeats : {100, 300}) {
+        const TJPEGImage picture =
+            Loaded(FlatJpeg({.Width = 2000, .Height = 2000, .RepeatedScans = repeats}));
+        EXPECT_EQ(JpegErrorOf([&] { picture.DecodeTopLeft(180, 240); }),
+                  repeats == 300 ? kBadProgression : -1)
+            << repeats;
+    }
 }
 
 TEST(GraphicsJpegDecode, HeaderTellsTheDecodersMemory) {
     // A progressive 4:2:0 picture keeps 1.5 blocks of 128 bytes per 64 pixels.
-    const QByteArray small = MakeJpeg({.Width = 48, .Height = 32, .Progressive = true});
     TJPEGHeader header;
-    const QByteArray large = WithFrameSize(small, 4000, 4000);
+    const QByteArray large = FlatJpeg({.Width = 4000, .Height = 4000});
     ASSERT_EQ(
         ReadJPEGHeader(reinterpret_cast<const uchar*>(large.constData()), large.size(), header), 0);
     EXPECT_GE(header.DecoderBytes, 4000LL * 4000 * 3);
     EXPECT_LT(header.DecoderBytes, 4000LL * 4000 * 3 + 8 * 1024 * 1024);
     // A baseline picture keeps rows only.
-    const QByteArray baseline = WithFrameSize(MakeJpeg({.Width = 48, .Height = 32}), 4000, 4000);
+    const QByteArray baseline = FlatJpeg({.Width = 4000, .Height = 4000, .Progressive = false});
     ASSERT_EQ(ReadJPEGHeader(reinterpret_cast<const uchar*>(baseline.constData()), baseline.size(),
                              header),
               0);

@@ -68,6 +68,8 @@ QByteArray Encode(const QImage& picture, const TJpegSpec* kind, int quality, int
         jpeg_set_quality(&info, quality, TRUE);
         if (kind != nullptr && kind->Progressive)
             jpeg_simple_progression(&info);
+        if (kind != nullptr)
+            info.arith_code = kind->Arithmetic ? TRUE : FALSE;
     };
     const auto fill = [&](int y, unsigned char* row) {
         const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
@@ -195,7 +197,10 @@ QList<TSegment> Segments(const QByteArray& jpeg) {
 
 QByteArray WithFrameSize(QByteArray jpeg, int width, int height) {
     for (const TSegment& segment : Segments(jpeg)) {
-        if (segment.Marker >= 0xC0 && segment.Marker <= 0xC2) {
+        const bool frame = segment.Marker >= 0xC0 && segment.Marker <= 0xCF &&
+                           segment.Marker != 0xC4 && segment.Marker != 0xC8 &&
+                           segment.Marker != 0xCC;
+        if (frame) {
             const qsizetype at = segment.Offset + 5; // marker, length, precision
             jpeg[at] = char(height >> 8);
             jpeg[at + 1] = char(height & 0xFF);

@@ -25,6 +25,7 @@ struct TJpegSpec {
     // When above 0, a progressive stream keeps only its first Scans scans, as
     // a partly loaded file does; libjpeg's block smoothing then comes into play.
     int Scans = 0;
+    bool Arithmetic = false; // arithmetic coding instead of Huffman codes
 };
 
 // A JPEG of TestPattern(Width, Height) encoded as the kind says.
