@@ -62,8 +62,7 @@ qint64 ScanBlocks(j_decompress_ptr info) {
 // The blocks that a stream of `size` bytes can hold (see kJPEGFreeBlocks).
 // Sizes beyond a terabyte count as one, which no header can outgrow.
 qint64 BlocksAllowed(unsigned long size) {
-    return std::min<qint64>(qint64(std::min<quint64>(size, 1ULL << 40)) * 8 + kJPEGFreeBlocks,
-                            qint64(1) << 44);
+    return qint64(std::min<quint64>(size, 1ULL << 40)) * 8 + kJPEGFreeBlocks;
 }
 
 // The progress monitor and what it has counted of the scans so far, with the

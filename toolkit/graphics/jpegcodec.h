@@ -39,16 +39,18 @@ inline constexpr int kJPEGMaxScans = 500;
 // That is some 20 passes over a 100-megapixel picture's luminance, about a
 // second of one core; a 180 x 250 poster of 10 scans comes to 5000 blocks.
 inline constexpr qint64 kJPEGMaxScanBlocks = 32'000'000;
-// A picture costs what its bytes are worth. Every Huffman-coded file spends at
-// least one bit on each block of each component (the DC code of its first
-// scan), so a file of n bytes whose header declares more blocks than 8n plus
-// this free allowance cannot hold its picture: it is refused after the header,
+// A picture costs what its bytes are worth. A Huffman code is at least one bit
+// long, and a whole file codes the DC value of every block of every component
+// at least once with one (a baseline block also ends with a code of its own),
+// so a file of n bytes whose header declares more blocks than 8n plus this
+// free allowance cannot hold its picture. It is refused after the header,
 // before anything of the picture is allocated, with JERR_INPUT_EOF ("JPEG
 // error #43"), the pixel limit being checked first. The allowance is 4 MiB of
 // coefficients, a 1.4-megapixel 4:2:0 picture (a 180 x 250 poster has 1120
 // blocks), so that a small file cut short still decodes as far as it goes.
-// Arithmetic-coded files can spend far less than a bit on a flat block; the
-// same rule holds for them.
+// Arithmetic coding can spend far less than a bit on a flat block (a grey
+// 100-megapixel picture fits in 208 bytes) and no camera or image editor
+// writes it; the same rule holds for it.
 inline constexpr qint64 kJPEGFreeBlocks = 32'768;
 // The scans' work is bounded by the bytes too: a file is refused with
 // JERR_BAD_PROGRESSION once its scans come to more than this many passes over
