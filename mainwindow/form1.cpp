@@ -2,6 +2,7 @@
 
 #include "aboutform/aboutform.h"
 #include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
 #include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/controls/application.h"
@@ -52,6 +53,21 @@ TSaveAnswer AskSaveQuestion(const QString& caption, const QString& text) {
     return TSaveAnswer::Cancel;
 }
 
+// Da or Net: the question before the window's save replaces files that
+// another program changed since the window loaded or saved them.
+bool AskReplaceQuestion(const QString& caption, const QString& text) {
+    if (SaveQuestion())
+        return SaveQuestion()(caption, text) == TSaveAnswer::Yes;
+    QMessageBox box(QMessageBox::Question, caption, text);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 // The design size of the window's client area: the outer 1251 x 865 less the
 // frame, which leaves the wall panel its design size of 850 x 838.
 constexpr int kDesignClientWidth = 1243;
@@ -70,6 +86,8 @@ void LabelFor(TLabel* label, const QString& caption, QWidget* buddy = nullptr) {
 } // namespace
 
 TForm1::TForm1(const QString& catalogueFolder) : CatalogueFolder(catalogueFolder) {
+    // What a writer kept waiting by this window's save is told holds the catalogue.
+    SetCatalogueWriterName(QStringLiteral("Зарвеста"));
     CreateControls();
     WireEvents();
     RunHandler([this] { FormCreate(this); });
@@ -350,8 +368,16 @@ TSaveQuestion SetSaveQuestion(TSaveQuestion question) {
 }
 
 void TForm1::Button3Click(QObject*) {
-    SaveCatalogue(CatalogueFolder);
-    StoredSinceSave = false;
+    // The question is asked under the writer's lock, so that no other writer
+    // saves between the check and this save.
+    const TCatalogueLock lock(CatalogueFolder);
+    const bool saved = SaveCatalogue(CatalogueFolder, [] {
+        return AskReplaceQuestion(ApplicationTitle(),
+                                  QStringLiteral("Каталог изменён другой программой после "
+                                                 "загрузки. Заменить его?"));
+    });
+    if (saved)
+        StoredSinceSave = false;
 }
 
 void TForm1::ToggleEditor() {

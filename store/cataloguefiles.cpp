@@ -1,5 +1,6 @@
 #include "cataloguefiles.h"
 
+#include "store/cataloguelock.h"
 #include "store/filecalls.h"
 #include "store/ioerror.h"
 #include "store/saverecord.h"
@@ -9,12 +10,14 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,61 @@ std::string PathIn(const QString& folder, const char* relative) {
     if (folder.isEmpty())
         return relative;
     return QFile::encodeName(folder).toStdString() + "/" + relative;
+}
+
+// What this process last loaded from or saved to the three files, so that a
+// save can tell whether another program changed them since.
+struct TFilesSeen {
+    bool Known = false;
+    QString Folder;
+    TFileContents Files[3];
+};
+
+TFilesSeen FilesSeen;
+
+// The files' sizes and hashes as they are now, in the New fields; a missing
+// file (or no plain file) has HadOld false.
+void TakeFingerprint(const TSaveLayout& layout, TFileContents (&files)[3]) {
+    for (int i = 0; i < 3; ++i) {
+        files[i] = TFileContents{};
+        TOpenFile input;
+        TFileInfo info;
+        if (OpenReadOnly(layout.Files[i].Path.c_str(), input.fd) != 0 ||
+            FileInfo(input.fd, info) != 0 || !info.Regular)
+            continue;
+        files[i].HadOld = true;
+        // A file that cannot be read through matches nothing seen before.
+        if (HashOpenFile(input.fd, files[i].NewSize, files[i].NewHash) != 0)
+            files[i].NewSize = UINT64_MAX;
+    }
+}
+
+bool SameFiles(const TFileContents (&a)[3], const TFileContents (&b)[3]) {
+    for (int i = 0; i < 3; ++i) {
+        if (a[i].HadOld != b[i].HadOld || a[i].NewSize != b[i].NewSize ||
+            a[i].NewHash != b[i].NewHash)
+            return false;
+    }
+    return true;
+}
+
+// The writer's lock for one load or save, unless the caller holds it across
+// more; none where there is no "base" (nothing to recover, nothing to save).
+//
+// A load goes on without it where the lock file cannot be opened for writing
+// (a full disk, a "base" this user may not write): no writer can hold it then,
+// and the recovery's renames fail on their own where this user may not make them.
+void TakeOwnLock(const QString& folder, std::optional<TCatalogueLock>& lock, bool forLoad) {
+    const QString base =
+        folder.isEmpty() ? QStringLiteral("base") : folder + QStringLiteral("/base");
+    if (!QFileInfo(base).isDir() || HoldsCatalogueLock(folder))
+        return;
+    try {
+        lock.emplace(folder);
+    } catch (const EInOutError&) {
+        if (!forLoad)
+            throw;
+    }
 }
 
 // --- the load ---
@@ -290,9 +348,10 @@ void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
 }
 
 // Undoes a save that failed before its commit, from what is on disk.
-[[noreturn]] void FailSave(const TSaveLayout& layout, int err, bool creating, bool shortWrite,
-                           const std::string& path) {
+[[noreturn]] void FailSave(const QString& folder, const TSaveLayout& layout, int err, bool creating,
+                           bool shortWrite, const std::string& path) {
     try {
+        TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
         RecoverInterruptedSave(layout);
     } catch (const Exception&) {
         // What could not be undone now is undone at the next load; the author
@@ -330,6 +389,48 @@ void RequireWholeCatalogue(const TSaveLayout& layout) {
                                        "чтения его не завершает"));
 }
 
+// Steps 2 to 5, with readers kept out while files are renamed; a failure
+// before the commit leaves the old catalogue.
+void CommitFiles(const QString& folder, const TSaveLayout& layout, const TSavePart (&parts)[3],
+                 const TSaveRecord& record) {
+    int err = 0;
+    {
+        TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
+        err = ReplaceFiles(layout, parts, record);
+    }
+    if (err == 0)
+        return;
+    TRecordState committed = TRecordState::Absent;
+    TSaveRecord written;
+    // Once the commit record is complete the new catalogue stands; only its
+    // flush failed, and the next load keeps it or brings the old one back whole.
+    if (ReadSaveRecord(layout.Committed, committed, written) == 0 &&
+        committed == TRecordState::Complete)
+        RaiseErrnoInOutError(err, false, layout.Base, true);
+    FailSave(folder, layout, err, false, false, layout.Base);
+}
+
+// Whether the files are no longer what this process last loaded or saved in
+// that folder (a save into another folder has nothing to compare with).
+bool ChangedSinceSeen(const QString& folder, const TSaveLayout& layout) {
+    if (!FilesSeen.Known || FilesSeen.Folder != folder)
+        return false;
+    TFileContents now[3];
+    TakeFingerprint(layout, now);
+    return !SameFiles(now, FilesSeen.Files);
+}
+
+void RememberSaved(const QString& folder, const TSaveRecord& record) {
+    FilesSeen.Known = true;
+    FilesSeen.Folder = folder;
+    for (int i = 0; i < 3; ++i) {
+        FilesSeen.Files[i] = TFileContents{};
+        FilesSeen.Files[i].HadOld = true;
+        FilesSeen.Files[i].NewSize = record.Files[i].NewSize;
+        FilesSeen.Files[i].NewHash = record.Files[i].NewHash;
+    }
+}
+
 } // namespace
 
 void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
@@ -337,19 +438,33 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
     ResetCatalogue();
     // Until every file is read, what is on disk is more than the tables hold.
     CatalogueLoadFailed = true;
+    FilesSeen = TFilesSeen{};
     // A link that cannot be followed fails at its file's open below.
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
-    if (access == TCatalogueAccess::ReadOnly)
+    if (access == TCatalogueAccess::ReadOnly) {
+        // No writer renames a file while the files are read.
+        TCatalogueFilesLock reading(folder, TCatalogueFilesLock::Reading);
         RequireWholeCatalogue(layout);
-    else
-        RecoverInterruptedSave(layout);
-    for (const TCatalogueFile& file : CatalogueFiles)
-        LoadFile(file, PathIn(folder, file.Path), access);
+        for (const TCatalogueFile& file : CatalogueFiles)
+            LoadFile(file, PathIn(folder, file.Path), access);
+    } else {
+        std::optional<TCatalogueLock> lock;
+        TakeOwnLock(folder, lock, true);
+        {
+            TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
+            RecoverInterruptedSave(layout);
+        }
+        for (const TCatalogueFile& file : CatalogueFiles)
+            LoadFile(file, PathIn(folder, file.Path), access);
+        TakeFingerprint(layout, FilesSeen.Files);
+        FilesSeen.Known = true;
+        FilesSeen.Folder = folder;
+    }
     CatalogueLoadFailed = false;
 }
 
-void SaveCatalogue(const QString& folder) {
+bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged) {
     TSaveFailureScope failureScope;
     // After a load that stopped part-way, a save would cut the files to what
     // was read and empty those not reached.
@@ -360,9 +475,16 @@ void SaveCatalogue(const QString& folder) {
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
     if (linkError != 0)
         RaiseErrnoInOutError(linkError, false, layout.Base, true);
+    std::optional<TCatalogueLock> lock;
+    TakeOwnLock(folder, lock, false);
     // A save cut off before this one is finished or undone first, so that its
     // backups are never taken for this save's.
-    RecoverInterruptedSave(layout);
+    {
+        TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
+        RecoverInterruptedSave(layout);
+    }
+    if (replaceChanged && ChangedSinceSeen(folder, layout) && !replaceChanged())
+        return false;
 
     TSaveRecord record;
     TSavePart parts[3];
@@ -377,19 +499,12 @@ void SaveCatalogue(const QString& folder) {
         bool shortWrite = false;
         const int err = WriteTemporary(part, creating, shortWrite);
         if (err != 0 || shortWrite)
-            FailSave(layout, err, creating, shortWrite, part.Names->Target);
+            FailSave(folder, layout, err, creating, shortWrite, part.Names->Target);
     }
-    if (const int err = ReplaceFiles(layout, parts, record); err != 0) {
-        TRecordState committed = TRecordState::Absent;
-        TSaveRecord written;
-        // Once the commit record is complete the new catalogue stands; only its
-        // flush failed, and the next load keeps it or brings the old one back whole.
-        if (ReadSaveRecord(layout.Committed, committed, written) == 0 &&
-            committed == TRecordState::Complete)
-            RaiseErrnoInOutError(err, false, layout.Base, true);
-        FailSave(layout, err, false, false, layout.Base);
-    }
+    CommitFiles(folder, layout, parts, record);
     RemoveOldCopies(layout, parts);
+    RememberSaved(folder, record);
+    return true;
 }
 
 void store_testing::FailNextSave(TSaveStep step, int occurrence, int error) {

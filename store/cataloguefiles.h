@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The catalogue files, relative to the catalogue folder (the folder that holds
 // "base"; the program's is its working folder): films, description rows,
 // description lines, each a headerless run of whole table entries from entry 1.
@@ -23,6 +25,9 @@ enum class TCatalogueAccess { ReadWrite, ReadOnly };
 // the files of a committed save as they are, and refuses one that was cut off
 // before its commit (Exception), leaving it to the next read-write load.
 //
+// A read-write load holds the writer's lock (see TCatalogueLock) unless the
+// caller does; a read-only load waits at most for the renames of a commit.
+//
 // Then fills the tables and counters from the three files, in that order. A missing
 // file leaves its table empty and its counter 1; a trailing part of an entry and
 // entries beyond a table's capacity are not read. On an input/output failure the
@@ -41,7 +46,13 @@ void LoadCatalogue(const QString& folder = QString(),
 // ("File access denied") before any file is replaced. A missing "base" folder
 // is an error ("Invalid filename"); it is not created. After a load that failed
 // (CatalogueLoadFailed) nothing is written and Exception is raised.
-void SaveCatalogue(const QString& folder = QString());
+//
+// The save holds the writer's lock (see TCatalogueLock) unless the caller does.
+// With `replaceChanged`, when the files are no longer what this process last
+// loaded from or saved to that folder (another program saved meanwhile), it
+// asks first: false writes nothing and SaveCatalogue returns false.
+using TReplaceQuestion = std::function<bool()>;
+bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {});
 
 // A seam for the tests of failing saves; nothing else uses it.
 namespace store_testing {

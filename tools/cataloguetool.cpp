@@ -11,6 +11,7 @@
 #include "toolposter.h"
 #include "toolremove.h"
 
+#include "store/cataloguelock.h"
 #include "toolkit/core/exception.h"
 
 namespace {
@@ -75,6 +76,7 @@ int RunSubcommand(const TSubcommand& subcommand, const QStringList& args, TToolI
         io.Out << subcommand.Help();
         return ToolDone;
     }
+    SetCatalogueWriterName(QStringLiteral("zarvesta-catalogue %1").arg(subcommand.Name));
     try {
         return subcommand.Run(args, io);
     } catch (const TArgumentError& error) {

@@ -8,6 +8,7 @@
 #include "toolkit/core/exception.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -70,6 +71,29 @@ void LoadForWriting(const QString& folder, bool mayBeEmpty) {
     Load(folder, TCatalogueAccess::ReadWrite);
 }
 
+TToolLock::TToolLock(const QString& folder, TToolIo& io) {
+    if (!QFileInfo(BaseFolderOf(folder)).isDir())
+        return;
+    TLockWait wait;
+    wait.Waiting = [&](const QString& holder) {
+        if (io.ErrIsTerminal) {
+            io.Err << QStringLiteral("waiting for %1, which is changing the catalogue in \"%2\"\n")
+                          .arg(holder.isEmpty() ? QStringLiteral("another program") : holder,
+                               Shown(folder));
+            io.Err.flush();
+        }
+    };
+    try {
+        lock_.emplace(folder, wait);
+    } catch (const ECatalogueBusy& busy) {
+        throw Exception(QStringLiteral("the catalogue in \"%1\" is being changed by %2; nothing "
+                                       "was changed, run the command again when it is done")
+                            .arg(Shown(folder), busy.Holder().isEmpty()
+                                                    ? QStringLiteral("another program")
+                                                    : busy.Holder()));
+    }
+}
+
 void SaveCatalogueTo(const QString& folder) {
     try {
         SaveCatalogue(folder);
@@ -97,6 +121,9 @@ void TMadeFolders::Make(const QString& path) {
 }
 
 void TMadeFolders::Undo() {
-    while (!made_.isEmpty())
-        QDir().rmdir(made_.takeLast());
+    while (!made_.isEmpty()) {
+        const QString folder = made_.takeLast();
+        QFile::remove(QDir(folder).filePath(QStringLiteral("catalogue.lock")));
+        QDir().rmdir(folder);
+    }
 }

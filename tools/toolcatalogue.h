@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "toolio.h"
+
+#include "store/cataloguelock.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The catalogue folder of a subcommand (the folder that holds "base"), loaded
 // and saved by the store's own load and save. Errors are Exception, with the
@@ -19,6 +25,18 @@ void LoadForReading(const QString& folder);
 // refused unless `mayBeEmpty`, when the tables stay empty.
 void LoadForWriting(const QString& folder, bool mayBeEmpty = false);
 
+// The writer's lock of a writing subcommand, taken before its load and held
+// to the end of its save. Another writer is waited for a few seconds (a line
+// on a terminal says so); after that the subcommand fails with Exception,
+// having changed nothing. No lock is taken where FOLDER has no "base".
+class TToolLock {
+public:
+    TToolLock(const QString& folder, TToolIo& io);
+
+private:
+    std::optional<TCatalogueLock> lock_;
+};
+
 // Saves the tables through the store's save.
 void SaveCatalogueTo(const QString& folder);
 
@@ -27,7 +45,8 @@ class TMadeFolders {
 public:
     // Makes the folder and the missing ones above it. Exception when it cannot.
     void Make(const QString& path);
-    // Removes the folders made, the deepest first, where they are still empty.
+    // Removes the folders made, the deepest first, where they are still empty
+    // (a "base" made here loses its lock file first).
     void Undo();
 
 private:

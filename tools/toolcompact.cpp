@@ -43,6 +43,9 @@ int RunCompact(const QStringList& args, TToolIo& io) {
         ParseToolArguments(QStringLiteral("compact"), args, {{"--dry-run", false}}, {"FOLDER"});
     const QString& folder = parsed.Positional[0];
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
+    std::optional<TToolLock> lock;
+    if (!dryRun)
+        lock.emplace(folder, io);
     if (dryRun)
         LoadForReading(folder);
     else

@@ -4,6 +4,7 @@
 #include "democatalogue.h"
 #include "demofilms.h"
 #include "toolargs.h"
+#include "toolcatalogue.h"
 
 #include "store/tables.h"
 
@@ -73,6 +74,8 @@ int RunDemo(const QStringList& args, TToolIo& io) {
     const QString& folder = parsed.Positional[0];
     const int films = FilmCount(parsed);
     const std::uint64_t seed = Seed(parsed);
+    // Into an existing "base", no writer may save between the check and the demo's save.
+    const TToolLock lock(folder, io);
     const QString existing = ExistingCatalogueFile(folder);
     if (!existing.isEmpty()) {
         ToolFailure(io, QStringLiteral("\"%1\" already exists; a catalogue is never overwritten")

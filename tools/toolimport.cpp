@@ -373,12 +373,16 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
     TMadeFolders made;
     try {
         RequireInputFile(file);
+        // "base" first, so that the lock in it is held from the load on.
+        made.Make(BaseFolderOf(folder));
+        const TToolLock lock(folder, io);
         LoadForWriting(folder, /*mayBeEmpty*/ true);
         const int nextFilm = NextFilm;
         std::vector<TImportFilm> films;
-        if (!ReadAndCheck(file, options, io, films))
+        if (!ReadAndCheck(file, options, io, films)) {
+            made.Undo();
             return ToolFailed;
-        made.Make(BaseFolderOf(folder));
+        }
         if (std::any_of(films.begin(), films.end(),
                         [](const TImportFilm& film) { return !film.Poster.Empty(); }))
             made.Make(PosterFolder(folder));

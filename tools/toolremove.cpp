@@ -92,6 +92,9 @@ int RunRemove(const QStringList& args, TToolIo& io) {
     const QString& folder = parsed.Positional[0];
     const std::vector<unsigned> films = FilmNumbersOf(parsed.Positional.mid(1));
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
+    std::optional<TToolLock> lock;
+    if (!dryRun)
+        lock.emplace(folder, io);
     if (dryRun)
         LoadForReading(folder);
     else

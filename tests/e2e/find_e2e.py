@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests of the find box, the catalogue folder argument, the
-user's catalogue folder, a picture dropped on the preview and a film deleted
-in the window, in an X server with real key presses and clicks and a drag
-source of the X drag-and-drop protocol.
+user's catalogue folder, a picture dropped on the preview, a film deleted in
+the window and the window's save after the catalogue tool changed the
+catalogue, in an X server with real key presses and clicks and a drag source
+of the X drag-and-drop protocol.
 
 Uses the X session, the program and the wall of e2e.py; run it the same way
 (scripts/test-e2e does):
@@ -380,6 +381,58 @@ class FindSuite(e2e.Suite):
         if not os.path.exists(os.path.join(self.delete_folder, "base", "posters", "p002.jpg")):
             raise Failure("the deleted film's poster file is gone")
 
+    # The window's save after the tool changed the catalogue
+
+    def save_after_the_tool_asks_and_no_keeps_its_film(self):
+        folder = os.path.join(self.root, "shared-catalogue")
+        write_catalogue(folder, fixture.make_films(3))
+        self.program = e2e.Program(self.desktop, self.args.program, folder)
+        try:
+            self.window_id = self.program.main_window()
+            self.frame = self.program.accessible()
+            films = os.path.join(self.root, "tool-film.json")
+            with open(films, "w", encoding="utf-8") as out:
+                out.write('{"Films": [{"Title": "Фильм из программы"}]}')
+            e2e.run([self.args.catalogue_tool, "import", folder, films], self.desktop.env)
+            records = os.path.join(folder, "base", "records.dat")
+            with open(records, "rb") as saved:
+                after_tool = saved.read()
+
+            self.keys("ctrl+e")
+            save = self.control("push button", "Сохранить")
+            wait_until("Ctrl+E to show the editing panel", lambda: (is_showing(save), "hidden"))
+            e2e.Mouse(self.desktop).click(*self.centre(save))
+            question = "Каталог изменён другой программой после загрузки. Заменить его?"
+            no = self.box_button(question, "Нет")
+            e2e.Mouse(self.desktop).click(*self.centre(no))
+            wait_until("the question to close after Нет",
+                       lambda: (not self.desktop.visible_windows(self.program.pid, e2e.BOX_TITLE),
+                                "still open"))
+            time.sleep(0.5)  # a save would have replaced the files by now
+            with open(records, "rb") as saved:
+                if saved.read() != after_tool:
+                    raise Failure("the window's save replaced the tool's films after Нет")
+            exported = e2e.run([self.args.catalogue_tool, "export", folder], self.desktop.env)
+            if "Фильм из программы" not in exported.stdout:
+                raise Failure(f"the tool's film is gone: {exported.stdout[:300]!r}")
+        finally:
+            self.program.end()
+
+    def box_button(self, text, button):
+        """The button of the program's message box that asks text."""
+
+        def probe():
+            app = e2e.accessible_app(self.program.pid)
+            if app is None:
+                return False, "the program is not on the accessibility bus"
+            labels = [a.name for a, _ in e2e.walk(app) if a.getRoleName() == "label"]
+            if text not in labels:
+                return False, f"the labels read {labels}"
+            found = find_accessible(app, "push button", button)
+            return found is not None and is_showing(found), found or f"no button {button}"
+
+        return wait_until(f'the question "{text}" with its button {button}', probe)
+
     # The folder argument
 
     def folder_argument_opens_a_catalogue(self):
@@ -525,6 +578,8 @@ class FindSuite(e2e.Suite):
             self.program.end()
         else:
             self.skip_rest(["a film deleted in the window"], "the program did not start")
+        self.test("the window's save after the tool's import asks, and Нет keeps the tool's film",
+                  self.save_after_the_tool_asks_and_no_keeps_its_film)
         self.test("a folder argument opens the catalogue in it",
                   self.folder_argument_opens_a_catalogue)
         self.test("a bad argument exits with its message and no window",
@@ -554,8 +609,10 @@ def main():
     parser.add_argument("--only", help="run only the tests whose names contain this text")
     args = parser.parse_args()
     args.program = os.path.join(os.path.abspath(args.build), "zarvesta")
-    if not os.access(args.program, os.X_OK):
-        sys.exit(f"{args.program} is missing: build it first")
+    args.catalogue_tool = os.path.join(os.path.abspath(args.build), "tools", "zarvesta-catalogue")
+    for binary in (args.program, args.catalogue_tool):
+        if not os.access(binary, os.X_OK):
+            sys.exit(f"{binary} is missing: build it first")
 
     return e2e.run_suite(
         args,

@@ -12,6 +12,7 @@
 #include "toolkit/controls/stringgrid.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -134,7 +135,8 @@ TEST_F(Closing, YesWithAFailingSaveKeepsTheWindowOpen) {
     QDir().mkpath("base");
     Questions.clear();
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(Questions.size(), 1);
+    // The files it loaded are gone, so the save asks before it writes new ones.
+    EXPECT_EQ(Questions.size(), 2);
     EXPECT_EQ(FilmsOnDisk(), 4);
 }
 
@@ -174,6 +176,68 @@ TEST_F(Closing, AFailedSaveButtonKeepsTheStoresUnsaved) {
     Answer = TSaveAnswer::Cancel;
     EXPECT_FALSE(form->close());
     EXPECT_EQ(Questions.size(), 1);
+}
+
+// Another program's save after the window loaded: one more film on disk.
+QByteArray SaveBehindTheWindow() {
+    QFile films(FilmsFileName);
+    EXPECT_TRUE(films.open(QIODevice::Append));
+    TFilmRecord film{};
+    AssignText(film.Title, "Чужой");
+    films.write(reinterpret_cast<const char*>(&film), sizeof film);
+    films.close();
+    films.open(QIODevice::ReadOnly);
+    return films.readAll();
+}
+
+QString ReplaceQuestion() {
+    return ApplicationTitle() + ": Каталог изменён другой программой после загрузки. Заменить его?";
+}
+
+// The save button over files another program changed asks first: Нет writes
+// nothing and keeps the stores, Да replaces the files.
+TEST_F(Closing, ASaveOverFilesChangedOnDiskAsksFirst) {
+    const auto form = OpenAndStore();
+    const QByteArray theirs = SaveBehindTheWindow();
+    Answer = TSaveAnswer::No;
+    form->Button3->click();
+    EXPECT_EQ(Questions, QStringList{ReplaceQuestion()});
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(QFileInfo(FilmsFileName).size(), theirs.size());
+    QFile films(FilmsFileName);
+    ASSERT_TRUE(films.open(QIODevice::ReadOnly));
+    EXPECT_EQ(films.readAll(), theirs);
+    EXPECT_TRUE(form->StoredSinceSave);
+
+    Answer = TSaveAnswer::Yes;
+    form->Button3->click();
+    EXPECT_EQ(Questions.size(), 2);
+    EXPECT_EQ(FilmsOnDisk(), 4);
+    EXPECT_FALSE(form->StoredSinceSave);
+    // What the window saved is what it compares with next time: no question.
+    Questions.clear();
+    form->Button3->click();
+    EXPECT_TRUE(Questions.isEmpty());
+}
+
+// The close question's save goes the same way: Да to saving, Нет to replacing
+// the other program's files keeps the window open and the files as they are.
+TEST_F(Closing, YesToClosingButNoToReplacingKeepsTheWindowOpen) {
+    const auto form = OpenAndStore();
+    const QByteArray theirs = SaveBehindTheWindow();
+    QList<TSaveAnswer> answers{TSaveAnswer::Yes, TSaveAnswer::No};
+    SetSaveQuestion([&](const QString& caption, const QString& text) {
+        Questions << caption + ": " + text;
+        return answers.takeFirst();
+    });
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Questions, QStringList({ApplicationTitle() + ": Сохранить изменения в каталоге?",
+                                      ReplaceQuestion()}));
+    QFile films(FilmsFileName);
+    ASSERT_TRUE(films.open(QIODevice::ReadOnly));
+    EXPECT_EQ(films.readAll(), theirs);
+    EXPECT_TRUE(form->StoredSinceSave);
 }
 
 } // namespace

@@ -238,7 +238,15 @@ TEST_F(StartUp, SaveButtonWritesTheCatalogueAndShowsItsError) {
     PutFilm(1, {.Title = "Первый"});
     const auto form = OpenForm(false);
     QFile::remove("base/records.dat");
+    // The files are no longer what the window loaded: it asks before it saves.
+    QStringList questions;
+    const TSaveQuestion previous = SetSaveQuestion([&](const QString&, const QString& text) {
+        questions << text;
+        return TSaveAnswer::Yes;
+    });
     form->Button3->click();
+    SetSaveQuestion(previous);
+    EXPECT_EQ(questions.size(), 1);
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_EQ(QFileInfo("base/records.dat").size(), 712);
     QDir("base").removeRecursively();

@@ -101,8 +101,10 @@ QString RunInChild(const std::function<QString()>& action, bool asNobody) {
 }
 
 QStringList FolderEntries(const QString& relative) {
-    return QDir(relative).entryList(
+    QStringList entries = QDir(relative).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    entries.removeOne(QStringLiteral("catalogue.lock"));
+    return entries;
 }
 
 void PrintTo(const QString& text, std::ostream* out) {

@@ -28,7 +28,8 @@ QString Counters();
 // permission check; the folders it needs must be open to everyone.
 QString RunInChild(const std::function<QString()>& action, bool asNobody);
 
-// The names in a folder of the working folder, sorted.
+// The names in a folder of the working folder, sorted; the writers' lock file,
+// which stays in "base" between saves, is left out.
 QStringList FolderEntries(const QString& relative);
 
 // Readable failure messages for Qt's strings.

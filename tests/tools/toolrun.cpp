@@ -23,6 +23,9 @@ QMap<QString, QByteArray> FilesBelow(const QString& folder) {
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        // The writers' lock file stays in "base" between saves.
+        if (it.fileName() == QStringLiteral("catalogue.lock"))
+            continue;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             files.insert(root.relativeFilePath(path), file.readAll());

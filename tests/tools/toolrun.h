@@ -15,5 +15,6 @@ struct TToolRun {
 // Runs the tool; with errIsTerminal its standard error counts as a terminal.
 TToolRun RunTool(const QStringList& args, bool errIsTerminal = false);
 
-// Every file below the folder, by its path relative to it, with its bytes.
+// Every file below the folder, by its path relative to it, with its bytes; the
+// writers' lock file is left out.
 QMap<QString, QByteArray> FilesBelow(const QString& folder);
