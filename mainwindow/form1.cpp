@@ -16,6 +16,7 @@
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
+#include "toolkit/core/exception.h"
 #include "toolkit/graphics/color.h"
 
 #include <QAction>
@@ -352,6 +353,10 @@ void TForm1::FormCreate(QObject*) {
     Randomize();
     MaxScroll = Image1->width() - Panel7->width();
     LoadCatalogue(CatalogueFolder);
+    // A file that an interrupted save had made and the recovery kept aside is
+    // the author's to judge: they hear of it before anything else.
+    if (!CatalogueRecoveryNotes().isEmpty())
+        HandleException(Exception(CatalogueRecoveryNotes().join(QStringLiteral("; "))));
     FillFilmList();
     DrawPosterWall(5);
 }

@@ -9,8 +9,10 @@
 #include "toolkit/core/exception.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -57,6 +59,7 @@ struct TFilesSeen {
 };
 
 TFilesSeen FilesSeen;
+QStringList RecoveryNotes;
 
 // The files' sizes and hashes as they are now, in the New fields; a missing
 // file (or no plain file) has HadOld false.
@@ -106,6 +109,9 @@ void TakeOwnLock(const QString& folder, std::optional<TCatalogueLock>& lock, boo
 // --- the load ---
 
 void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAccess access) {
+    // No file to read: the table stays empty.
+    if (path.empty())
+        return;
     TOpenFile input;
     const int openError = access == TCatalogueAccess::ReadOnly
                               ? OpenReadOnly(path.c_str(), input.fd)
@@ -352,7 +358,7 @@ void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
                            bool shortWrite, const std::string& path) {
     try {
         TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
-        RecoverInterruptedSave(layout);
+        RecoverInterruptedSave(layout, /*ownSave*/ true);
     } catch (const Exception&) {
         // What could not be undone now is undone at the next load; the author
         // hears of the failure that stopped the save.
@@ -371,22 +377,34 @@ TSaveLayout CatalogueLayout(const QString& folder, int& error) {
     return layout;
 }
 
-// A load that may not write cannot finish or undo a save that was cut off, so
-// it reads the files only where they are whole: after a committed save, or with
-// no save under way.
-void RequireWholeCatalogue(const TSaveLayout& layout) {
-    TRecordState committed = TRecordState::Absent;
-    TRecordState begun = TRecordState::Absent;
-    TSaveRecord record;
-    if (const int err = ReadSaveRecord(layout.Committed, committed, record); err != 0)
-        RaiseErrnoInOutError(err, false, layout.Committed);
-    if (committed == TRecordState::Complete)
-        return;
-    if (const int err = ReadSaveRecord(layout.Begun, begun, record); err != 0)
-        RaiseErrnoInOutError(err, false, layout.Begun);
-    if (begun == TRecordState::Complete)
-        throw Exception(QStringLiteral("Сохранение каталога было прервано; загрузка только для "
-                                       "чтения его не завершает"));
+QString ShownPath(const std::string& path) {
+    return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+// Whether the file at `other` holds what the file at `path` holds.
+bool SameContent(const std::string& path, const std::string& other) {
+    TOpenFile input;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+    return OpenReadOnly(path.c_str(), input.fd) == 0 && HashOpenFile(input.fd, size, hash) == 0 &&
+           FileHolds(other, size, hash);
+}
+
+// After the recovery no leftover of this program's saves is at the save's
+// names; what is there now is someone else's and stays.
+void RequireFreeNames(const TSaveLayout& layout) {
+    for (const TSaveNames& names : layout.Files) {
+        TFileInfo info;
+        const bool foreignTemporary =
+            names.Folder != layout.Base && PathInfo(names.Temporary.c_str(), info) == 0;
+        const bool foreignBackup =
+            PathInfo(names.Backup.c_str(), info) == 0 && !SameContent(names.Target, names.Backup);
+        if (foreignTemporary || foreignBackup)
+            throw Exception(QStringLiteral("Файл %1 записан не этой программой, а сохранение "
+                                           "заняло бы его имя: сохранение отменено, каталог "
+                                           "не изменён. Уберите этот файл и сохраните снова")
+                                .arg(ShownPath(foreignTemporary ? names.Temporary : names.Backup)));
+    }
 }
 
 // Steps 2 to 5, with readers kept out while files are renamed; a failure
@@ -439,21 +457,23 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
     // Until every file is read, what is on disk is more than the tables hold.
     CatalogueLoadFailed = true;
     FilesSeen = TFilesSeen{};
+    RecoveryNotes.clear();
     // A link that cannot be followed fails at its file's open below.
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
     if (access == TCatalogueAccess::ReadOnly) {
         // No writer renames a file while the files are read.
         TCatalogueFilesLock reading(folder, TCatalogueFilesLock::Reading);
-        RequireWholeCatalogue(layout);
-        for (const TCatalogueFile& file : CatalogueFiles)
-            LoadFile(file, PathIn(folder, file.Path), access);
+        std::string sources[3];
+        PlanReading(layout, sources);
+        for (int i = 0; i < 3; ++i)
+            LoadFile(CatalogueFiles[i], sources[i], access);
     } else {
         std::optional<TCatalogueLock> lock;
         TakeOwnLock(folder, lock, true);
         {
             TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
-            RecoverInterruptedSave(layout);
+            RecoveryNotes = RecoverInterruptedSave(layout);
         }
         for (const TCatalogueFile& file : CatalogueFiles)
             LoadFile(file, PathIn(folder, file.Path), access);
@@ -485,6 +505,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     }
     if (replaceChanged && ChangedSinceSeen(folder, layout) && !replaceChanged())
         return false;
+    RequireFreeNames(layout);
 
     TSaveRecord record;
     TSavePart parts[3];
@@ -509,4 +530,8 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
 
 void store_testing::FailNextSave(TSaveStep step, int occurrence, int error) {
     PlannedFailures.Planned.push_back({step, occurrence, error});
+}
+
+const QStringList& CatalogueRecoveryNotes() {
+    return RecoveryNotes;
 }

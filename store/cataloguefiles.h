@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,8 +23,9 @@ enum class TCatalogueAccess { ReadWrite, ReadOnly };
 // silently when it can; when it cannot tell which catalogue is whole, every
 // file stays as it is, nothing is loaded, the load counts as failed and
 // Exception names the files kept. A read-only load changes no file: it reads
-// the files of a committed save as they are, and refuses one that was cut off
-// before its commit (Exception), leaving it to the next read-write load.
+// the catalogue that the recovery would make (the old files of a save cut off
+// before its commit, where they are still found, the new ones after it), and
+// refuses only where the recovery could not decide either.
 //
 // A read-write load holds the writer's lock (see TCatalogueLock) unless the
 // caller does; a read-only load waits at most for the renames of a commit.
@@ -45,7 +47,10 @@ void LoadCatalogue(const QString& folder = QString(),
 // may not give them, or the old file is no plain file, the save is refused
 // ("File access denied") before any file is replaced. A missing "base" folder
 // is an error ("Invalid filename"); it is not created. After a load that failed
-// (CatalogueLoadFailed) nothing is written and Exception is raised.
+// (CatalogueLoadFailed) nothing is written and Exception is raised. A file at
+// a name the save writes that this program did not leave there (a ".bak" that
+// differs from its file, a ".tmp" beside a link's target outside "base") is
+// never removed: the save is refused naming it.
 //
 // The save holds the writer's lock (see TCatalogueLock) unless the caller does.
 // With `replaceChanged`, when the files are no longer what this process last
@@ -53,6 +58,10 @@ void LoadCatalogue(const QString& folder = QString(),
 // asks first: false writes nothing and SaveCatalogue returns false.
 using TReplaceQuestion = std::function<bool()>;
 bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {});
+
+// The notes of the last read-write load's recovery: the files it kept aside
+// (see RecoverInterruptedSave), for the author to hear of; empty otherwise.
+const QStringList& CatalogueRecoveryNotes();
 
 // A seam for the tests of failing saves; nothing else uses it.
 namespace store_testing {

@@ -127,6 +127,20 @@ int WriteSaveRecord(const std::string& path, const TSaveRecord& record) {
     return output.Close();
 }
 
+bool IsCutOffRecord(const std::string& path) {
+    TFileInfo info;
+    if (PathInfo(path.c_str(), info) != 0 || !info.Regular || info.Size >= 1024)
+        return false;
+    TOpenFile input;
+    char text[1024];
+    std::size_t got = 0;
+    if (OpenReadOnly(path.c_str(), input.fd) != 0 || ReadFully(input.fd, text, sizeof text, got))
+        return false;
+    const std::string heading = std::string(RecordHeading) + "\n";
+    const std::size_t compared = got < heading.size() ? got : heading.size();
+    return std::string(text, compared) == heading.substr(0, compared);
+}
+
 int ReadSaveRecord(const std::string& path, TRecordState& state, TSaveRecord& record) {
     state = TRecordState::Absent;
     TOpenFile input;

@@ -55,6 +55,9 @@ enum class TRecordState {
 
 // Writes the record at `path` and flushes it (the folder entry is the caller's).
 int WriteSaveRecord(const std::string& path, const TSaveRecord& record);
+// Whether the file at `path` is a record of ours cut off while it was written:
+// shorter than a record and the start of one (empty included).
+bool IsCutOffRecord(const std::string& path);
 // Reads a record; 0 also when there is none (Absent).
 int ReadSaveRecord(const std::string& path, TRecordState& state, TSaveRecord& record);
 

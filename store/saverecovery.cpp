@@ -45,6 +45,10 @@ QString Damaged(const std::string& path) {
     return QStringLiteral("файл %1 не совпадает с записанным при сохранении").arg(Shown(path));
 }
 
+QString CutOffBeside(const std::string& backup) {
+    return QStringLiteral("запись сохранения оборвана, а рядом лежит копия %1").arg(Shown(backup));
+}
+
 QString Missing(const std::string& path) {
     return QStringLiteral("нет файла %1").arg(Shown(path));
 }
@@ -64,8 +68,34 @@ enum class TRollBack {
     Keep,          // the old file (or no file, as before) is in place
     DropBackup,    // the backup is a second name of the old file, still in place
     RestoreBackup, // the backup holds the old file: it takes the name again
-    RemoveNew,     // there was no old file: the new one goes
+    KeepAside,     // there was no old file: the new one steps aside, under a name of its own
 };
+
+// A free name in "base" for a catalogue file that a save cut off had made:
+// "records.dat.undone", then "records.dat.undone2" and on.
+std::string AsideName(const TSaveLayout& layout, const TSaveNames& names) {
+    const std::size_t slash = names.Path.rfind('/');
+    const std::string name =
+        layout.Base + "/" +
+        (slash == std::string::npos ? names.Path : names.Path.substr(slash + 1));
+    for (int n = 1;; ++n) {
+        const std::string candidate = name + ".undone" + (n == 1 ? "" : std::to_string(n));
+        if (!Exists(candidate))
+            return candidate;
+    }
+}
+
+// A temporary file goes where it holds what the record says the save wrote,
+// or where it lies in "base", whose names of that kind are the program's own;
+// beside a link's target elsewhere any other file of that name stays.
+bool MayRemoveTemporary(const TSaveLayout& layout, const TSaveNames& names,
+                        const TFileContents* file) {
+    if (!Exists(names.Temporary))
+        return false;
+    if (names.Folder == layout.Base)
+        return true;
+    return file && FileHolds(names.Temporary, file->NewSize, file->NewHash);
+}
 
 TRollBack PlanRollBack(const TSaveLayout& layout, const TSaveNames& names,
                        const TFileContents& file) {
@@ -78,10 +108,13 @@ TRollBack PlanRollBack(const TSaveLayout& layout, const TSaveNames& names,
             return TRollBack::Keep;
         if (!FileHolds(names.Target, file.NewSize, file.NewHash))
             CannotDecide(layout, Damaged(names.Target));
-        return TRollBack::RemoveNew;
+        return TRollBack::KeepAside;
     }
     if (hasBackup && hasTarget && SameFile(target, backup))
         return TRollBack::DropBackup;
+    // The backup takes the name again only in place of the save's own new file.
+    if (hasBackup && hasTarget && !FileHolds(names.Target, file.NewSize, file.NewHash))
+        CannotDecide(layout, Damaged(names.Target));
     const std::string& old = hasBackup ? names.Backup : names.Target;
     if (!hasBackup && !hasTarget)
         CannotDecide(layout, Missing(names.Target));
@@ -92,7 +125,8 @@ TRollBack PlanRollBack(const TSaveLayout& layout, const TSaveNames& names,
 
 // Every old file back under its name, then the records go: the commit record
 // (a cut-off one) first, so that a crash in between finds nothing to undo.
-void RollBack(const TSaveLayout& layout, const TSaveRecord& record) {
+void RollBack(const TSaveLayout& layout, const TSaveRecord& record, bool ownSave,
+              QStringList& notes) {
     TRollBack plan[3];
     for (int i = 0; i < 3; ++i)
         plan[i] = PlanRollBack(layout, layout.Files[i], record.Files[i]);
@@ -105,9 +139,18 @@ void RollBack(const TSaveLayout& layout, const TSaveRecord& record) {
             // a crash in between still finds the backup and the record.
             RemoveIfPresent(names.Target);
             Check(RenameFile(names.Backup.c_str(), names.Target.c_str()));
-        } else if (plan[i] == TRollBack::RemoveNew)
+        } else if (plan[i] == TRollBack::KeepAside && ownSave) {
             Check(UnlinkFile(names.Target.c_str()));
-        RemoveIfPresent(names.Temporary);
+        } else if (plan[i] == TRollBack::KeepAside) {
+            // The catalogue's own name steps aside (a link stays a link, its
+            // target where it is): no file is ever deleted to undo a save.
+            const std::string aside = AsideName(layout, names);
+            Check(RenameFile(names.Path.c_str(), aside.c_str()));
+            notes << QStringLiteral("файл %1 сделан прерванным сохранением и отложен как %2")
+                         .arg(Shown(names.Path), Shown(aside));
+        }
+        if (MayRemoveTemporary(layout, names, &record.Files[i]))
+            Check(UnlinkFile(names.Temporary.c_str()));
     }
     Check(SyncSaveFolders(layout));
     RemoveIfPresent(layout.Committed);
@@ -125,9 +168,14 @@ void FinishSave(const TSaveLayout& layout, const TSaveRecord& record) {
             CannotDecide(layout,
                          Exists(names.Target) ? Damaged(names.Target) : Missing(names.Target));
     }
-    for (const TSaveNames& names : layout.Files) {
-        RemoveIfPresent(names.Backup);
-        RemoveIfPresent(names.Temporary);
+    // Only a backup that holds the old side of this save goes.
+    for (int i = 0; i < 3; ++i) {
+        const TSaveNames& names = layout.Files[i];
+        const TFileContents& file = record.Files[i];
+        if (file.HadOld && FileHolds(names.Backup, file.OldSize, file.OldHash))
+            Check(UnlinkFile(names.Backup.c_str()));
+        if (MayRemoveTemporary(layout, names, &file))
+            Check(UnlinkFile(names.Temporary.c_str()));
     }
     Check(SyncSaveFolders(layout));
     if (Exists(layout.Begun)) {
@@ -141,25 +189,69 @@ void FinishSave(const TSaveLayout& layout, const TSaveRecord& record) {
 // No save got as far as replacing a file: its temporary files and a record cut
 // off while it was written go. A backup beside its file is someone's spare copy
 // and stays; a backup without its file is the only copy left and is not guessed at.
-void ClearLeftovers(const TSaveLayout& layout) {
+//
+// A record cut off while it was written beside backups cannot tell whether
+// they are the old side of a save that replaced its files: nothing is guessed.
+void ClearLeftovers(const TSaveLayout& layout, bool cutOffRecord) {
     for (const TSaveNames& names : layout.Files) {
         if (!Exists(names.Target) && Exists(names.Backup))
             CannotDecide(layout, Missing(names.Target));
+        if (cutOffRecord && Exists(names.Backup))
+            CannotDecide(layout, CutOffBeside(names.Backup));
     }
     for (const TSaveNames& names : layout.Files) {
         // A folder of that name is not a leftover of ours; it stays.
-        if (Exists(names.Temporary))
+        if (MayRemoveTemporary(layout, names, nullptr))
             UnlinkFile(names.Temporary.c_str());
     }
     for (const std::string* record : {&layout.Committed, &layout.Begun}) {
-        if (Exists(*record))
+        if (IsCutOffRecord(*record))
             UnlinkFile(record->c_str());
     }
 }
 
 } // namespace
 
-void RecoverInterruptedSave(const TSaveLayout& layout) {
+void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
+    TRecordState begun = TRecordState::Absent;
+    TRecordState committed = TRecordState::Absent;
+    TSaveRecord begunRecord;
+    TSaveRecord committedRecord;
+    Check(ReadSaveRecord(layout.Committed, committed, committedRecord));
+    Check(ReadSaveRecord(layout.Begun, begun, begunRecord));
+    for (int i = 0; i < 3; ++i)
+        sources[i] = layout.Files[i].Path;
+    if (committed == TRecordState::Complete) {
+        for (int i = 0; i < 3; ++i) {
+            const TSaveNames& names = layout.Files[i];
+            const TFileContents& file = committedRecord.Files[i];
+            if (!FileHolds(names.Target, file.NewSize, file.NewHash))
+                CannotDecide(layout,
+                             Exists(names.Target) ? Damaged(names.Target) : Missing(names.Target));
+        }
+    } else if (begun == TRecordState::Complete) {
+        for (int i = 0; i < 3; ++i) {
+            const TSaveNames& names = layout.Files[i];
+            const TRollBack plan = PlanRollBack(layout, names, begunRecord.Files[i]);
+            if (plan == TRollBack::RestoreBackup)
+                sources[i] = names.Backup;
+            else if (plan == TRollBack::KeepAside)
+                sources[i].clear();
+        }
+    } else {
+        const bool cutOff =
+            committed == TRecordState::Incomplete || begun == TRecordState::Incomplete;
+        for (const TSaveNames& names : layout.Files) {
+            if (!Exists(names.Target) && Exists(names.Backup))
+                CannotDecide(layout, Missing(names.Target));
+            if (cutOff && Exists(names.Backup))
+                CannotDecide(layout, CutOffBeside(names.Backup));
+        }
+    }
+}
+
+QStringList RecoverInterruptedSave(const TSaveLayout& layout, bool ownSave) {
+    QStringList notes;
     TRecordState begun = TRecordState::Absent;
     TRecordState committed = TRecordState::Absent;
     TSaveRecord begunRecord;
@@ -169,7 +261,9 @@ void RecoverInterruptedSave(const TSaveLayout& layout) {
     if (committed == TRecordState::Complete)
         FinishSave(layout, committedRecord);
     else if (begun == TRecordState::Complete)
-        RollBack(layout, begunRecord);
+        RollBack(layout, begunRecord, ownSave, notes);
     else
-        ClearLeftovers(layout);
+        ClearLeftovers(layout,
+                       committed == TRecordState::Incomplete || begun == TRecordState::Incomplete);
+    return notes;
 }

@@ -3,11 +3,26 @@
 
 #include "store/saverecord.h"
 
+#include <QStringList>
+
 // Brings the catalogue files back to one whole catalogue after a save that was
 // cut off (a killed process, a lost machine, a failed call): with a complete
 // commit record the new files stay and the old copies go; with only the record
 // of a save under way the old files come back; without a record, leftover
-// temporary files go. It is silent when it succeeds. Where the files do not
-// match what the records say, it changes nothing and raises Exception naming
-// the files it kept; a failing call raises EInOutError.
-void RecoverInterruptedSave(const TSaveLayout& layout);
+// temporary files in "base" go. A file outside "base" is deleted or renamed
+// only where a complete record names it with its size and hash, and no
+// catalogue file is ever deleted: one that the cut-off save had made steps
+// aside under a name of its own in "base". It returns a note for each file so
+// kept aside and is otherwise silent. Where the files do not match what the
+// records say (or a record cut off while it was written lies beside backups),
+// it changes nothing and raises Exception naming the files it kept; a failing
+// call raises EInOutError.
+// With `ownSave`, the failed save of this very process is undone: the files it
+// made just now, which the record names with their sizes and hashes, go.
+QStringList RecoverInterruptedSave(const TSaveLayout& layout, bool ownSave = false);
+
+// The names a load that may not write reads to see the catalogue that the
+// recovery would make: for each catalogue file the one to read (its backup
+// where the old file is still there), empty where the recovery would leave no
+// file. It raises Exception where the recovery could not decide either.
+void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]);

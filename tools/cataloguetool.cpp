@@ -11,6 +11,7 @@
 #include "toolposter.h"
 #include "toolremove.h"
 
+#include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "toolkit/core/exception.h"
 
@@ -77,13 +78,18 @@ int RunSubcommand(const TSubcommand& subcommand, const QStringList& args, TToolI
         return ToolDone;
     }
     SetCatalogueWriterName(QStringLiteral("zarvesta-catalogue %1").arg(subcommand.Name));
+    int code = ToolDone;
     try {
-        return subcommand.Run(args, io);
+        code = subcommand.Run(args, io);
     } catch (const TArgumentError& error) {
         return Refuse(io, error.Message, subcommand.Help());
     } catch (const Exception& error) {
-        return ToolFailure(io, ToolMessageOf(error));
+        code = ToolFailure(io, ToolMessageOf(error));
     }
+    // What the recovery of an interrupted save kept aside is told, whatever came after.
+    for (const QString& note : CatalogueRecoveryNotes())
+        io.Err << "zarvesta-catalogue: note: " << note << '\n';
+    return code;
 }
 
 } // namespace

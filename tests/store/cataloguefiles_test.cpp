@@ -273,7 +273,8 @@ TEST_F(CatalogueFiles, ReadOnlyLoadReadsFilesNobodyMayWrite) {
 }
 
 // A read-only load leaves the records of a save that was cut off where they
-// are: after the commit it reads the new files, before it refuses.
+// are and reads what the recovery would make: before the commit, no file for a
+// save that made them all; after it, the new files.
 TEST_F(CatalogueFiles, ReadOnlyLoadLeavesACutOffSaveAlone) {
     WriteOldCatalogue();
     const QByteArray films = old[0];
@@ -290,9 +291,9 @@ TEST_F(CatalogueFiles, ReadOnlyLoadLeavesACutOffSaveAlone) {
     } catch (const Exception& error) {
         outcome = error.Message();
     }
-    EXPECT_EQ(outcome, "Сохранение каталога было прервано; загрузка только для чтения его не "
-                       "завершает");
-    EXPECT_TRUE(CatalogueLoadFailed);
+    EXPECT_EQ(outcome, "loaded");
+    EXPECT_FALSE(CatalogueLoadFailed);
+    EXPECT_EQ(NextFilm, 1);
 
     ASSERT_EQ(WriteSaveRecord("base/catalogue.commit", record), 0);
     EXPECT_NO_THROW(LoadCatalogue(QString(), TCatalogueAccess::ReadOnly));
@@ -542,12 +543,30 @@ TEST_F(CatalogueFiles, WithoutLinksTheOldFilesStepAside) {
 TEST_F(CatalogueFiles, LeftoversOfAnInterruptedSaveAreReplaced) {
     WriteOldCatalogue();
     work.WriteFile("base/records.dat.tmp", "half written");
-    work.WriteFile("base/memos.dat.bak", "old backup");
+    work.WriteFile("base/memos.dat.bak", old[2]);
     ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
     ChangeTables();
     EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
     ExpectFilesHoldTables();
     EXPECT_EQ(FolderEntries("base"), QStringList({"memos.dat", "recinds.dat", "records.dat"}));
+}
+
+// A backup that differs from its file may be the only copy of something: the
+// save is refused naming it, and every file stays.
+TEST_F(CatalogueFiles, ABackupThatDiffersFromItsFileRefusesTheSave) {
+    WriteOldCatalogue();
+    work.WriteFile("base/memos.dat.bak", "someone's copy");
+    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    ChangeTables();
+    try {
+        SaveCatalogue();
+        ADD_FAILURE() << "saved over a backup that differs from its file";
+    } catch (const Exception& error) {
+        EXPECT_TRUE(error.Message().contains("base/memos.dat.bak")) << error.what();
+    }
+    EXPECT_EQ(work.ReadFile("base/memos.dat.bak"), "someone's copy");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(work.ReadFile(QString::fromLatin1(FileCases[i].Path)), old[i]);
 }
 
 TEST_F(CatalogueFiles, SavedFileKeepsTheAccessRightsOfTheOldOne) {

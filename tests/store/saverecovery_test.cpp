@@ -140,7 +140,7 @@ TEST_F(SaveRecovery, LeftoversAreFinishedOrUndoneSilently) {
                                                  {"records.dat", New(0)},
                                                  {"records.dat.bak", Old(0)},
                                                  {"memos.dat", New(2)}}),
-         Without(OldFiles(), "memos.dat")},
+         With(Without(OldFiles(), "memos.dat"), {{"memos.dat.undone", New(2)}})},
         {"a spare copy beside its file, no record",
          With(OldFiles(), {{"recinds.dat.bak", "someone's spare copy"}}),
          With(OldFiles(), {{"recinds.dat.bak", "someone's spare copy"}})},
@@ -149,13 +149,20 @@ TEST_F(SaveRecovery, LeftoversAreFinishedOrUndoneSilently) {
         SCOPED_TRACE(c.name);
         QDir("base").removeRecursively();
         Place(c.placed);
+        const QByteArray films = c.expected.at("records.dat");
+        // A read-only load reads what the recovery will make, and writes nothing.
+        EXPECT_EQ(Outcome([] { LoadCatalogue(QString(), TCatalogueAccess::ReadOnly); }), "ok");
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&Films[1]), (NextFilm - 1) * 712),
+                  films);
+        EXPECT_EQ(Found(), c.placed);
         ResetCatalogue();
         EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
         EXPECT_EQ(Found(), c.expected);
         EXPECT_FALSE(CatalogueLoadFailed);
-        const QByteArray films = c.expected.at("records.dat");
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&Films[1]), (NextFilm - 1) * 712),
                   films);
+        // Only a file kept aside is told of.
+        EXPECT_EQ(CatalogueRecoveryNotes().isEmpty(), c.expected.count("memos.dat.undone") == 0);
     }
 }
 
