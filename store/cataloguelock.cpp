@@ -173,7 +173,7 @@ TCatalogueLock::TCatalogueLock(const QString& folder, const TLockWait& wait) {
     bool told = false;
     for (;;) {
         if (const int err = OpenLockFile(path, true, fd_); err != 0)
-            RaiseErrnoInOutError(err, true);
+            RaiseErrnoInOutError(err, true, QFile::encodeName(path).toStdString(), true);
         if (LockByte(fd_, WriterByte, true, false)) {
             if (StillNamed(fd_, path))
                 break;

@@ -85,6 +85,10 @@ TToolLock::TToolLock(const QString& folder, TToolIo& io) {
     };
     try {
         lock_.emplace(folder, wait);
+    } catch (const EInOutError&) {
+        // A lock file that cannot be made (a read-only medium, a full disk) is
+        // one no other writer holds either; the load then says what stops the
+        // command, naming the catalogue file.
     } catch (const ECatalogueBusy& busy) {
         throw Exception(QStringLiteral("the catalogue in \"%1\" is being changed by %2; nothing "
                                        "was changed, run the command again when it is done")
