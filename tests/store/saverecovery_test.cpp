@@ -13,13 +13,17 @@
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -190,6 +194,11 @@ TEST_F(SaveRecovery, FilesThatDisagreeWithTheRecordsAreAllKept) {
         {"only the old copy of a file, no record",
          Without(With(OldFiles(), {{"records.dat.bak", Old(0)}}), "records.dat"),
          "base/records.dat"},
+        {"a record without its end line beside a backup: the old films only there",
+         With(OldFiles(), {{"catalogue.saving", Record().chopped(4)},
+                           {"records.dat", New(0)},
+                           {"records.dat.bak", Old(0)}}),
+         "base/records.dat.bak"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +242,169 @@ TEST_F(SaveRecovery, ASaveFinishesALeftoverCommitBeforeItsOwn) {
     const TFiles found = Found();
     EXPECT_EQ(FolderEntries("base"), QStringList({"memos.dat", "recinds.dat", "records.dat"}));
     EXPECT_EQ(found.at("records.dat"), QByteArray(reinterpret_cast<const char*>(&Films[1]), 712));
+}
+
+// Every file below a folder, with its bytes, or the link it is.
+TFiles Tree(const QString& folder) {
+    TFiles files;
+    const QDir root(QDir(folder).absolutePath());
+    QDirIterator it(root.absolutePath(),
+                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QFile file(path);
+        files[root.relativeFilePath(path)] =
+            info.isSymLink() ? "-> " + QFile::encodeName(info.symLinkTarget())
+                             : (file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+    }
+    return files;
+}
+
+// The catalogue files are links to files in "outside"; what lies there is no
+// leftover of the program's, whatever the records in "base" say.
+class OutsideBase : public SaveRecovery {
+protected:
+    void PlaceLinked(const TFiles& outside, const TFiles& base) const {
+        work.MakeFolder("outside");
+        work.MakeFolder("base");
+        for (const auto& [name, bytes] : outside)
+            work.WriteFile("outside/" + name, bytes);
+        for (const char* name : Names)
+            QFile::link(work.FilePath(QStringLiteral("outside/") + name),
+                        work.FilePath(QStringLiteral("base/") + name));
+        Place(base);
+    }
+};
+
+TEST_F(OutsideBase, TheRecoveryChangesNothingThereAndDeletesNoCatalogueFile) {
+    const struct {
+        const char* name;
+        TFiles outside;
+        TFiles base;
+        bool keptAside; // base/records.dat steps aside as records.dat.undone
+    } cases[] = {
+        {"a file beside a link's target that the program never wrote",
+         With(OldFiles(), {{"records.dat.tmp", "someone's notes"}}),
+         {},
+         false},
+        {"a record naming a file as new, with its size and hash",
+         With(OldFiles(), {{"records.dat", New(0)}}),
+         {{"catalogue.saving", Record({false, true, true})}},
+         true},
+        {"a committed record and a backup that is not the old side",
+         With(NewFiles(), {{"memos.dat.bak", "someone's copy"}}),
+         {{"catalogue.commit", Record()}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir("base").removeRecursively();
+        QDir("outside").removeRecursively();
+        PlaceLinked(c.outside, c.base);
+        ResetCatalogue();
+        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(Tree("outside"), c.outside);
+        EXPECT_EQ(QFileInfo("base/records.dat.undone").isSymLink(), c.keptAside);
+        EXPECT_EQ(QFileInfo("base/records.dat").isSymLink(), !c.keptAside);
+        EXPECT_EQ(CatalogueRecoveryNotes().size(), c.keptAside ? 1 : 0);
+        if (c.keptAside) {
+            EXPECT_TRUE(CatalogueRecoveryNotes()[0].contains("base/records.dat.undone"));
+        }
+    }
+}
+
+// A change beyond a link that a complete record proves to be the save's own:
+// the new file given back its old bytes, or a backup holding the old bytes or
+// a temporary file holding the new ones removed.
+bool ProvenChange(const QString& name, const QByteArray& before, const TFiles& after) {
+    for (int i = 0; i < 3; ++i) {
+        const QString file = QString::fromLatin1(Names[i]);
+        if (name == file)
+            return before == New(i) && after.count(name) && after.at(name) == Old(i);
+        if (name == file + ".bak")
+            return before == Old(i) && !after.count(name);
+        if (name == file + ".tmp")
+            return before == New(i) && !after.count(name);
+    }
+    return false;
+}
+
+// Leftover records of every kind, at random, over files that match them or
+// not, in "base" and beyond a link: no file outside "base" is deleted or
+// changed unless a complete record proves it the save's own, and every catalogue file is still
+// there afterwards (or, for one a cut-off save had made, kept aside in "base" with its bytes).
+TEST_F(OutsideBase, RandomLeftoverRecordsDeleteNoCatalogueFile) {
+    std::mt19937 random(20261221);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const auto someBytes = [&](int i) {
+        const QByteArray choices[] = {Old(i),   New(i), Old(i), New(i), Old(i).left(pick(40)),
+                                      "foreign"};
+        return choices[pick(6)];
+    };
+    int refused = 0;
+    int provenChanges = 0;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        QDir("base").removeRecursively();
+        QDir("outside").removeRecursively();
+        const bool linked = pick(2) == 1;
+        TFiles files;
+        for (int i = 0; i < 3; ++i) {
+            for (const char* suffix : {"", ".bak", ".tmp"}) {
+                if (pick(3) != 0)
+                    files[QString::fromLatin1(Names[i]) + suffix] = someBytes(i);
+            }
+        }
+        bool hadOld[3];
+        for (bool& had : hadOld)
+            had = pick(2) == 1;
+        TFiles records;
+        for (const char* record : {"catalogue.saving", "catalogue.commit"}) {
+            const int kind = pick(3);
+            if (kind == 1)
+                records[record] = Record(hadOld);
+            else if (kind == 2)
+                records[record] = Record(hadOld).left(pick(150));
+        }
+        if (linked)
+            PlaceLinked(files, records);
+        else
+            Place(With(files, records));
+        const TFiles outsideBefore = Tree("outside");
+        const TFiles baseBefore = Tree("base");
+        ResetCatalogue();
+        try {
+            LoadCatalogue();
+        } catch (const Exception&) {
+            ++refused;
+        }
+        const TFiles outsideAfter = Tree("outside");
+        const auto completeAt = [&](const char* record) {
+            return records.count(record) != 0 && records.at(record) == Record(hadOld);
+        };
+        const bool complete = completeAt("catalogue.saving") || completeAt("catalogue.commit");
+        for (const auto& [name, bytes] : outsideBefore) {
+            const bool same = outsideAfter.count(name) && outsideAfter.at(name) == bytes;
+            const bool proven = complete && ProvenChange(name, bytes, outsideAfter);
+            ASSERT_TRUE(same || proven)
+                << "outside/" << name.toStdString() << " deleted or changed";
+            provenChanges += !same;
+        }
+        ASSERT_LE(outsideAfter.size(), outsideBefore.size());
+        const TFiles baseAfter = Tree("base");
+        for (const char* name : Names) {
+            if (baseBefore.count(name) == 0)
+                continue;
+            const bool there = baseAfter.count(name) != 0;
+            const bool aside = baseAfter.count(QString::fromLatin1(name) + ".undone") != 0;
+            ASSERT_TRUE(there || aside) << name << " is gone";
+        }
+    }
+    std::printf("[   NOTE   ] 400 random leftovers: %d refused as undecidable, %d files beyond a "
+                "link changed as a complete record showed\n",
+                refused, provenChanges);
 }
 
 } // namespace
