@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "poster.h"
 
+#include "store/filecalls.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/jpegimage.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -26,6 +31,26 @@ struct TGenerator {
 TGenerator& Generator() {
     static TGenerator generator;
     return generator;
+}
+
+// The new poster's bytes and its name in the folder reach the disk before any
+// catalogue file that names it can be committed, so that a power cut never
+// leaves a catalogue naming a poster that is missing or empty. A flush that
+// fails takes the file away again and fails the poster.
+void MakeDurable(const QString& path) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    TOpenFile file;
+    int error = OpenReadOnly(name.c_str(), file.fd);
+    if (error == 0)
+        error = SyncFile(file.fd);
+    if (error == 0)
+        error = file.Close();
+    if (error == 0)
+        error = SyncFolder(QFile::encodeName(QFileInfo(path).path()).constData());
+    if (error != 0) {
+        QFile::remove(path);
+        throw EFCreateError(path, error);
+    }
 }
 
 } // namespace
@@ -106,6 +131,7 @@ QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& 
             throw Exception(QStringLiteral("Invalid poster name: ") + name);
         try {
             poster.SaveToFile(*path, /*exclusive*/ true);
+            MakeDurable(*path);
             return name;
         } catch (const EFCreateError& error) {
             if (error.SystemError() != EEXIST || draw >= kNameDraws)

@@ -66,7 +66,8 @@ TJPEGImage PosterOfPicture(const QString& pictureFile);
 // Writes the encoded poster into the poster folder under a name that drawName
 // gives, and returns that name. The file is only ever created, never replaced:
 // a name that is taken belongs to another film's poster, so drawName is asked
-// again, up to 16 times in all. EFCreateError when the file cannot be created
+// again, up to 16 times in all. The file and its folder are flushed to the
+// disk before it returns. EFCreateError when the file cannot be created
 // (no poster folder, a read-only folder, every name taken); Exception when a
 // drawn name is not a poster name.
 QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
