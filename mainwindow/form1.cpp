@@ -124,6 +124,7 @@ void TForm1::CreateControls() {
     CreateListAndDescription();
     CreatePictureDialog();
     CreateFindControls();
+    CreateFilterControls();
 
     Realign();
 }

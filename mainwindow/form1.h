@@ -1,7 +1,9 @@
 #pragma once
 
 #include "mainwindow/dragpick.h"
+#include "mainwindow/filmfilter.h"
 #include "mainwindow/filmsearch.h"
+#include "mainwindow/walllayout.h"
 #include "toolkit/controls/form.h"
 #include "toolkit/controls/image.h"
 
@@ -13,10 +15,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TBitBtn;
 class TButton;
 class TCheckBox;
+class TComboBox;
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -27,6 +31,7 @@ class TScrollBar;
 class TSpeedButton;
 class TStringGrid;
 class QCloseEvent;
+class QTimer;
 
 // The answer to the question asked before the main window drops unsaved stores.
 enum class TSaveAnswer { Yes, No, Cancel };
@@ -108,6 +113,17 @@ public:
     TLabel* Label12 = nullptr;
     TEdit* Edit9 = nullptr;
     TLabel* Label13 = nullptr;
+    // The wall's filter strip (Ctrl+Shift+F): at the top of Panel4 below the
+    // find box, hidden until asked for. Kind, origin, decade, category, a word,
+    // the count of films shown and the button that clears every criterion.
+    TPanel* Panel11 = nullptr;
+    TComboBox* ComboBox1 = nullptr;
+    TComboBox* ComboBox2 = nullptr;
+    TComboBox* ComboBox3 = nullptr;
+    TComboBox* ComboBox4 = nullptr;
+    TEdit* Edit10 = nullptr;
+    TLabel* Label14 = nullptr;
+    TButton* Button5 = nullptr;
 
     // Wall state of the last drawing.
     uint16_t WallRows = 0;
@@ -116,6 +132,13 @@ public:
     int32_t MaxScroll = 0;
     // Drag state of the wall.
     TDragState Drag;
+    // The criteria the filter strip holds, and those the wall was drawn for.
+    TFilmFilter WallFilter;
+    TFilmFilter AppliedFilter;
+    // While a criterion is applied the wall shows ShownFilms, the films that
+    // match in catalogue order, in place of the whole catalogue.
+    bool WallFiltered = false;
+    std::vector<uint16_t> ShownFilms;
     // A film has been stored or deleted since the catalogue was last saved.
     bool StoredSinceSave = false;
     // The film the details show, 0 for none.
@@ -186,6 +209,21 @@ public:
     // Shows film n as a pick in the list does, with its wall column in view.
     void ShowFoundFilm(uint16_t n);
 
+    // Filter strip: Ctrl+Shift+F shows it and hides it, which clears it.
+    void ToggleFilterStrip();
+    // A criterion changed on the strip: the wall follows once the keys and
+    // clicks waiting have been handled, in one drawing for all of them.
+    void FilterChange(QObject* Sender);
+    void Button5Click(QObject* Sender);
+    // Draws the wall for WallFilter now, unless it was drawn for it already:
+    // the films that match from the wall's start while a criterion is set, or
+    // the whole wall at the place it had before the first criterion.
+    void ApplyWallFilter();
+    // The film list was refilled: the strip offers the catalogue's decades and
+    // categories anew, and a filtered wall is drawn again for the films that
+    // now match, where it is.
+    void FilmListRefilled();
+
 protected:
     // Closing with films stored since the last save asks whether to save them.
     void closeEvent(QCloseEvent* event) override;
@@ -205,9 +243,34 @@ private:
     void WireEvents();
     void HideFindBox();
     void ShowFindResult(bool found);
+    void CreateFilterControls();
+    void FillFilterChoices();
+    void ReadFilterStrip();
+    void ClearFilterStrip();
+    void HideFilterStrip();
+    void ShowShownCount();
+    void ShowFilteredWall(bool fromStart);
+    void ShowWholeWall();
+    // The layout and the posters of a drawing: the whole catalogue's, or the
+    // shown films' while the wall is filtered.
+    TWallLayout WallLayoutFor(uint16_t rows) const;
+    std::vector<TWallPoster> WallPostersFor(const TWallLayout& layout) const;
 
     // Where the focus was when the find box was shown, to give it back.
     QPointer<QWidget> FocusBeforeFind;
+    QPointer<QWidget> FocusBeforeFilter;
+    // Where the whole wall was when the first criterion was set: its picture's
+    // Left, the drag's offset and the scroll bar's position.
+    struct TWallPlace {
+        int32_t ImageLeft = 0;
+        int32_t ScrollOffset = 0;
+        int32_t BarPosition = 0;
+    };
+    TWallPlace PlaceBeforeFilter;
+    void RestoreWallPlace(const TWallPlace& place);
+    // Runs ApplyWallFilter once the events waiting are handled.
+    QTimer* FilterTimer = nullptr;
+    bool FilterRefillPending = false;
 };
 
 // The main window; main creates it first, then the About window.

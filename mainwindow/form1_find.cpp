@@ -2,6 +2,7 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/filmsearch.h"
+#include "mainwindow/shownwall.h"
 #include "mainwindow/wallreveal.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/edit.h"
@@ -114,8 +115,10 @@ void TForm1::Edit9Change(QObject*) {
 void TForm1::FindFilmStep(TFindStep step) {
     const QString text = Edit9->Text();
     const int current = StringGrid1->Selection().Top;
+    const auto from = static_cast<uint16_t>(qBound(0, current, 65535));
+    // A filtered wall is searched through the films it shows.
     const std::optional<uint16_t> n =
-        FindFilm(text, static_cast<uint16_t>(qBound(0, current, 65535)), step);
+        WallFiltered ? FindFilmAmong(text, from, step, ShownFilms) : FindFilm(text, from, step);
     // An empty box looks for nothing, so it has nothing to report either.
     ShowFindResult(n.has_value() || text.isEmpty());
     if (n)
@@ -140,8 +143,11 @@ void TForm1::ShowFoundFilm(uint16_t n) {
     // The wall moves through its scroll bar, whose change event keeps the drag
     // state and the picture's place in step, as a move of the bar by hand does.
     const int32_t offset = -Image1->Left();
+    // On a filtered wall a film's column follows from its place among those shown.
+    const std::optional<uint16_t> place = WallFiltered ? PlaceOfShownFilm(ShownFilms, n) : n;
     const int32_t target =
-        OffsetShowingFilm(n, WallRows, CellWidth, offset, Panel7->width(), MaxScroll);
+        place ? OffsetShowingFilm(*place, WallRows, CellWidth, offset, Panel7->width(), MaxScroll)
+              : offset;
     if (target != offset) {
         if (ScrollBar1->Position() == target)
             ScrollBar1Change(ScrollBar1);

@@ -19,6 +19,7 @@ void TForm1::FillFilmList() {
         StringGrid1->SetCell(1, k, StringOf(Films[k].Title));
         StringGrid1->SetCell(2, k, StringOf(Films[k].MagnetHash));
     }
+    FilmListRefilled();
 }
 
 void TForm1::StringGrid1SelectCell(QObject*, int, int ARow, bool&) {

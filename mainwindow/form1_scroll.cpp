@@ -1,5 +1,7 @@
 #include "mainwindow/form1.h"
 
+#include "mainwindow/shownwall.h"
+
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
@@ -18,8 +20,12 @@ void TForm1::Image1MouseMove(QObject*, TShiftState, int X, int) {
 }
 
 void TForm1::Image1MouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
-    if (const std::optional<uint16_t> n =
-            ReleaseWall(Drag, X, Y, CellWidth, CellHeight, Panel7->height())) {
+    std::optional<uint16_t> n = ReleaseWall(Drag, X, Y, CellWidth, CellHeight, Panel7->height());
+    // On a filtered wall the cell's number is a place among the films shown;
+    // a cell after the last of them holds no film.
+    if (n && WallFiltered)
+        n = ShownFilmAt(ShownFilms, *n);
+    if (n) {
         StringGrid1->SetTopRow(*n);
         StringGrid1->SetSelection(TGridRect{1, *n, 2, *n});
         ShowFilm(*n);

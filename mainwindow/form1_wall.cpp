@@ -1,6 +1,7 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/posterdecoding.h"
+#include "mainwindow/shownwall.h"
 #include "mainwindow/walllayout.h"
 #include "store/tables.h"
 #include "toolkit/controls/panel.h"
@@ -24,12 +25,8 @@ void TForm1::DrawPosterWall(uint16_t rows) {
         return;
     WallRows = rows;
     TBitmap work(kWorkWidth, kWorkHeight);
-    const TWallLayout layout =
-        ComputeWallLayout(rows, Panel7->width(), Panel7->height(), NextFilm, Image1->width());
-
-    const std::vector<TWallPoster> posters = WallPosters(
-        layout, MaxFilms, [](uint16_t slot) { return TextOf(Films[slot].PosterName); },
-        CatalogueFolder);
+    const TWallLayout layout = WallLayoutFor(rows);
+    const std::vector<TWallPoster> posters = WallPostersFor(layout);
     std::vector<TPosterJob> jobs;
     jobs.reserve(posters.size());
     for (const TWallPoster& poster : posters)
@@ -75,6 +72,20 @@ void TForm1::DrawPosterWall(uint16_t rows) {
         wall.StretchDraw(cell, work);
     };
     DecodePostersInOrder(jobs, kWorkWidth, kWorkHeight, background, compose);
+}
+
+TWallLayout TForm1::WallLayoutFor(uint16_t rows) const {
+    if (WallFiltered)
+        return ShownWallLayout(rows, Panel7->width(), Panel7->height(), ShownFilms.size(),
+                               Image1->width());
+    return ComputeWallLayout(rows, Panel7->width(), Panel7->height(), NextFilm, Image1->width());
+}
+
+std::vector<TWallPoster> TForm1::WallPostersFor(const TWallLayout& layout) const {
+    const auto posterName = [](uint16_t slot) { return TextOf(Films[slot].PosterName); };
+    if (WallFiltered)
+        return ShownWallPosters(layout, ShownFilms, posterName, CatalogueFolder);
+    return WallPosters(layout, MaxFilms, posterName, CatalogueFolder);
 }
 
 void TForm1::SpeedButton2Click(QObject*) {

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "combobox.h"
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!writing_ && OnChange)
+            OnChange(this);
+    });
+}
+
+void TComboBox::SetItemIndex(int index) {
+    writing_ = true;
+    setCurrentIndex(index);
+    writing_ = false;
+}
+
+void TComboBox::SetItems(const QStringList& captions, const QList<QVariant>& values,
+                         const QVariant& keep) {
+    writing_ = true;
+    clear();
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        addItem(captions[i], values.value(i));
+    const int kept = findData(keep);
+    setCurrentIndex(kept >= 0 ? kept : 0);
+    writing_ = false;
+}
