@@ -2,8 +2,10 @@
 // quality 70 in 10 rows, measured side by side, round by round on the same
 // files: (a) the drawing as built, (b) the drawing with the decoding pool off,
 // (c) B, the same files read and decoded one by one with bare libjpeg calls
-// and the same settings, and the program's start-up (three drawings) on that
-// catalogue and on an empty one. One run measures 1, 2, 4 and all cores, each
+// and the same settings, (d) a change of the filter's criteria to one that
+// keeps half of the films (every second one is a cartoon) and (e) the clearing
+// of it, which draws the whole wall again, and the program's start-up (three
+// drawings) on that catalogue and on an empty one. One run measures 1, 2, 4 and all cores, each
 // in a process of its own under that affinity, and prints one table of the
 // medians and the ratios of the medians.
 //
@@ -11,6 +13,7 @@
 // The start-ups and the first drawing are processes of their own, given their
 // catalogue's folder; no process changes its working folder.
 #include "bench/benchsupport.h"
+#include "mainwindow/filmfilter.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/posterdecoding.h"
 #include "store/cataloguefiles.h"
@@ -77,6 +80,8 @@ void MakeCatalogues(const QString& folder, const QString& emptyFolder) {
         jpeg.SaveToFile(folder + "/base/posters/" + PosterName(k) + ".jpg");
         AssignString(Films[k].Title, QString("Фильм %1").arg(k));
         AssignString(Films[k].PosterName, PosterName(k));
+        Films[k].IsFilm = k % 2;
+        Films[k].IsCartoon = 1 - k % 2;
     }
     NextFilm = kFilms + 1;
     SaveCatalogue(folder);
@@ -223,7 +228,7 @@ double DrawingPeakMiB(TForm1& form) {
 }
 
 struct TSamples {
-    std::vector<double> Built, PoolOff, Bare, Full, Empty, First;
+    std::vector<double> Built, PoolOff, Bare, Half, Clear, Full, Empty, First;
 };
 
 // One round: each case once, in the same order, on the same files.
@@ -242,6 +247,16 @@ void Round(TForm1& form, const std::vector<QString>& paths, const QString& fullF
     timer.start();
     BareDecode(paths);
     s.Bare.push_back(Milliseconds(timer));
+    TFilmFilter films;
+    films.Kind = TFilmKind::Films;
+    timer.start();
+    form.WallFilter = films;
+    form.ApplyWallFilter();
+    s.Half.push_back(Milliseconds(timer));
+    timer.start();
+    form.WallFilter = TFilmFilter{};
+    form.ApplyWallFilter();
+    s.Clear.push_back(Milliseconds(timer));
     s.Full.push_back(RunChild({"--startup", fullFolder}).Ms);
     s.Empty.push_back(RunChild({"--startup", emptyFolder}).Ms);
     s.First.push_back(RunChild({"--first", emptyFolder, fullFolder}).MiB);
@@ -263,10 +278,12 @@ int Measure(int cores, const QString& fullFolder, const QString& emptyFolder, in
     const double steal = StealPercent(before);
     const double a = Median(s.Built), b = Median(s.PoolOff), bare = Median(s.Bare);
     const double full = Median(s.Full), empty = Median(s.Empty);
-    std::printf("| %5d | %4d | %8.1f | %8.1f | %8.1f | %5.2f | %5.2f | %8.1f | %8.1f | %11.2f | "
-                "%9.1f | %9.1f | %7.1f |\n",
-                cores, QThread::idealThreadCount(), a, b, bare, a / bare, b / a, full, empty,
-                (full - empty) / bare, Median(s.First), DrawingPeakMiB(*form), steal);
+    const double half = Median(s.Half), clear = Median(s.Clear);
+    std::printf("| %5d | %4d | %8.1f | %8.1f | %8.1f | %5.2f | %5.2f | %8.1f | %5.2f | %8.1f | "
+                "%8.1f | %8.1f | %11.2f | %9.1f | %9.1f | %7.1f |\n",
+                cores, QThread::idealThreadCount(), a, b, bare, a / bare, b / a, half, half / a,
+                clear, full, empty, (full - empty) / bare, Median(s.First), DrawingPeakMiB(*form),
+                steal);
     return 0;
 }
 
@@ -281,14 +298,16 @@ int Parent(int rounds) {
     for (const int n : {1, 2, 4, all})
         if (n <= all && std::find(counts.begin(), counts.end(), n) == counts.end())
             counts.push_back(n);
-    std::printf("%d cores, %d rounds, medians in ms; B = (c); start-ups of three drawings; "
+    std::printf("%d cores, %d rounds, medians in ms; B = (c); (d) half = a filter keeping 512 "
+                "of the 1024 posters set, (e) clear = cleared again; start-ups of three drawings; "
                 "first = what the first drawing adds to the resident memory beyond the "
                 "wall image, redraw = what a later one adds, steal = the share of the cores' time "
                 "that the hypervisor gave to other machines meanwhile\n\n",
                 all, rounds);
-    std::printf("| cores | pool | (a) built | (b) off | (c) B | a / B | b / a | start 1024 | "
-                "start 0 | (1024-0) / B | first MiB | redraw MiB | steal %% |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| cores | pool | (a) built | (b) off | (c) B | a / B | b / a | (d) half | d / a | "
+                "(e) clear | start 1024 | start 0 | (1024-0) / B | first MiB | redraw MiB | "
+                "steal %% |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     for (const int n : counts) {
         QProcess child;

@@ -34,7 +34,8 @@ QString HelpText() {
                "  --version         show the version and exit\n"
                "\n"
                "In the window: Ctrl+F finds a film by its title, director or cast,\n"
-               "Ctrl+E shows the editing panel.\n")
+               "Ctrl+Shift+F filters the poster wall by kind, origin, decade, category\n"
+               "or a word, Ctrl+E shows the editing panel.\n")
         .arg(kProgram);
 }
 } // namespace

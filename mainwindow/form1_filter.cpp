@@ -9,12 +9,14 @@
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
+#include "toolkit/core/codepage.h"
 
 #include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -22,7 +24,10 @@ TComboBox* MakeChoice(QWidget* parent, const char* name, int left, int top,
                       const QString& accessibleName) {
     auto* box = Make<TComboBox>(parent, name);
     SetBounds(box, left, top, 124, 21);
+    // Assistive technology reads a list by its item shown; the description
+    // says which list it is.
     box->setAccessibleName(accessibleName);
+    box->setAccessibleDescription(accessibleName);
     box->setToolTip(accessibleName);
     // The list is as wide as its longest caption, which the box need not be.
     box->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
@@ -55,7 +60,6 @@ void TForm1::CreateFilterControls() {
     Edit10->setToolTip(QStringLiteral("Слово в названии, режиссёре или ролях"));
     Label14 = Make<TLabel>(Panel11, "Label14");
     Label14->move(238, 31);
-    Label14->setAccessibleName(QStringLiteral("Показано фильмов"));
     Button5 = Make<TButton>(Panel11, "Button5");
     SetBounds(Button5, 314, 26, 71, 23);
     Button5->SetCaption(QStringLiteral("Сбросить"));

@@ -47,6 +47,8 @@ TEST(CommandLine, AnswersHelpAndVersionOnStandardOutput) {
     EXPECT_TRUE(help.Text.startsWith("Usage: zarvesta [FOLDER]\n")) << help.Text.toStdString();
     EXPECT_TRUE(help.Text.contains("--user-catalogue")) << help.Text.toStdString();
     EXPECT_TRUE(help.Text.contains("Ctrl+F")) << help.Text.toStdString();
+    EXPECT_TRUE(help.Text.contains("Ctrl+Shift+F filters the poster wall"))
+        << help.Text.toStdString();
     // Asked anywhere, help wins over a folder given before it.
     EXPECT_EQ(Parse({"films", "--help"}).Action, TAction::Help);
     const TCommandLine version = Parse({"--version"});
