@@ -270,6 +270,8 @@ private:
     void RestoreWallPlace(const TWallPlace& place);
     // Runs ApplyWallFilter once the events waiting are handled.
     QTimer* FilterTimer = nullptr;
+    // A refilled list changed the films shown and the wall is not drawn for
+    // them yet.
     bool FilterRefillPending = false;
 };
 

@@ -231,11 +231,15 @@ void TForm1::RestoreWallPlace(const TWallPlace& place) {
 
 void TForm1::FilmListRefilled() {
     FillFilterChoices();
+    // The films that match now, for every drawing and click from here on.
+    if (WallFiltered)
+        ShownFilms = FilteredFilms(AppliedFilter);
     ShowShownCount();
     if (!WallFiltered)
         return;
     // Drawn once the handler that refilled the list is done, so that a poster
-    // that fails to draw cannot cut that handler short.
+    // that fails to draw cannot cut that handler short; a handler that draws
+    // the wall itself (a delete) leaves nothing to draw.
     FilterRefillPending = true;
     FilterTimer->start();
 }

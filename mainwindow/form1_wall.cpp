@@ -24,6 +24,8 @@ void TForm1::DrawPosterWall(uint16_t rows) {
     if (rows == 0)
         return;
     WallRows = rows;
+    // This drawing serves a refilled list that waits for one.
+    FilterRefillPending = false;
     TBitmap work(kWorkWidth, kWorkHeight);
     const TWallLayout layout = WallLayoutFor(rows);
     const std::vector<TWallPoster> posters = WallPostersFor(layout);

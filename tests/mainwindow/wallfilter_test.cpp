@@ -7,6 +7,7 @@
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/groupbox.h"
 #include "toolkit/controls/label.h"
+#include "toolkit/controls/messagebox.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
@@ -299,9 +300,8 @@ TEST_F(WallFilter, ARefilledListRecomputesTheShownFilms) {
     Films[10].IsFilm = 0;
     AssignString(Films[2].Category, QStringLiteral("Мюзикл"));
     form->FillFilmList();
-    // What is drawn and what a click picks stay together until the drawing.
-    ClickPlace(*form, 3);
-    EXPECT_EQ(form->Edit1->Text(), "Фильм 14");
+    // Drawn once the handler that refilled the list is done.
+    EXPECT_TRUE(NearColour(PlaceMiddle(*form, 2), Colour(10)));
     Settle();
 
     EXPECT_TRUE(NearColour(PlaceMiddle(*form, 1), Colour(2)));
@@ -313,6 +313,34 @@ TEST_F(WallFilter, ARefilledListRecomputesTheShownFilms) {
               QStringList({"Все категории", "драма (39)", "Комедия (20)", "Мюзикл (1)"}));
     EXPECT_EQ(form->ComboBox3->currentText(), "1970-е");
     EXPECT_TRUE(Boxes.isEmpty());
+}
+
+// A delete moves the films after it up a slot: the filtered wall shows the
+// films that match by their new numbers, drawn by the delete itself.
+TEST_F(WallFilter, ADeleteOnTheFilteredWallShowsTheFilmsByTheirNewNumbers) {
+    const TQuestionAsker previous =
+        SetQuestionAsker([](const QString&, const QString&) { return true; });
+    const auto form = OpenCatalogue();
+    ToggleStrip(*form);
+    ChooseSeventiesFilms(*form);
+    Settle();
+    ClickPlace(*form, 2);
+    ASSERT_EQ(form->Edit1->Text(), "Фильм 10");
+
+    form->DeleteShownFilm();
+
+    EXPECT_EQ(form->Label14->Caption(), "6 из 39");
+    EXPECT_EQ(form->ShownFilms, (std::vector<uint16_t>{2, 13, 21, 25, 33, 37}));
+    EXPECT_EQ(PlaceMiddle(*form, 2), kBlack); // film 14 before, without a poster
+    EXPECT_TRUE(NearColour(PlaceMiddle(*form, 3), Colour(22)));
+    EXPECT_EQ(PlaceMiddle(*form, 7), kBlack);
+    ClickPlace(*form, 3);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 22");
+    EXPECT_EQ(form->StringGrid1->Selection().Top, 21);
+    Settle();
+    EXPECT_TRUE(NearColour(PlaceMiddle(*form, 3), Colour(22)));
+    EXPECT_TRUE(Boxes.isEmpty());
+    SetQuestionAsker(previous);
 }
 
 } // namespace
