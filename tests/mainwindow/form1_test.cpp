@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -148,6 +149,23 @@ TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
     // The description box hides the film list behind it.
     EXPECT_TRUE(form->GroupBox1->autoFillBackground());
     EXPECT_EQ(form->minimumSize(), QSize(792, 613));
+}
+
+TEST_F(StartUp, DescriptionHasAVerticalScrollBarOnlyAndLongLinesStayWhole) {
+    const auto form = OpenForm();
+    const QString wide = QString(80, QLatin1Char('x'));
+    form->Memo1->SetText(wide + "\nshort");
+    QTest::qWait(20);
+    ASSERT_GT(form->Memo1->fontMetrics().horizontalAdvance(wide), form->Memo1->width());
+    EXPECT_EQ(form->Memo1->Lines(), (QStringList{wide, "short"}));
+    EXPECT_TRUE(form->Memo1->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->Memo1->horizontalScrollBar()->isVisible());
+    // Without the bar the caret still brings the end of the line into view.
+    form->Memo1->moveCursor(QTextCursor::End);
+    form->Memo1->moveCursor(QTextCursor::Up);
+    form->Memo1->moveCursor(QTextCursor::EndOfLine);
+    form->Memo1->ensureCursorVisible();
+    EXPECT_GT(form->Memo1->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(StartUp, EveryFieldIsNamedByItsCaptionForAssistiveTechnology) {

@@ -16,11 +16,11 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     });
 }
 
+// The scroll bars are set on their own: a memo without word wrap still
+// scrolls sideways with its caret when it has no horizontal bar.
 void TMemo::SetWordWrap(bool wrap) {
     wordWrap_ = wrap;
     setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    if (!wrap)
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TMemo::SetVerticalScrollBar(bool shown) {
