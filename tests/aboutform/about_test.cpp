@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -299,6 +300,20 @@ TEST(AboutTest, ButtonHasTheFocusAtEveryOpeningThenTheMemo) {
     ShowAndClose(about, [&] { second = about.focusWidget(); });
     EXPECT_EQ(first, about.Button1);
     EXPECT_EQ(second, about.Button1);
+}
+
+TEST(AboutTest, EnterAtOpeningClosesTheWindowThroughTheFocusedButton) {
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                         std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        TAbout about;
+        bool closed = false;
+        const bool stuck = ShowModalWith(about, [&] {
+            QTest::keyClick(about.windowHandle(), key, modifiers);
+            closed = !about.isVisible();
+        });
+        EXPECT_FALSE(stuck) << "the window stayed open after the key " << key;
+        EXPECT_TRUE(closed) << key;
+    }
 }
 
 TEST(AboutTest, LogoIsDrawnUnscaledFromTheTopLeftCorner) {

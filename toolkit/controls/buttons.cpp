@@ -1,11 +1,25 @@
 #include "buttons.h"
 
+#include <QKeyEvent>
+
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick)
             OnClick(this);
     });
+}
+
+// Return or the keypad's Enter, with no Shift, Ctrl or Alt held, clicks the
+// focused button at once; Space clicks it when released, as Qt does.
+void TButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {

@@ -15,6 +15,9 @@ public:
     void SetCaption(const QString& caption) { setText(caption); }
 
     TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A push button that could carry a picture; the program sets none.

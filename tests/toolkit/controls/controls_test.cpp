@@ -196,6 +196,39 @@ TEST(CheckBox, WriteThatChangesTheStateRaisesClickInsideTheWrite) {
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
 }
 
+// Keys typed on a focused button, through its window as a user types them.
+TEST(Button, EnterOnTheFocusedButtonClicksItAsSpaceDoes) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, 1},      {Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {Qt::Key_Space, Qt::NoModifier, 1},       {Qt::Key_Return, Qt::ShiftModifier, 0},
+        {Qt::Key_Return, Qt::ControlModifier, 0}, {Qt::Key_Return, Qt::AltModifier, 0},
+        {Qt::Key_A, Qt::NoModifier, 0},
+    };
+    for (const bool bitmapButton : {false, true}) {
+        TForm form;
+        form.resize(200, 100);
+        TButton* button = bitmapButton ? new TBitBtn(&form) : new TButton(&form);
+        button->setGeometry(10, 10, 75, 25);
+        int clicks = 0;
+        button->OnClick = [&](QObject*) { ++clicks; };
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        button->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+        for (const auto& c : cases) {
+            clicks = 0;
+            QTest::keyClick(form.windowHandle(), c.key, c.modifiers);
+            EXPECT_EQ(clicks, c.clicks) << "bitmap button " << bitmapButton << ", key " << c.key
+                                        << ", modifiers " << c.modifiers.toInt();
+        }
+    }
+}
+
 TEST(SpeedButton, GroupKeepsExactlyOneDownAndClickOnTheDownOneStillRaises) {
     QWidget parent;
     TSpeedButton a(&parent), b(&parent);
