@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -171,17 +174,85 @@ TEST_F(WallScroll, ThreePixelDragMovesOnlyAtTheRelease) {
     EXPECT_EQ(form->ScrollBar1->Position(), 100);
 }
 
-TEST_F(WallScroll, ReleaseOutsideTheWallStillEndsTheDragForEveryButton) {
-    const auto form = OpenWall();
-    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
-        Press(*form, 400, 50, button);
+// Through the window, as the platform delivers a user's input: the press
+// decides which widget gets the moves and the release that follow.
+class WallCapture : public WallScroll {
+protected:
+    static void At(TForm1& form, QWidget* control, int x, int y,
+                   const std::function<void(QWindow*, QPoint)>& send) {
+        send(form.windowHandle(), control->mapTo(&form, QPoint(x, y)));
+    }
+    void PressAt(TForm1& form, QWidget* control, int x, int y, Qt::MouseButton b) {
+        MoveTo(form, control, x, y);
+        At(form, control, x, y, [b](QWindow* w, QPoint p) { QTest::mousePress(w, b, {}, p); });
+    }
+    void MoveTo(TForm1& form, QWidget* control, int x, int y) {
+        At(form, control, x, y, [](QWindow* w, QPoint p) { QTest::mouseMove(w, p); });
+    }
+    void ReleaseAt(TForm1& form, QWidget* control, int x, int y, Qt::MouseButton b) {
+        MoveTo(form, control, x, y);
+        At(form, control, x, y, [b](QWindow* w, QPoint p) { QTest::mouseRelease(w, b, {}, p); });
+    }
+};
+
+TEST_F(WallCapture, RightAndMiddleMovesAndReleaseReachTheWallOnlyOverIt) {
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(button);
+        const auto form = OpenWall();
+        form->ScrollBar1->SetPosition(800);
+        PressAt(*form, form->Panel7, 400, 50, button);
+        MoveTo(*form, form->Panel7, 396, 50);
+        EXPECT_EQ(form->Image1->Left(), -804);
+        // Over the left column the wall hears nothing, the release included.
+        MoveTo(*form, form->Panel9, 200, 50);
+        EXPECT_EQ(form->Image1->Left(), -804);
+        ReleaseAt(*form, form->Panel9, 200, 50, button);
+        EXPECT_EQ(form->Image1->Left(), -804);
         EXPECT_TRUE(form->Drag.Dragging);
-        // Released over the left column: Qt hands the release to the wall all the same.
-        Release(*form, -200, 50, button);
-        EXPECT_FALSE(form->Drag.Dragging) << button;
-        const int left = form->Image1->Left();
-        Move(*form, 300, 50);
-        EXPECT_EQ(form->Image1->Left(), left) << button;
+        // So the drag stays on: with no button held the wall follows the
+        // pointer over it (x 380 is image x 1184, 16 pixels from the press).
+        MoveTo(*form, form->Panel7, 380, 50);
+        EXPECT_EQ(form->Image1->Left(), -820);
+        // The next release over the wall ends it.
+        PressAt(*form, form->Panel7, 380, 50, Qt::LeftButton);
+        ReleaseAt(*form, form->Panel7, 380, 50, Qt::LeftButton);
+        EXPECT_FALSE(form->Drag.Dragging);
+        MoveTo(*form, form->Panel7, 200, 50);
+        EXPECT_EQ(form->Image1->Left(), -820);
+    }
+}
+
+TEST_F(WallCapture, LeftPressCapturesTheMouseUntilItsRelease) {
+    const auto form = OpenWall();
+    form->ScrollBar1->SetPosition(800);
+    PressAt(*form, form->Panel7, 400, 50, Qt::LeftButton);
+    // Over the left column, 600 pixels from the press.
+    MoveTo(*form, form->Panel9, 193, 50);
+    EXPECT_EQ(form->Image1->Left(), -1400);
+    ReleaseAt(*form, form->Panel9, 189, 50, Qt::LeftButton);
+    EXPECT_EQ(form->Image1->Left(), -1404);
+    EXPECT_FALSE(form->Drag.Dragging);
+    // A left press elsewhere keeps its own capture: its release over the wall
+    // is not the wall's.
+    PressAt(*form, form->Panel5, 40, 150, Qt::LeftButton);
+    ReleaseAt(*form, form->Panel7, 300, 50, Qt::LeftButton);
+    EXPECT_EQ(form->Image1->Left(), -1404);
+}
+
+TEST_F(WallCapture, ReleaseOverTheWallOfAPressElsewhereRunsTheReleaseSteps) {
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(button);
+        const auto form = OpenWall();
+        form->ScrollBar1->SetPosition(600);
+        // A click at image x 1000 is the last press point.
+        PressAt(*form, form->Panel7, 400, 50, Qt::LeftButton);
+        ReleaseAt(*form, form->Panel7, 400, 50, Qt::LeftButton);
+        ASSERT_EQ(form->Image1->Left(), -600);
+        PressAt(*form, form->Panel5, 40, 150, button);
+        ReleaseAt(*form, form->Panel7, 300, 50, button);
+        // Image x 900: the wall moves back by 100 pixels; the bar stays.
+        EXPECT_EQ(form->Image1->Left(), -700);
+        EXPECT_EQ(form->ScrollBar1->Position(), 600);
     }
 }
 

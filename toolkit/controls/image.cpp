@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include "toolkit/controls/mousecapture.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -27,6 +28,8 @@ std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
 } // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
+    // Only a left press captures the mouse.
+    new TMouseCapture(this);
     setMouseTracking(true);
     // Drags are offered to OnDragOver, which refuses them when it is not set.
     setAcceptDrops(true);
