@@ -41,6 +41,12 @@ SCROLL_BAR = 16  # the wall's scroll bar along the panel's bottom, above its bev
 WALL_ROWS = 5  # the row count the program starts with
 PREVIEW = (180, 250)
 MAGNET_BAR_Y = 1 + 256 + 240 + 13  # the middle of the bar in the window's client area
+# In the window's client area: the middle of "О программе" (left 280, top 11,
+# 81 x 31 in the preview panel, which sits 1 pixel inside the left column),
+# and a point of the preview panel where nothing is, left of the preview.
+ABOUT_BUTTON = (1 + 280 + 81 // 2, 1 + 11 + 31 // 2)
+PREVIEW_PANEL_BLANK = (40, 150)
+ABOUT_TITLE = "О программе"
 
 GREEN = (0, 128, 0)
 BLACK = (0, 0, 0)
@@ -976,6 +982,71 @@ class Suite:
 
         wait_until("Ctrl+E to show the editing panel", shown)
 
+    def right_and_middle_presses_capture_nothing(self):
+        wall, mouse = self.wall, self.mouse
+        row_y = wall.screen_point(0, 0, wall.cell_height + wall.cell_height // 2)[1]
+        panel_x = wall.panel[0]
+        # From the wall's start: drags to the right until it can go no further.
+        for _ in range(3):
+            mouse.press(panel_x + 20, row_y)
+            mouse.move(panel_x + 620, row_y)
+            mouse.release()
+        wall.check(self.desktop, 0, "the wall dragged back to its start")
+        blank = (wall.window[0] + PREVIEW_PANEL_BLANK[0], wall.window[1] + PREVIEW_PANEL_BLANK[1])
+        press_x = panel_x + 400
+        left = 0
+        for button, name in ((3, "right"), (2, "middle")):
+            mouse.press(press_x, row_y, button)
+            mouse.move(press_x - 40, row_y)
+            wall.check(self.desktop, left - 40, f"the wall dragged 40 pixels with the {name} button")
+            # Off the wall its moves and its release are not the wall's ...
+            mouse.move(*blank)
+            mouse.release(button)
+            time.sleep(0.5)  # nothing is to change; give a wrong move the time to show
+            wall.check(self.desktop, left - 40,
+                       f"the wall after the {name} button went off it and was released there")
+            # ... so the drag goes on with no button held, until a release on the wall.
+            mouse.move(press_x - 80, row_y)
+            left -= 80
+            wall.check(self.desktop, left, f"the wall following the pointer after the {name} drag")
+            mouse.click(press_x - 80, row_y)
+            mouse.move(press_x - 120, row_y)
+            time.sleep(0.5)
+            wall.check(self.desktop, left, f"the wall after a click ended the {name} drag")
+        # A right press on the preview panel released over the wall runs the
+        # wall's release: 100 pixels left of the last press point moves it by 100.
+        mouse.press(*blank, button=3)
+        mouse.move(press_x - 180, row_y)
+        mouse.release(3)
+        wall.check(self.desktop, left - 100, "the wall after a right press elsewhere, released on it")
+
+    def enter_clicks_focused_button(self):
+        pid = self.program.pid
+        x, y = self.wall.window
+
+        def about_open(expected):
+            def probe():
+                windows = self.desktop.visible_windows(pid, ABOUT_TITLE)
+                return bool(windows) == expected, windows[0] if windows else "no About window"
+
+            return wait_until(f"the About window {'open' if expected else 'closed'}", probe)
+
+        def close_with(key):
+            about = about_open(True)
+            # "ОК" has the focus when the window opens; the focus goes to the
+            # new window as a window manager would give it.
+            self.desktop.xdotool("windowfocus", "--sync", about)
+            self.desktop.xdotool("key", key)
+            about_open(False)
+
+        # The click also gives "О программе" the focus, which it has again
+        # when the main window is active again.
+        self.mouse.click(x + ABOUT_BUTTON[0], y + ABOUT_BUTTON[1])
+        close_with("Return")
+        self.desktop.xdotool("windowfocus", "--sync", self.window_id)
+        self.desktop.xdotool("key", "KP_Enter")
+        close_with("KP_Enter")
+
     # A poster that is not a JPEG
 
     def broken_poster_shows_message(self):
@@ -1059,6 +1130,10 @@ class Suite:
             ("a resize redraws the wall for the new panel, where it was scrolled",
              self.resize_redraws_wall),
             ("Ctrl+E shows the editing panel", self.editor_shortcut),
+            ("right and middle presses capture nothing; a release on the wall is the wall's",
+             self.right_and_middle_presses_capture_nothing),
+            ("Return and the keypad's Enter click the focused button",
+             self.enter_clicks_focused_button),
         ]
         if self.test("the program starts on a catalogue of solid posters", self.start_main):
             for name, body in main_tests:
