@@ -1,5 +1,6 @@
 #include "aboutform/aboutform.h"
 
+#include "tests/support/captionfit.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/image.h"
 #include "toolkit/controls/label.h"
@@ -9,6 +10,7 @@
 #include "toolkit/graphics/jpegimage.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -314,6 +316,19 @@ TEST(AboutTest, EnterAtOpeningClosesTheWindowThroughTheFocusedButton) {
         EXPECT_FALSE(stuck) << "the window stayed open after the key " << key;
         EXPECT_TRUE(closed) << key;
     }
+}
+
+// With the longest count; the widths are the texts' own, in the fonts that the
+// window really gets.
+TEST(AboutTest, EveryCaptionFitsWhereItIsPlaced) {
+    TAbout about;
+    about.FilmCount = 65535;
+    QStringList clashes;
+    ShowAndClose(about, [&] { clashes = CaptionClashes(&about); });
+    EXPECT_EQ(clashes, QStringList());
+    EXPECT_EQ(QFontInfo(about.font()).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(QFontInfo(about.Label1->font()).family(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(QFontInfo(about.Label2->font()).family(), QStringLiteral("Liberation Mono"));
 }
 
 TEST(AboutTest, LogoIsDrawnUnscaledFromTheTopLeftCorner) {

@@ -4,6 +4,7 @@
 #include "store/cataloguefiles.h"
 #include "store/poster.h"
 #include "store/tables.h"
+#include "tests/support/captionfit.h"
 #include "tests/support/filehandles.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/checkbox.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTest>
 
@@ -166,6 +168,17 @@ TEST_F(StartUp, DescriptionHasAVerticalScrollBarOnlyAndLongLinesStayWhole) {
     form->Memo1->moveCursor(QTextCursor::EndOfLine);
     form->Memo1->ensureCursorVisible();
     EXPECT_GT(form->Memo1->horizontalScrollBar()->value(), 0);
+}
+
+// The widths that decide are the texts' own, measured in the fonts that the
+// window really gets; the editing panel is shown so that its boxes count too.
+TEST_F(StartUp, EveryCaptionFitsWhereItIsPlaced) {
+    const auto form = OpenForm();
+    form->Panel8->setVisible(true);
+    form->Realign();
+    EXPECT_EQ(QFontInfo(form->font()).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(form->Memo1->font()).family(), "Liberation Mono");
+    EXPECT_EQ(CaptionClashes(form.get()), QStringList());
 }
 
 TEST_F(StartUp, EveryFieldIsNamedByItsCaptionForAssistiveTechnology) {

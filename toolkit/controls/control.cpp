@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPalette>
 #include <QVariant>
 
@@ -79,8 +80,23 @@ void RealignChildren(QWidget* widget) {
         host->Realign();
 }
 
+namespace {
+// Liberation Sans at MS Sans Serif's height draws its captions within three
+// pixels of that font's widths; Liberation Mono and Serif are metric copies.
+QStringList WithStandIn(const QString& family) {
+    static const QHash<QString, QString> standIns = {
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+    };
+    const auto standIn = standIns.find(family);
+    return standIn == standIns.end() ? QStringList{family} : QStringList{family, *standIn};
+}
+} // namespace
+
 QFont MakeFont(const QString& family, int pixelHeight, bool bold, bool italic) {
-    QFont font(family);
+    QFont font;
+    font.setFamilies(WithStandIn(family));
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     font.setItalic(italic);

@@ -50,7 +50,9 @@ private:
 void RealignChildren(QWidget* widget);
 
 // A font asked for by name and height in pixels (the platform's negative font
-// heights are pixel sizes); fontconfig substitutes a missing family.
+// heights are pixel sizes). Where the family is missing, a Liberation font of
+// the same widths stands in (MS Sans Serif, Courier New, Times New Roman), so
+// that captions keep to the room the forms give them; then fontconfig chooses.
 QFont MakeFont(const QString& family, int pixelHeight, bool bold = false, bool italic = false);
 
 // The background colour of a control (its window, base and button roles), which
