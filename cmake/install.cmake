@@ -90,7 +90,8 @@ endif()
 
 # The Debian package (scripts/package runs `cpack -G DEB`). The libraries it
 # needs come from dpkg-shlibdeps; xdg-open hands the magnet links on, and the
-# Liberation fonts stand in for the window's MS Sans Serif and Courier New.
+# Liberation fonts stand in for the windows' MS Sans Serif, Courier New and
+# Times New Roman (the captions are measured against their room in them).
 set(CPACK_PACKAGE_NAME "zarvesta")
 set(CPACK_PACKAGE_VENDOR "The Zarvesta developers")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
