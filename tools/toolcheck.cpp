@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolcheck.h"
 
+#include "posterfiles.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
 #include "toolmessages.h"
-#include "toolposters.h"
 
 #include "store/descriptionrefs.h"
 #include "store/poster.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolinfo.h"
 
+#include "posterfiles.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
-#include "toolposters.h"
 
 #include "store/descriptionrefs.h"
 #include "store/poster.h"

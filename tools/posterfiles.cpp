@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolposters.h"
+#include "posterfiles.h"
 
 #include "store/poster.h"
 
