@@ -9,13 +9,21 @@
 
 #include "store/descriptionrefs.h"
 #include "store/filmstore.h"
+#include "store/poster.h"
+#include "store/tables.h"
 #include "toolkit/core/exception.h"
+#include "toolkit/core/files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -26,6 +34,65 @@ TExportFormat FormatOf(const TToolArguments& parsed) {
     if (format == QStringLiteral("csv"))
         return TExportFormat::Csv;
     throw TArgumentError{QStringLiteral("--format must be json or csv, not \"%1\"").arg(format)};
+}
+
+QString Shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+struct TPosterCopy {
+    QString From;
+    QString To;
+};
+
+// The poster file of each film, once each, and where it goes in DIR; a film
+// whose file is missing is told on `io.Err` and passed over.
+std::vector<TPosterCopy> PosterCopies(const QString& folder, const QString& dir, TToolIo& io) {
+    std::vector<TPosterCopy> copies;
+    QSet<QString> taken;
+    for (int n = 1; n <= UsedFilms(); ++n) {
+        const QByteArrayView name = TextOf(Films[n].PosterName);
+        const std::optional<QString> from = PosterPath(name, folder);
+        if (name.isEmpty() || !from || taken.contains(*from))
+            continue;
+        taken.insert(*from);
+        if (!FileExists(*from)) {
+            ToolFailure(io,
+                        QStringLiteral("film %1: the poster file %2 is missing; it is not copied")
+                            .arg(n)
+                            .arg(Shown(*from)));
+            continue;
+        }
+        copies.push_back({*from, QDir(dir).filePath(QFileInfo(*from).fileName())});
+    }
+    return copies;
+}
+
+bool SameBytes(const QString& a, const QString& b) {
+    QFile first(a);
+    QFile second(b);
+    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly) &&
+           first.size() == second.size() && first.readAll() == second.readAll();
+}
+
+// Copies the posters into DIR, which is made when missing. A file of another
+// content there is never replaced: that is refused before any copy.
+void CopyPosters(const std::vector<TPosterCopy>& copies, const QString& dir) {
+    for (const TPosterCopy& copy : copies) {
+        if (QFileInfo::exists(copy.To) && !SameBytes(copy.From, copy.To))
+            throw Exception(QStringLiteral("%1 is there already and differs from %2; no poster "
+                                           "is copied")
+                                .arg(Shown(copy.To), Shown(copy.From)));
+    }
+    if (!QDir().mkpath(dir))
+        throw Exception(QStringLiteral("cannot make the folder %1").arg(Shown(dir)));
+    for (const TPosterCopy& copy : copies) {
+        QFile from(copy.From);
+        if (!QFileInfo::exists(copy.To) && !from.copy(copy.To))
+            throw Exception(
+                QStringLiteral("cannot copy %1 to %2: %3")
+                    .arg(Shown(copy.From), Shown(copy.To), from.errorString().toLower()));
+    }
 }
 
 } // namespace
@@ -46,7 +113,8 @@ QByteArray ExportFilms(TExportFormat format) {
 
 QString ExportHelp() {
     return QStringLiteral(
-        "Usage: zarvesta-catalogue export FOLDER [--format json|csv] [-o FILE]\n"
+        "Usage: zarvesta-catalogue export FOLDER [--format json|csv] [-o FILE] [--bom]\n"
+        "                                 [--posters DIR]\n"
         "\n"
         "Writes every film of the catalogue in FOLDER/base with every field and its\n"
         "description lines, the texts in UTF-8, to standard output or to FILE.\n"
@@ -61,6 +129,12 @@ QString ExportHelp() {
         "  -o FILE         writes FILE instead of standard output (\"-\" is standard\n"
         "                  output); it is replaced only once the whole export is\n"
         "                  written, a device or FIFO is written directly\n"
+        "  --bom           starts a CSV export with a byte order mark, for spreadsheets\n"
+        "                  that want one\n"
+        "  --posters DIR   also copies each film's poster file into DIR under its name\n"
+        "                  (DIR is made when missing), for \"import --posters DIR\"; a\n"
+        "                  missing poster file is reported and passed over, a file of\n"
+        "                  another content in DIR is never replaced\n"
         "\n"
         "The files are only read. \"zarvesta-catalogue import\" reads both formats back.\n"
         "\n"
@@ -70,12 +144,25 @@ QString ExportHelp() {
 
 int RunExport(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed = ParseToolArguments(
-        QStringLiteral("export"), args, {{"--format", true}, {"-o", true}}, {"FOLDER"});
+        QStringLiteral("export"), args,
+        {{"--format", true}, {"-o", true}, {"--posters", true}, {"--bom", false}}, {"FOLDER"});
     const TExportFormat format = FormatOf(parsed);
+    if (parsed.Has(QStringLiteral("--bom")) && format != TExportFormat::Csv)
+        throw TArgumentError{QStringLiteral("--bom goes with --format csv")};
+    if (parsed.Has(QStringLiteral("--posters")) &&
+        parsed.Value(QStringLiteral("--posters")).isEmpty())
+        throw TArgumentError{QStringLiteral("the folder name of --posters is empty")};
     if (parsed.Has(QStringLiteral("-o")) && parsed.Value(QStringLiteral("-o")).isEmpty())
         throw TArgumentError{QStringLiteral("the file name of -o is empty")};
     LoadForReading(parsed.Positional[0]);
-    const QByteArray text = ExportFilms(format);
+    // The posters first: an export that says it is done has them all.
+    if (parsed.Has(QStringLiteral("--posters"))) {
+        const QString dir = parsed.Value(QStringLiteral("--posters"));
+        CopyPosters(PosterCopies(parsed.Positional[0], dir, io), dir);
+    }
+    QByteArray text = ExportFilms(format);
+    if (parsed.Has(QStringLiteral("--bom")))
+        text.prepend("\xEF\xBB\xBF");
     WriteOutputFile(parsed.Has(QStringLiteral("-o")) ? parsed.Value(QStringLiteral("-o"))
                                                      : QStringLiteral("-"),
                     text, io.Out);

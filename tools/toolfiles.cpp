@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -188,7 +189,9 @@ void WriteDirectly(const QString& path, const QByteArray& bytes) {
 
 void WriteOutputFile(const QString& path, const QByteArray& bytes, QTextStream& out) {
     if (path == QStringLiteral("-")) {
-        out << QString::fromUtf8(bytes);
+        // A byte order mark the bytes start with is kept: it was asked for.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        out << QString(utf8(bytes));
         return;
     }
     const QFileInfo info(path);

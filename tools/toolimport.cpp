@@ -10,6 +10,7 @@
 #include "store/tables.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
+#include "toolkit/core/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,8 +138,35 @@ void CheckNumber(const TFilmEntry& entry, int& nextFilm, std::vector<TEntryError
     }
 }
 
-void CheckPoster(TImportFilm& film, const TImportOptions& options,
-                 std::vector<TEntryError>& errors) {
+// A film's poster name wants its file in the catalogue, or in Pictures to be
+// copied from; without either the wall shows no poster for the film.
+void CheckPosterFile(TImportFilm& film, const TImportOptions& options,
+                     std::vector<TEntryError>& errors, std::vector<TEntryError>* warnings) {
+    const TFilmEntry& entry = film.Entry;
+    const std::optional<QString> own =
+        PosterPath(StringToAnsi(entry.Film.PosterName), options.Folder);
+    if (!own || FileExists(*own))
+        return;
+    const QString file = QFileInfo(*own).fileName();
+    const QString offered = QDir(options.Pictures).filePath(file);
+    if (QFileInfo(offered).isFile()) {
+        film.PosterSource = offered;
+        return;
+    }
+    const QString field = QStringLiteral("PosterName");
+    const TEntryError problem{entry.FieldLines.value(field, entry.Line), field,
+                              QStringLiteral("%1the poster file %2 is neither in %3 nor in %4")
+                                  .arg(options.Strict ? QString() : QStringLiteral("warning: "),
+                                       file, QDir::toNativeSeparators(PosterFolder(options.Folder)),
+                                       QDir::toNativeSeparators(options.Pictures))};
+    if (options.Strict)
+        errors.push_back(problem);
+    else if (warnings)
+        warnings->push_back(problem);
+}
+
+void CheckPoster(TImportFilm& film, const TImportOptions& options, std::vector<TEntryError>& errors,
+                 std::vector<TEntryError>* warnings) {
     const TFilmEntry& entry = film.Entry;
     const QString field = QLatin1String(PosterPictureColumn);
     const int line = entry.FieldLines.value(field, entry.Line);
@@ -147,8 +175,11 @@ void CheckPoster(TImportFilm& film, const TImportOptions& options,
         errors.push_back({entry.FieldLines.value(QStringLiteral("PosterName"), entry.Line),
                           QStringLiteral("PosterName"),
                           QStringLiteral("\"%1\" is not a plain file name").arg(name)});
-    if (entry.PosterPicture.isEmpty())
+    if (entry.PosterPicture.isEmpty()) {
+        if (!name.isEmpty())
+            CheckPosterFile(film, options, errors, warnings);
         return;
+    }
     if (const QString problem = NulProblem(entry.PosterPicture); !problem.isEmpty()) {
         errors.push_back({line, field, problem});
         return;
@@ -201,6 +232,25 @@ private:
     std::uint16_t counters_[3];
 };
 
+// Films may share a poster name: its file is copied once.
+void CopyPosterFiles(const QString& folder, const std::vector<TImportFilm>& films,
+                     QStringList& written) {
+    for (const TImportFilm& film : films) {
+        if (film.PosterSource.isEmpty())
+            continue;
+        const QString target = *PosterPath(StringToAnsi(film.Entry.Film.PosterName), folder);
+        if (QFileInfo::exists(target))
+            continue;
+        QFile source(film.PosterSource);
+        if (!source.copy(target))
+            throw Exception(QStringLiteral("cannot copy %1 to %2: %3")
+                                .arg(QDir::toNativeSeparators(film.PosterSource),
+                                     QDir::toNativeSeparators(target),
+                                     source.errorString().toLower()));
+        written.append(target);
+    }
+}
+
 void StoreFilms(const std::vector<TImportFilm>& films, const TImportOptions& options) {
     if (!options.Replace) {
         std::vector<TFilmFields> fields;
@@ -242,15 +292,16 @@ TFilmRoom ImportRoom(const TImportOptions& options) {
 }
 
 std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImportOptions& options,
-                                     std::vector<TEntryError>& errors, TProgress* progress) {
+                                     std::vector<TEntryError>& errors, TProgress* progress,
+                                     std::vector<TEntryError>* warnings) {
     std::vector<TImportFilm> films;
     int nextFilm = NextFilm;
     for (TFilmEntry& entry : entries) {
-        TImportFilm film{std::move(entry), {}};
+        TImportFilm film{std::move(entry), {}, {}};
         CheckTexts(film.Entry, options, errors);
         if (options.Replace)
             CheckNumber(film.Entry, nextFilm, errors);
-        CheckPoster(film, options, errors);
+        CheckPoster(film, options, errors, warnings);
         if (progress && !film.Entry.PosterPicture.isEmpty())
             progress->Step();
         films.push_back(std::move(film));
@@ -270,6 +321,7 @@ QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
             written.append(*PosterPath(StringToAnsi(name), folder));
             film.Entry.Film.PosterName = name;
         }
+        CopyPosterFiles(folder, films, written);
         StoreFilms(films, options);
         return written;
     } catch (...) {
@@ -294,15 +346,20 @@ QString Counted(qsizetype n, const char* one, const char* many) {
 }
 
 QString Summary(const std::vector<TImportFilm>& films, bool replace, int nextFilmBefore,
-                int posters) {
+                int written) {
     qsizetype added = 0;
-    for (const TImportFilm& film : films)
+    int made = 0;
+    for (const TImportFilm& film : films) {
         added += !replace || film.Entry.Number >= nextFilmBefore ? 1 : 0;
-    return QStringLiteral("Imported %1: %2 new, %3 replaced; %4 made\n")
+        made += film.Poster.Empty() ? 0 : 1;
+    }
+    const QString copied =
+        written > made ? QStringLiteral(", %1 copied").arg(written - made) : QString();
+    return QStringLiteral("Imported %1: %2 new, %3 replaced; %4 made%5\n")
         .arg(Counted(qsizetype(films.size()), "film", "films"))
         .arg(added)
         .arg(qsizetype(films.size()) - added)
-        .arg(Counted(posters, "poster", "posters"));
+        .arg(Counted(made, "poster", "posters"), copied);
 }
 
 } // namespace
@@ -310,7 +367,7 @@ QString Summary(const std::vector<TImportFilm>& films, bool replace, int nextFil
 QString ImportHelp() {
     return QStringLiteral(
         "Usage: zarvesta-catalogue import FOLDER FILE [--posters DIR] [--replace]\n"
-        "                                 [--truncate]\n"
+        "                                 [--truncate] [--strict]\n"
         "\n"
         "Stores the films of FILE, an export in JSON or CSV (see \"export --help\"), into\n"
         "the catalogue in FOLDER/base as the window's store does, and saves it. A FOLDER\n"
@@ -326,9 +383,14 @@ QString ImportHelp() {
         "  --truncate     texts too long for their field, or with characters windows-1251\n"
         "                 cannot hold, are cut and changed as the window's store does\n"
         "                 instead of refused\n"
-        "  --posters DIR  the folder the PosterPicture files are named in (by default\n"
-        "                 the folder of FILE); an absolute PosterPicture path stands\n"
-        "                 as it is\n"
+        "  --posters DIR  the folder the PosterPicture files are named in, and where the\n"
+        "                 poster files NAME.jpg of the films' PosterName are found (as\n"
+        "                 \"export --posters DIR\" writes them); by default the folder\n"
+        "                 of FILE. An absolute PosterPicture path stands as it is. A\n"
+        "                 poster file the catalogue lacks is copied into it, one it\n"
+        "                 has is never replaced; a film whose poster file is in\n"
+        "                 neither place is reported (one line a film) and imported\n"
+        "  --strict       refuses such a film instead\n"
         "\n"
         "A film may name a JPEG picture in PosterPicture instead of a PosterName: it is\n"
         "made into a poster as the window's poster import does (180 x 250, quality 70,\n"
@@ -347,6 +409,7 @@ namespace {
 bool ReadAndCheck(const QString& file, const TImportOptions& options, TToolIo& io,
                   std::vector<TImportFilm>& films) {
     std::vector<TEntryError> errors;
+    std::vector<TEntryError> warnings;
     std::vector<TFilmEntry> entries =
         ReadImportFile(ReadInputFile(file), errors, ImportRoom(options));
     const auto pictures = std::count_if(entries.begin(), entries.end(), [](const TFilmEntry& e) {
@@ -354,12 +417,14 @@ bool ReadAndCheck(const QString& file, const TImportOptions& options, TToolIo& i
     });
     {
         TProgress progress(io, QStringLiteral("Making posters"), int(pictures));
-        films = CheckImport(std::move(entries), options, errors, &progress);
+        films = CheckImport(std::move(entries), options, errors, &progress, &warnings);
     }
-    // The problems in the order of the file.
-    std::stable_sort(errors.begin(), errors.end(),
+    // The problems and warnings in the order of the file.
+    std::vector<TEntryError> told = errors;
+    told.insert(told.end(), warnings.begin(), warnings.end());
+    std::stable_sort(told.begin(), told.end(),
                      [](const TEntryError& a, const TEntryError& b) { return a.Line < b.Line; });
-    for (const TEntryError& error : errors)
+    for (const TEntryError& error : told)
         io.Err << ErrorText(file, error) << '\n';
     if (!errors.empty())
         ToolFailure(io, QStringLiteral("nothing imported: %1 in %2")
@@ -383,8 +448,9 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
             made.Undo();
             return ToolFailed;
         }
-        if (std::any_of(films.begin(), films.end(),
-                        [](const TImportFilm& film) { return !film.Poster.Empty(); }))
+        if (std::any_of(films.begin(), films.end(), [](const TImportFilm& film) {
+                return !film.Poster.Empty() || !film.PosterSource.isEmpty();
+            }))
             made.Make(PosterFolder(folder));
         written = StoreImport(folder, films, options);
         SaveCatalogueTo(folder);
@@ -403,11 +469,14 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
 int RunImport(const QStringList& args, TToolIo& io) {
     const TToolArguments parsed = ParseToolArguments(
         QStringLiteral("import"), args,
-        {{"--posters", true}, {"--replace", false}, {"--truncate", false}}, {"FOLDER", "FILE"});
+        {{"--posters", true}, {"--replace", false}, {"--truncate", false}, {"--strict", false}},
+        {"FOLDER", "FILE"});
     const QString& file = parsed.Positional[1];
     TImportOptions options;
     options.Replace = parsed.Has(QStringLiteral("--replace"));
     options.Truncate = parsed.Has(QStringLiteral("--truncate"));
+    options.Strict = parsed.Has(QStringLiteral("--strict"));
+    options.Folder = parsed.Positional[0];
     options.Pictures = parsed.Has(QStringLiteral("--posters"))
                            ? parsed.Value(QStringLiteral("--posters"))
                            : QFileInfo(file).absolutePath();

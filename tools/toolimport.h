@@ -18,7 +18,9 @@
 struct TImportOptions {
     bool Replace = false;  // films go to the slots their Number names
     bool Truncate = false; // texts are cut to their fields as the window's store cuts
-    QString Pictures;      // the folder that picture files are named in
+    bool Strict = false;   // a poster name without its file is refused, not told
+    QString Pictures;      // the folder of the picture files and of poster files to copy
+    QString Folder;        // the catalogue folder, whose poster files a film may name
 };
 
 // A film checked and ready to store; Poster holds the poster made from its
@@ -26,6 +28,7 @@ struct TImportOptions {
 struct TImportFilm {
     TFilmEntry Entry;
     TJPEGImage Poster;
+    QString PosterSource; // a poster file in Pictures to copy into the catalogue
 };
 
 // The films of an export's text (JSON when it starts with "{" or "[", else
@@ -40,13 +43,16 @@ TFilmRoom ImportRoom(const TImportOptions& options);
 // Checks every film against the fields of the record and the loaded tables
 // (with Replace, every Number must name a film or the next free slot), and
 // makes the posters of the picture files, stepping `progress` once for each.
-// Appends every problem to `errors`.
+// Appends every problem to `errors`, and to `warnings` a poster name whose
+// file is neither in the catalogue nor in Pictures (to `errors` with Strict).
 std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImportOptions& options,
                                      std::vector<TEntryError>& errors,
-                                     TProgress* progress = nullptr);
+                                     TProgress* progress = nullptr,
+                                     std::vector<TEntryError>* warnings = nullptr);
 
-// Writes the posters into FOLDER/base/posters under new names and stores the
-// films into the tables; returns the poster files written. On an error those
+// Writes the posters into FOLDER/base/posters under new names, copies the
+// poster files of PosterSource there under their names (a file already there
+// stays) and stores the films into the tables; returns the poster files written. On an error those
 // files are removed, the tables are as they were before, and the error is
 // raised again.
 QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
