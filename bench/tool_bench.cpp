@@ -3,8 +3,9 @@
 // their posters), each against the baseline B of the wall benchmark: the same
 // poster files read and decoded one by one with bare libjpeg calls. The three
 // are timed in interleaved rounds and compared as ratios of their medians, as
-// an absolute time on a shared machine moves by a factor of 3. Targets: check
-// at most 2 B, export at most 0.2 B. Run: build/.../bench/tool_bench [rounds]
+// an absolute time on a shared machine moves by a factor of 3. Targets: check,
+// which decodes the posters on every core, at most 0.25 B with 8 cores or more
+// (2 B with fewer); export at most 0.2 B. Run: build/.../bench/tool_bench [rounds]
 #include "bench/benchsupport.h"
 #include "tools/cataloguetool.h"
 #include "tools/democatalogue.h"
@@ -17,6 +18,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <thread>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,12 +77,16 @@ int main(int argc, char** argv) {
     const double b = Median(bare);
     const double checkRatio = Median(check) / b;
     const double exportRatio = Median(exported) / b;
-    std::printf("rounds %d, medians: B (bare libjpeg, %d posters) %.1f ms, check %.1f ms, "
-                "export %.1f ms\n",
-                rounds, kFilms, b, Median(check), Median(exported));
-    std::printf("check  %.3f B (target at most 2)   %s\n", checkRatio,
-                checkRatio <= 2.0 ? "ok" : "OVER");
-    std::printf("export %.3f B (target at most 0.2) %s\n", exportRatio,
+    const unsigned cores = std::thread::hardware_concurrency();
+    const double checkTarget = cores >= 8 ? 0.25 : 2.0;
+    std::printf("rounds %d, %u cores, medians: B (bare libjpeg, %d posters, one by one) %.1f ms, "
+                "check %.1f ms, export %.1f ms\n",
+                rounds, cores, kFilms, b, Median(check), Median(exported));
+    std::printf("%-8s %10s %10s %8s\n", "", "median ms", "ratio", "target");
+    std::printf("%-8s %10.1f %10.3f %8s\n", "B", b, 1.0, "");
+    std::printf("%-8s %10.1f %10.3f %8.2f %s\n", "check", Median(check), checkRatio, checkTarget,
+                checkRatio <= checkTarget ? "ok" : "OVER");
+    std::printf("%-8s %10.1f %10.3f %8.2f %s\n", "export", Median(exported), exportRatio, 0.2,
                 exportRatio <= 0.2 ? "ok" : "OVER");
-    return checkRatio <= 2.0 && exportRatio <= 0.2 ? 0 : 1;
+    return checkRatio <= checkTarget && exportRatio <= 0.2 ? 0 : 1;
 }

@@ -21,8 +21,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -238,9 +242,52 @@ QString PosterFileProblem(const QString& path) {
     return {};
 }
 
+// PosterFileProblem, and a verdict too when that fails in an unforeseen way.
+QString CheckedPosterFile(const QString& path) noexcept {
+    try {
+        return PosterFileProblem(path);
+    } catch (...) {
+        return QStringLiteral("the poster file \"%1\" could not be checked").arg(Shown(path));
+    }
+}
+
+// The verdicts on the files, in their order, decoded on every core: each
+// thread takes the next file not yet taken. The calling thread works too and
+// shows the progress.
+std::vector<QString> PosterVerdicts(const std::vector<QString>& paths, TProgress* progress) {
+    std::vector<QString> verdicts(paths.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> done{0};
+    const auto work = [&](TProgress* shown) {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            verdicts[i] = CheckedPosterFile(paths[i]);
+            const int now = ++done;
+            if (shown)
+                shown->Reach(now);
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), paths.size());
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() + 1 < threads)
+            helpers.emplace_back(work, nullptr);
+    } catch (const std::system_error&) {
+        // With fewer threads than cores the ones there are do all the work.
+    }
+    work(progress);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (progress)
+        progress->Reach(done);
+    return verdicts;
+}
+
 void CheckPosters(const QString& folder, TProgress* progress, std::vector<TProblem>& problems) {
     // Each file is decoded once, however many films name it.
-    std::map<QString, QString> verdicts;
+    std::vector<QString> paths;
+    std::map<QString, std::size_t> index;
+    std::vector<std::pair<int, std::size_t>> uses;
     QSet<QString> named;
     for (int n = 1; n <= UsedFilms(); ++n) {
         const QByteArrayView name = TextOf(Films[n].PosterName);
@@ -255,14 +302,15 @@ void CheckPosters(const QString& folder, TProgress* progress, std::vector<TProbl
             continue;
         }
         named.insert(QFileInfo(*path).fileName());
-        auto verdict = verdicts.find(*path);
-        if (verdict == verdicts.end()) {
-            verdict = verdicts.emplace(*path, PosterFileProblem(*path)).first;
-            if (progress)
-                progress->Step();
-        }
-        if (!verdict->second.isEmpty())
-            problems.push_back({n, verdict->second});
+        const auto [at, added] = index.emplace(*path, paths.size());
+        if (added)
+            paths.push_back(*path);
+        uses.emplace_back(n, at->second);
+    }
+    const std::vector<QString> verdicts = PosterVerdicts(paths, progress);
+    for (const auto& [n, i] : uses) {
+        if (!verdicts[i].isEmpty())
+            problems.push_back({n, verdicts[i]});
     }
     for (const QString& file : PosterFilesOnDisk(folder)) {
         if (!named.contains(file))

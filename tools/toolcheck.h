@@ -17,8 +17,8 @@ struct TProblem {
 };
 
 // The problems of the loaded tables and of FOLDER's poster files, by film number
-// (those of no film last). Each poster file named by a film is decoded once;
-// `progress` is stepped once per poster file when given.
+// (those of no film last). Each poster file named by a film is decoded once,
+// the files on every core; `progress` shows the files done when given.
 std::vector<TProblem> CheckCatalogue(const QString& folder, TProgress* progress = nullptr);
 
 // "film N: text", or the text alone for a problem of no film.

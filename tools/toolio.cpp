@@ -27,7 +27,11 @@ TProgress::~TProgress() {
 }
 
 void TProgress::Step() {
-    ++done_;
+    Reach(done_ + 1);
+}
+
+void TProgress::Reach(int done) {
+    done_ = done;
     if (!io_.ErrIsTerminal)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -30,6 +30,8 @@ public:
     TProgress& operator=(const TProgress&) = delete;
 
     void Step();
+    // Shows that `done` of the total are done.
+    void Reach(int done);
 
 private:
     TToolIo& io_;
