@@ -31,6 +31,27 @@ QString LibjpegText(int messageCode) {
     return text;
 }
 
+// The store's refusals when a table is full, which the window shows as they stand.
+QString FullTableInWords(const QString& message) {
+    struct TRefusal {
+        const char16_t* Store;
+        const char* Tool;
+    };
+    static const TRefusal refusals[] = {
+        {u"Каталог заполнен: нет места для нового фильма",
+         "the catalogue is full: it holds at most 1024 films"},
+        {u"Каталог заполнен: нет места для описания",
+         "the catalogue is full: no description row is left"},
+        {u"Каталог заполнен: нет места для строк описания",
+         "the catalogue is full: too few description lines are left"},
+    };
+    for (const TRefusal& refusal : refusals) {
+        if (message == QStringView(refusal.Store))
+            return QLatin1String(refusal.Tool);
+    }
+    return {};
+}
+
 } // namespace
 
 QString JPEGProblemInWords(int messageCode) {
@@ -70,5 +91,7 @@ QString ToolMessageOf(const Exception& error, const QString& picture) {
         return QStringLiteral("cannot %1 %2: %3")
             .arg(verb, Shown(io->Path()), CauseInWords(io->SystemError()));
     }
+    if (const QString full = FullTableInWords(error.Message()); !full.isEmpty())
+        return full;
     return error.Message();
 }
