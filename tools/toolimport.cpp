@@ -459,7 +459,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
         for (const QString& path : written)
             QFile::remove(path);
         made.Undo();
-        return ToolFailure(io, error.Message());
+        return ToolFailure(io, ToolMessageOf(error));
     }
     return ToolDone;
 }

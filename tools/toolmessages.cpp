@@ -86,8 +86,7 @@ QString ToolMessageOf(const Exception& error, const QString& picture) {
     if (const auto* io = dynamic_cast<const EInOutError*>(&error); io && io->SystemError() != 0) {
         const QString verb = io->Writing() ? QStringLiteral("write") : QStringLiteral("read");
         if (io->Path().isEmpty())
-            return QStringLiteral("cannot %1 the catalogue: %2")
-                .arg(verb, CauseInWords(io->SystemError()));
+            return CauseInWords(io->SystemError());
         return QStringLiteral("cannot %1 %2: %3")
             .arg(verb, Shown(io->Path()), CauseInWords(io->SystemError()));
     }

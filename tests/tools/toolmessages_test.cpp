@@ -7,6 +7,7 @@
 #include "tools/toolio.h"
 
 #include "store/cataloguefiles.h"
+#include "store/tables.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -108,3 +109,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 } // namespace
+
+// Every description line is in use: the store refuses the film, and the tool
+// says why in English.
+TEST(ToolSaysFull, WhenNoDescriptionLineIsLeft) {
+    WorkFolder work;
+    ClearTables();
+    QStringList lines;
+    for (int j = 1; j <= LinesPerDescription; ++j)
+        lines.append(QStringLiteral("Строка %1").arg(j));
+    while (NextDescriptionLine + LinesPerDescription <= MaxDescriptionLines + 1)
+        AddFilm(QStringLiteral("Фильм"), QString(), HashOf(NextFilm), lines);
+    SaveTables(work.FilePath("cat"));
+    work.WriteFile("films.json", R"([{"Title": "Ещё", "Description": ["одна строка"]}])");
+    const TToolRun run = RunTool({"import", work.FilePath("cat"), work.FilePath("films.json")});
+    EXPECT_EQ(run.Code, ToolFailed);
+    EXPECT_EQ(run.Err.toStdString(),
+              "zarvesta-catalogue: the catalogue is full: too few description lines are left\n");
+}
