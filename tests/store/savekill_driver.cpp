@@ -5,15 +5,21 @@
 // call of the save. With k = 0 the save runs through and the driver prints how
 // many system calls it made.
 //
-//   savekill_driver FOLDER link|nolink K before|after
+//   savekill_driver FOLDER link|nolink K before|after [LOG]
 //
 // "nolink" makes every link of the save fail, so that it takes the path of
-// file systems without links.
+// file systems without links. With LOG the new film gets a new poster file,
+// made by the poster unit within the counted calls, and every flush of the
+// process is logged there (see flushlog.h).
 
 #include "store/cataloguefiles.h"
 #include "store/filecalls.h"
+#include "store/poster.h"
 #include "store/tables.h"
+#include "tests/store/flushlog.h"
 #include "toolkit/core/exception.h"
+#include "toolkit/graphics/bitmap.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QString>
 
@@ -50,17 +56,28 @@ void StoreFilms() {
     ++NextFilm;
 }
 
+// The new film's poster, written as the picture dialog writes one.
+void MakePoster(const QString& folder) {
+    TBitmap bitmap(PosterWidth, PosterHeight);
+    bitmap.Image().fill(qRgb(200, 120, 40));
+    SaveNewPoster(
+        EncodePoster(bitmap), [] { return QStringLiteral("newposter"); }, folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s FOLDER link|nolink K before|after\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s FOLDER link|nolink K before|after [LOG]\n", argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const bool noLink = std::strcmp(argv[2], "nolink") == 0;
     const int call = std::atoi(argv[3]);
     const bool after = std::strcmp(argv[4], "after") == 0;
+    const bool poster = argc == 6;
+    if (poster)
+        StartFlushLog(argv[5]);
     try {
         LoadCatalogue(folder);
         StoreFilms();
@@ -69,6 +86,8 @@ int main(int argc, char** argv) {
                 store_testing::FailNextSave(store_testing::TSaveStep::Link, link, EPERM);
         }
         filecalls_testing::KillAtCall(call, after);
+        if (poster)
+            MakePoster(folder);
         SaveCatalogue(folder);
     } catch (const Exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

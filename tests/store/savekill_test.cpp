@@ -4,6 +4,11 @@
 // and just after each system call of the save, on the path with links and on
 // the path without. After each kill the next load must find exactly the old or
 // exactly the new three files, and a further store and save must keep it all.
+//
+// The power cuts: at each of those instants the disk keeps only what the
+// process had flushed (a file's bytes at its last fsync, a folder's names at
+// its last fsync), or the names but not the bytes, or the bytes but not the
+// names. Each such disk is written into a fresh folder and loaded there.
 
 #include "store/cataloguefiles.h"
 
@@ -14,13 +19,17 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <map>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,11 +97,19 @@ struct TDriverRun {
     QByteArray Output;
 };
 
-TDriverRun RunDriver(const QString& folder, const char* path, int call, bool after) {
+// With a log folder the driver makes a poster too and logs its flushes there.
+TDriverRun RunDriver(const QString& folder, const char* path, int call, bool after,
+                     const QString& log = QString()) {
     const QByteArray folderBytes = QFile::encodeName(folder);
     const QByteArray callText = QByteArray::number(call);
-    const char* args[] = {ZARVESTA_SAVEKILL_DRIVER, folderBytes.constData(),    path,
-                          callText.constData(),     after ? "after" : "before", nullptr};
+    const QByteArray logBytes = QFile::encodeName(log);
+    const char* args[] = {ZARVESTA_SAVEKILL_DRIVER,
+                          folderBytes.constData(),
+                          path,
+                          callText.constData(),
+                          after ? "after" : "before",
+                          log.isEmpty() ? nullptr : logBytes.constData(),
+                          nullptr};
     int channel[2];
     TDriverRun run;
     if (pipe(channel) != 0)
@@ -206,6 +223,233 @@ TEST(SaveKill, EveryKillPointLeavesTheOldOrTheNewCatalogue) {
         EXPECT_GT(newCount, 0);
         std::printf("[   NOTE   ] %s path: %d system calls, %d kill points (%d old, %d new)\n",
                     path, calls, 2 * calls, oldCount, newCount);
+    }
+    ResetCatalogue();
+}
+
+// --- power cuts ---
+
+// The two folders of a catalogue that hold files.
+const char* const DiskFolders[] = {"base", "base/posters"};
+
+// A disk: each folder's file names with their inodes, and each inode's bytes.
+struct TDisk {
+    std::map<QString, std::map<QString, ino_t>> Names;
+    std::map<ino_t, QByteArray> Bytes;
+};
+
+// The files of the catalogue folder as they are now.
+TDisk ReadDisk(const QString& folder) {
+    TDisk disk;
+    for (const char* relative : DiskFolders) {
+        std::map<QString, ino_t>& names = disk.Names[relative];
+        const QString path = folder + "/" + relative;
+        for (const QString& name :
+             QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            struct stat info {};
+            if (lstat(QFile::encodeName(path + "/" + name).constData(), &info) != 0 ||
+                !S_ISREG(info.st_mode))
+                continue;
+            names[name] = info.st_ino;
+            QFile file(path + "/" + name);
+            disk.Bytes[info.st_ino] = file.open(QIODevice::ReadOnly) ? file.readAll() : "";
+        }
+    }
+    return disk;
+}
+
+// The disk that the driver's logged flushes made of the placed one.
+TDisk FlushedDisk(const QString& folder, const QString& log, TDisk disk) {
+    QFile events(log + "/events");
+    if (!events.open(QIODevice::ReadOnly))
+        return disk;
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
+    for (const QByteArray& line : events.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 3 && words[0] == "F") {
+            QFile copy(log + "/" + QString::fromLatin1(words[2]));
+            disk.Bytes[words[1].toULongLong()] =
+                copy.open(QIODevice::ReadOnly) ? copy.readAll() : "";
+        } else if (words.size() >= 2 && words[0] == "D") {
+            const QString relative = QFile::decodeName(words[1]).mid(prefix.size());
+            if (!disk.Names.contains(relative))
+                continue;
+            std::map<QString, ino_t>& names = disk.Names[relative];
+            names.clear();
+            for (qsizetype i = 2; i + 1 < words.size(); i += 2)
+                names[QFile::decodeName(words[i])] = words[i + 1].toULongLong();
+        }
+    }
+    return disk;
+}
+
+// What a power cut leaves: the names as flushed or as they were, and each named
+// file's bytes as flushed or as they were (a file removed by then keeps what was
+// flushed); bytes never flushed are lost.
+TDisk DiskAfterCut(const TDisk& flushed, const TDisk& real, bool namesReached, bool bytesReached) {
+    TDisk disk;
+    disk.Names = namesReached ? real.Names : flushed.Names;
+    for (const auto& [relative, names] : disk.Names) {
+        for (const auto& [name, inode] : names) {
+            const auto& source =
+                bytesReached && real.Bytes.contains(inode) ? real.Bytes : flushed.Bytes;
+            const auto bytes = source.find(inode);
+            disk.Bytes[inode] = bytes == source.end() ? QByteArray() : bytes->second;
+        }
+    }
+    return disk;
+}
+
+// Writes the disk into an empty folder; names of one inode become links of one file.
+void WriteDisk(const QString& folder, const TDisk& disk) {
+    QDir(folder).removeRecursively();
+    std::map<ino_t, QByteArray> written;
+    for (const char* relative : DiskFolders) {
+        QDir().mkpath(folder + "/" + relative);
+        for (const auto& [name, inode] : disk.Names.at(relative)) {
+            const QByteArray path = QFile::encodeName(folder + "/" + relative + "/" + name);
+            if (const auto first = written.find(inode); first != written.end()) {
+                if (link(first->second.constData(), path.constData()) != 0)
+                    throw std::runtime_error("cannot link " + path.toStdString());
+                continue;
+            }
+            QFile file(QFile::decodeName(path));
+            const QByteArray& bytes = disk.Bytes.at(inode);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                throw std::runtime_error("cannot write " + path.toStdString());
+            written[inode] = path;
+        }
+    }
+}
+
+// Every file's bytes by its name (the lock file aside), to see that a refusal changed nothing.
+std::map<QString, QByteArray> FolderBytes(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const char* relative : DiskFolders) {
+        for (const QString& name : FolderEntries(folder + "/" + relative)) {
+            QFile file(folder + "/" + relative + "/" + name);
+            files[QString(relative) + "/" + name] =
+                file.open(QIODevice::ReadOnly) ? file.readAll() : "<folder>";
+        }
+    }
+    return files;
+}
+
+QByteArray NewPoster(const QString& folder) {
+    QFile file(folder + "/base/posters/newposter.jpg");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : "<missing>";
+}
+
+struct TSaved {
+    TCatalogueBytes Old;
+    TCatalogueBytes New;
+    QByteArray Poster;
+};
+
+// What the load of a folder after a cut found: "old", "new", "refused" or what went wrong.
+QString LoadAfterCut(const QString& folder, const TSaved& saved) {
+    const std::map<QString, QByteArray> before = FolderBytes(folder);
+    ResetCatalogue();
+    try {
+        LoadCatalogue(folder);
+    } catch (const Exception& error) {
+        if (FolderBytes(folder) != before)
+            return "a refusal that changed files: " + error.Message();
+        return QStringLiteral("refused");
+    }
+    const TCatalogueBytes found = ReadCatalogue(folder);
+    const QString state = found == saved.Old ? "old" : found == saved.New ? "new" : "a mix";
+    if (state == "a mix" || UsedTables() != found)
+        return "the load found " + state;
+    if (state == "new" && NewPoster(folder) != saved.Poster)
+        return "new, with a poster of " + QString::number(NewPoster(folder).size()) + " bytes";
+    if (const QString again = StoreAndSaveAgain(folder); again != "ok")
+        return state + ", then " + again;
+    return state;
+}
+
+// The old catalogue with an empty poster folder, and the disk it is on.
+TDisk PlaceForPowerCut(const QString& folder, const TCatalogueBytes& old) {
+    PlaceCatalogue(folder, old);
+    QDir().mkpath(folder + "/base/posters");
+    return ReadDisk(folder);
+}
+
+struct TCutKind {
+    const char* Name;
+    bool NamesReached;
+    bool BytesReached;
+};
+
+const TCutKind CutKinds[] = {
+    {"only what was flushed", false, false},
+    {"names but not bytes", true, false},
+    {"bytes but not names", false, true},
+    {"names and bytes (a kill)", true, true},
+};
+
+using TTally = std::map<QString, std::map<QString, int>>;
+
+// One kill of the driver, and the load after each kind of power cut at that instant.
+void CutAt(const QString& root, const char* path, int call, bool after, const TSaved& saved,
+           TTally& tally) {
+    const QString folder = root + "/catalogue";
+    const QString log = root + "/log";
+    const TDisk placed = PlaceForPowerCut(folder, saved.Old);
+    QDir(log).removeRecursively();
+    QDir().mkpath(log);
+    // The placed files stay open, so that no file of the save gets one of their inodes.
+    std::vector<int> held;
+    for (const auto& [relative, names] : placed.Names)
+        for (const auto& [name, inode] : names)
+            held.push_back(open(QFile::encodeName(folder + "/" + relative + "/" + name), O_RDONLY));
+    const TDriverRun run = RunDriver(folder, path, call, after, log);
+    const TDisk real = ReadDisk(folder);
+    const TDisk flushed = FlushedDisk(folder, log, placed);
+    for (const int fd : held)
+        close(fd);
+    ASSERT_TRUE(WIFSIGNALED(run.Status) && WTERMSIG(run.Status) == SIGKILL);
+    for (const TCutKind& kind : CutKinds) {
+        WriteDisk(root + "/replay",
+                  DiskAfterCut(flushed, real, kind.NamesReached, kind.BytesReached));
+        const QString outcome = LoadAfterCut(root + "/replay", saved);
+        ++tally[kind.Name][outcome];
+        EXPECT_TRUE(outcome == "old" || outcome == "new" || outcome == "refused")
+            << kind.Name << ", cut " << (after ? "after" : "before") << " call " << call << ": "
+            << outcome.toStdString();
+    }
+}
+
+TEST(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath("catalogue");
+    TSaved saved;
+    saved.Old = OldCatalogue(root.filePath("template"));
+    for (const char* path : {"link", "nolink"}) {
+        SCOPED_TRACE(path);
+        PlaceForPowerCut(folder, saved.Old);
+        QDir().mkpath(root.filePath("log"));
+        const TDriverRun full = RunDriver(folder, path, 0, false, root.filePath("log"));
+        ASSERT_TRUE(WIFEXITED(full.Status) && WEXITSTATUS(full.Status) == 0);
+        const int calls = full.Output.trimmed().toInt();
+        saved.New = ReadCatalogue(folder);
+        saved.Poster = NewPoster(folder);
+        ASSERT_EQ(saved.New.Files[0].size(), 21 * 712);
+        ASSERT_TRUE(saved.Poster.startsWith("\xFF\xD8")) << saved.Poster.size();
+
+        TTally tally;
+        for (int call = 1; call <= calls; ++call)
+            for (const bool after : {false, true})
+                CutAt(root.path(), path, call, after, saved, tally);
+        for (const TCutKind& kind : CutKinds) {
+            // Until the commit the old catalogue stands; once the save is done, the new one.
+            EXPECT_GT(tally[kind.Name]["old"], 0) << kind.Name;
+            EXPECT_GT(tally[kind.Name]["new"], 0) << kind.Name;
+            std::printf("[   NOTE   ] %s path, %s: %d cuts (%d old, %d new, %d refused)\n", path,
+                        kind.Name, 2 * calls, tally[kind.Name]["old"], tally[kind.Name]["new"],
+                        tally[kind.Name]["refused"]);
+        }
     }
     ResetCatalogue();
 }
