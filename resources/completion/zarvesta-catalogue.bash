@@ -3,14 +3,14 @@
 # and the values they take, folders for FOLDER and DIR, files for FILE and
 # IMAGE. It needs nothing of the bash-completion package.
 
-_zarvesta_catalogue_commands="info check export import compact poster demo help"
+_zarvesta_catalogue_commands="info check export import compact poster remove demo help"
 
 # The options of a command; those that take a value end in "=".
 _zarvesta_catalogue_options() {
     case "$1" in
     export) echo "--format= -o= --posters= --bom" ;;
     import) echo "--posters= --replace --truncate --strict" ;;
-    compact) echo "--dry-run" ;;
+    compact | remove) echo "--dry-run" ;;
     demo) echo "--films= --seed=" ;;
     esac
     echo "--help"
@@ -22,6 +22,7 @@ _zarvesta_catalogue_argument() {
     help:1) echo command ;;
     *:1) echo folder ;;
     import:2 | poster:3) echo file ;;
+    remove:*) echo films ;;
     *) echo none ;;
     esac
 }
@@ -73,7 +74,9 @@ _zarvesta_catalogue() {
         else
             _zarvesta_catalogue_reply "$(_zarvesta_catalogue_argument "$command" $((arguments + 1)))" \
                 "$cur" "$_zarvesta_catalogue_commands"
-            [ "$(_zarvesta_catalogue_argument "$command" $((arguments + 1)))" = none ] && COMPREPLY=()
+            case "$(_zarvesta_catalogue_argument "$command" $((arguments + 1)))" in
+            none | films) COMPREPLY=() ;;
+            esac
         fi
         ;;
     esac

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCompletion{"Command", "zarvesta-catalogue ex", "export"},
         TCompletion{"EveryCommand", "zarvesta-catalogue ''",
-                    "--help --version check compact demo export help import info poster"},
+                    "--help --version check compact demo export help import info poster remove"},
         TCompletion{"OptionOfTheCommand", "zarvesta-catalogue import cat --",
                     "--help --posters --replace --strict --truncate"},
         TCompletion{"ValueOfAnOption", "zarvesta-catalogue export catalogue --format ''",
@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCompletion{"FolderOfPostersOption", "zarvesta-catalogue import --posters c",
                     "catalogue cats"},
         TCompletion{"CommandOfHelp", "zarvesta-catalogue help i", "import info"},
-        TCompletion{"NothingForANumber", "zarvesta-catalogue demo catalogue --films ''", ""}),
+        TCompletion{"NothingForANumber", "zarvesta-catalogue demo catalogue --films ''", ""},
+        TCompletion{"NothingForTheFilmsToRemove", "zarvesta-catalogue remove catalogue ''", ""},
+        TCompletion{"OptionOfRemove", "zarvesta-catalogue remove catalogue 3-7 --d", "--dry-run"}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 } // namespace
