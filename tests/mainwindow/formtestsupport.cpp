@@ -1,6 +1,7 @@
 #include "formtestsupport.h"
 
 #include "store/cataloguefiles.h"
+#include "store/filmstore.h"
 #include "store/tables.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -23,28 +24,24 @@ FormTest::~FormTest() {
     ResetCatalogue();
 }
 
+// Through the store's own writer; a slot beyond the first free one leaves the
+// slots before it empty, as a damaged catalogue may.
 void FormTest::PutFilm(uint16_t slot, const FilmSpec& film) {
-    TFilmRecord& f = Films[slot];
-    f.Number = slot;
-    AssignString(f.Title, film.Title);
-    AssignString(f.Category, film.Category);
-    AssignString(f.Year, film.Year);
-    AssignString(f.Duration, film.Duration);
-    AssignString(f.Premiere, film.Premiere);
-    AssignString(f.Director, film.Director);
-    TShortString<80>* cast[] = {&f.Cast1, &f.Cast2, &f.Cast3, &f.Cast4};
+    if (slot > NextFilm)
+        NextFilm = slot;
+    TFilmFields fields;
+    fields.Title = film.Title;
+    fields.Category = film.Category;
+    fields.Year = film.Year;
+    fields.Duration = film.Duration;
+    fields.Premiere = film.Premiere;
+    fields.Director = film.Director;
     for (int i = 0; i < 4; ++i)
-        AssignString(*cast[i], film.Cast.value(i));
-    AssignString(f.PosterName, film.Poster);
-    AssignString(f.MagnetHash, film.Hash);
-    f.DescriptionRow = NextDescriptionRow;
-    TDescriptionRow& row = DescriptionRows[NextDescriptionRow++];
-    for (int j = 0; j < film.Description.size() && j < LinesPerDescription; ++j) {
-        AssignString(DescriptionLines[NextDescriptionLine], film.Description[j]);
-        row.Lines[j] = NextDescriptionLine++;
-    }
-    if (slot >= NextFilm)
-        NextFilm = slot + 1;
+        fields.Cast[std::size_t(i)] = film.Cast.value(i);
+    fields.PosterName = film.Poster;
+    fields.MagnetHash = film.Hash;
+    fields.Description = film.Description;
+    ::PutFilm(slot, fields);
 }
 
 void FormTest::SaveAndForget() {
