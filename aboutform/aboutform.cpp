@@ -6,6 +6,7 @@
 #include "toolkit/controls/image.h"
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
+#include "toolkit/controls/windowkeys.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/color.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
 #include <QWindow>
 
@@ -118,6 +120,9 @@ TAbout::TAbout() {
     RunHandler([this] { Memo1->SetText(ResourceText(kTextPath)); });
 
     Button1->OnClick = Guarded(this, &TAbout::Button1Click);
+    // Escape closes the window as its button does.
+    AddWindowKey(this, QKeySequence(Qt::Key_Escape),
+                 [this] { RunHandler([this] { Button1Click(Button1); }); });
     auto formShow = Guarded(this, &TAbout::FormShow);
     // The count is written before the window takes its place on the screen.
     OnShow = [this, formShow](QObject* Sender) {

@@ -21,22 +21,47 @@ TCommandLine Refused(const QString& message) {
 QString HelpText() {
     return QStringLiteral(
                "Usage: %1 [FOLDER]\n"
-               "       %1 --user-catalogue\n"
+               "       %1 --user-catalogue [FOLDER]\n"
                "Browse and edit a catalogue of Soviet and Russian films.\n"
                "\n"
                "The catalogue is the folder \"base\" in FOLDER, or in the working folder\n"
                "when no FOLDER is given; FOLDER must exist.\n"
                "\n"
-               "  --user-catalogue  use the user's own catalogue folder,\n"
+               "  --user-catalogue  without FOLDER, use the user's own catalogue folder,\n"
                "                    $XDG_DATA_HOME/zarvesta (~/.local/share/zarvesta),\n"
                "                    made when it is missing\n"
-               "  --help            show this help and exit\n"
+               "  -h, --help        show this help and exit\n"
                "  --version         show the version and exit\n"
                "\n"
                "In the window: Ctrl+F finds a film by its title, director or cast,\n"
                "Ctrl+Shift+F filters the poster wall by kind, origin, decade, category\n"
-               "or a word, Ctrl+E shows the editing panel.\n")
+               "or a word, Ctrl+O opens another catalogue folder, Ctrl+E shows the\n"
+               "editing panel; the mouse wheel over the wall scrolls it a column of\n"
+               "posters a notch.\n")
         .arg(kProgram);
+}
+
+// The toolkit's own options (Qt's, for the display, the style and the
+// window): how many arguments one takes from position i on, with its value,
+// or 0 when the argument is none of them. Each may be given with one dash or
+// two, and its value after "=" or as the next argument.
+int ToolkitOptionLength(const QStringList& arguments, qsizetype i) {
+    static const QStringList withValue = {
+        "platform",        "platformpluginpath", "platformtheme", "plugin",
+        "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+        "display",         "geometry",           "style",         "stylesheet",
+        "qmljsdebugger",   "fontengine",         "name",          "title",
+        "visual"};
+    static const QStringList alone = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QString name = arguments[i].mid(arguments[i].startsWith(QStringLiteral("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf('=');
+    if (equals >= 0)
+        return withValue.contains(name.left(equals)) ? 1 : 0;
+    if (alone.contains(name))
+        return 1;
+    if (withValue.contains(name))
+        return i + 1 < arguments.size() ? 2 : 0;
+    return 0;
 }
 } // namespace
 
@@ -46,38 +71,56 @@ QString UserCatalogueFolder(const QString& dataHome) {
 
 TCommandLine ParseCommandLine(const QStringList& arguments, const QString& dataHome,
                               const QString& version) {
-    TCommandLine result;
-    bool folderGiven = false;
-    bool optionsEnded = false;
+    // Help and version answer wherever they are asked, before anything else
+    // on the line is looked at.
     for (const QString& argument : arguments) {
-        if (!optionsEnded && argument == QStringLiteral("--help")) {
+        if (argument == QStringLiteral("--"))
+            break;
+        if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h"))
             return {TCommandLine::TAction::Help, {}, false, HelpText()};
-        } else if (!optionsEnded && argument == QStringLiteral("--version")) {
+        if (argument == QStringLiteral("--version"))
             return {TCommandLine::TAction::Version,
                     {},
                     false,
                     QStringLiteral("%1 %2\n").arg(kProgram, version)};
-        } else if (!optionsEnded && argument == QStringLiteral("--")) {
+    }
+    TCommandLine result;
+    bool folderGiven = false;
+    bool userCatalogue = false;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!optionsEnded && argument == QStringLiteral("--")) {
             optionsEnded = true;
             continue;
         }
-        const bool user = !optionsEnded && argument == QStringLiteral("--user-catalogue");
-        if (!user && !optionsEnded && argument.startsWith('-') && argument.size() > 1)
+        if (!optionsEnded && argument == QStringLiteral("--user-catalogue")) {
+            userCatalogue = true;
+            continue;
+        }
+        if (!optionsEnded && argument.startsWith('-') && argument.size() > 1) {
+            // The toolkit takes its own options out of the line itself.
+            if (const int taken = ToolkitOptionLength(arguments, i)) {
+                i += taken - 1;
+                continue;
+            }
             return Refused(QStringLiteral("unknown option \"%1\"").arg(argument));
+        }
         if (folderGiven)
             return Refused(QStringLiteral("only one catalogue folder can be given, not also \"%1\"")
                                .arg(argument));
-        folderGiven = true;
-        if (user) {
-            if (dataHome.isEmpty())
-                return Refused(QStringLiteral("the user's data folder is not known"));
-            result.Folder = UserCatalogueFolder(dataHome);
-            result.UserCatalogue = true;
-        } else if (argument.isEmpty()) {
+        if (argument.isEmpty())
             return Refused(QStringLiteral("the folder name is empty"));
-        } else {
-            result.Folder = argument;
-        }
+        folderGiven = true;
+        result.Folder = argument;
+    }
+    // A folder given beside --user-catalogue is a folder dropped on the menu
+    // entry: it is the one opened.
+    if (userCatalogue && !folderGiven) {
+        if (dataHome.isEmpty())
+            return Refused(QStringLiteral("the user's data folder is not known"));
+        result.Folder = UserCatalogueFolder(dataHome);
+        result.UserCatalogue = true;
     }
     return result;
 }

@@ -16,6 +16,7 @@
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
+#include "toolkit/controls/windowkeys.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/color.h"
 
@@ -26,7 +27,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 
 TForm1* Form1 = nullptr;
 
@@ -35,6 +35,8 @@ TSaveQuestion& SaveQuestion() {
     static TSaveQuestion question;
     return question;
 }
+
+} // namespace
 
 TSaveAnswer AskSaveQuestion(const QString& caption, const QString& text) {
     if (SaveQuestion())
@@ -54,6 +56,7 @@ TSaveAnswer AskSaveQuestion(const QString& caption, const QString& text) {
     return TSaveAnswer::Cancel;
 }
 
+namespace {
 // Da or Net: the question before the window's save replaces files that
 // another program changed since the window loaded or saved them.
 bool AskReplaceQuestion(const QString& caption, const QString& text) {
@@ -321,6 +324,8 @@ void TForm1::WireEvents() {
     Image1->OnMouseMove = Guarded(this, &TForm1::Image1MouseMove);
     Image1->OnMouseUp = Guarded(this, &TForm1::Image1MouseUp);
     ScrollBar1->OnChange = Guarded(this, &TForm1::ScrollBar1Change);
+    Image1->OnMouseWheel = Guarded(this, &TForm1::Image1MouseWheel);
+    ScrollBar1->OnMouseWheel = Guarded(this, &TForm1::Image1MouseWheel);
     SpeedButton2->OnClick = Guarded(this, &TForm1::SpeedButton2Click);
     SpeedButton3->OnClick = Guarded(this, &TForm1::SpeedButton3Click);
     SpeedButton5->OnClick = Guarded(this, &TForm1::SpeedButton5Click);
@@ -344,10 +349,10 @@ void TForm1::WireEvents() {
     Image2->OnDragOver = Guarded(this, &TForm1::Image2DragOver);
     Image2->OnDragDrop = Guarded(this, &TForm1::Image2DragDrop);
 
-    auto* editorShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
-    editorShortcut->setContext(Qt::WindowShortcut);
-    connect(editorShortcut, &QShortcut::activated, this,
-            [this] { RunHandler([this] { ToggleEditor(); }); });
+    AddWindowKey(this, QKeySequence(Qt::CTRL | Qt::Key_E),
+                 [this] { RunHandler([this] { ToggleEditor(); }); });
+    AddWindowKey(this, QKeySequence(Qt::CTRL | Qt::Key_O),
+                 [this] { RunHandler([this] { ChooseCatalogue(); }); });
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -395,28 +400,7 @@ void TForm1::ToggleEditor() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!StoredSinceSave) {
-        event->accept();
-        return;
-    }
-    switch (
-        AskSaveQuestion(ApplicationTitle(), QStringLiteral("Сохранить изменения в каталоге?"))) {
-    case TSaveAnswer::Yes:
-        // A failed save shows its message and keeps the window, stores and all.
-        try {
-            Button3Click(Button3);
-        } catch (const std::exception& error) {
-            HandleException(error);
-        }
-        event->setAccepted(!StoredSinceSave);
-        break;
-    case TSaveAnswer::No:
-        event->accept();
-        break;
-    case TSaveAnswer::Cancel:
-        event->ignore();
-        break;
-    }
+    event->setAccepted(MayLeaveCatalogue());
 }
 
 void TForm1::BitBtn2Click(QObject*) {

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -43,6 +44,17 @@ using TSaveQuestion = std::function<TSaveAnswer(const QString& caption, const QS
 // Installs a question; an empty one restores the real message box. Returns the
 // question that was installed before.
 TSaveQuestion SetSaveQuestion(TSaveQuestion question);
+// The question itself: the installed one, or the message box.
+TSaveAnswer AskSaveQuestion(const QString& caption, const QString& text);
+
+// The offer of the demo catalogue, true for yes; and the writing of the demo
+// catalogue into a folder, giving the message of a failure (empty when done).
+// Tests replace them as they do the save question; empty ones restore the
+// message box and the catalogue tool.
+using TDemoQuestion = std::function<bool(const QString& caption, const QString& text)>;
+using TDemoWriter = std::function<QString(const QString& folder)>;
+TDemoQuestion SetDemoQuestion(TDemoQuestion question);
+TDemoWriter SetDemoWriter(TDemoWriter writer);
 
 // The main window: the poster wall on the right, the film's details, the
 // hidden editing panel and the covered film list in the left column.
@@ -139,6 +151,8 @@ public:
     // match in catalogue order, in place of the whole catalogue.
     bool WallFiltered = false;
     std::vector<uint16_t> ShownFilms;
+    // The part of a wheel notch that a touchpad has sent so far.
+    int WheelPending = 0;
     // A film has been stored or deleted since the catalogue was last saved.
     bool StoredSinceSave = false;
     // The film the details show, 0 for none.
@@ -160,6 +174,8 @@ public:
     void Image1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
     void Image1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ScrollBar1Change(QObject* Sender);
+    // The wheel over the wall or its bar: a column of posters a notch.
+    void Image1MouseWheel(QObject* Sender, TShiftState Shift, QPoint Delta, bool& Handled);
 
     // Film list.
     void FillFilmList();
@@ -201,6 +217,19 @@ public:
     // A picture file dropped on the preview while the editing panel is shown.
     void Image2DragOver(QObject* Sender, const QList<QUrl>& Files, bool& Accept);
     void Image2DragDrop(QObject* Sender, const QList<QUrl>& Files);
+
+    // Another catalogue: Ctrl+O chooses its folder after the question asked at
+    // closing, and OpenCatalogue loads it as the start-up does and shows it
+    // from the start. A folder that cannot be read is refused with a message
+    // and the catalogue on show stays.
+    void ChooseCatalogue();
+    void OpenCatalogue(const QString& folder);
+    // At a start in the user's own folder that holds no catalogue: where a
+    // catalogue goes, and the demo catalogue offered; nothing written unasked.
+    void WelcomeToEmptyCatalogue(const QString& folder);
+    // With films stored since the last save, asks whether to save them: true
+    // when the catalogue may be left (saved, or dropped on purpose).
+    bool MayLeaveCatalogue();
 
     // Find box: Ctrl+F shows and hides it; typing, Return and F3 find films.
     void ToggleFindBox();
@@ -255,6 +284,7 @@ private:
     // shown films' while the wall is filtered.
     TWallLayout WallLayoutFor(uint16_t rows) const;
     std::vector<TWallPoster> WallPostersFor(const TWallLayout& layout) const;
+    void ResetBrowsing();
 
     // Where the focus was when the find box was shown, to give it back.
     QPointer<QWidget> FocusBeforeFind;

@@ -10,12 +10,12 @@
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
+#include "toolkit/controls/windowkeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPalette>
-#include <QShortcut>
 
 #include <functional>
 
@@ -81,10 +81,8 @@ void TForm1::CreateFindControls() {
             [this] { RunHandler([this] { Edit9Change(Edit9); }); });
     edit->OnFindStep = [this](TFindStep step) { RunHandler([this, step] { FindFilmStep(step); }); };
     edit->OnClose = [this] { RunHandler([this] { HideFindBox(); }); };
-    auto* findShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    findShortcut->setContext(Qt::WindowShortcut);
-    connect(findShortcut, &QShortcut::activated, this,
-            [this] { RunHandler([this] { ToggleFindBox(); }); });
+    AddWindowKey(this, QKeySequence(Qt::CTRL | Qt::Key_F),
+                 [this] { RunHandler([this] { ToggleFindBox(); }); });
 }
 
 void TForm1::ToggleFindBox() {

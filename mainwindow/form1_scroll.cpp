@@ -1,10 +1,13 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/shownwall.h"
+#include "mainwindow/wallwheel.h"
 
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
+
+#include <algorithm>
 
 void TForm1::Image1MouseDown(QObject*, TMouseButton, TShiftState, int X, int Y) {
     PressWall(Drag, Image1->Left(), X, Y);
@@ -37,4 +40,21 @@ void TForm1::Image1MouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
 void TForm1::ScrollBar1Change(QObject*) {
     if (ScrollBarMoved(Drag, ScrollBar1->Position()))
         Image1->SetLeft(-Drag.ScrollOffset);
+}
+
+void TForm1::Image1MouseWheel(QObject*, TShiftState, QPoint Delta, bool& Handled) {
+    Handled = true;
+    const TWallWheel wheel = WallWheelColumns(WheelPending, Delta.x(), Delta.y());
+    WheelPending = wheel.Pending;
+    // A held button drags the wall; the bar alone must not move under it.
+    if (wheel.Columns == 0 || Drag.Dragging)
+        return;
+    const int32_t offset = std::max(0, -Image1->Left());
+    const int32_t target = WallWheelPosition(offset, wheel.Columns, CellWidth, ScrollBar1->Max());
+    // The wall moves through its bar, whose change event places the picture;
+    // a bar already there places it too.
+    if (ScrollBar1->Position() == target)
+        ScrollBar1Change(ScrollBar1);
+    else
+        ScrollBar1->SetPosition(target);
 }

@@ -1,11 +1,14 @@
 #include "aboutform/aboutform.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/form1.h"
+#include "toolkit/controls/application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -33,28 +36,18 @@ bool EnterFolder(const TCommandLine& commandLine) {
 
 int main(int argc, char** argv) {
     // The arguments are read before the display is opened, so that --help,
-    // --version and a bad folder answer without one. Only when they hold
-    // something else, Qt's own options perhaps, they are read again once the
-    // application object has taken those out.
+    // --version and a bad argument answer without one; the toolkit's own
+    // options are passed over here and taken out by the application object.
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    TCommandLine commandLine = ParseCommandLine(raw, DataHome(), kVersion);
-    const bool early = commandLine.Action == TCommandLine::TAction::Run;
-    if (commandLine.Action == TCommandLine::TAction::Help ||
-        commandLine.Action == TCommandLine::TAction::Version)
+    const TCommandLine commandLine = ParseCommandLine(raw, DataHome(), kVersion);
+    if (commandLine.Action != TCommandLine::TAction::Run)
         return Answer(commandLine);
-    if (early && !EnterFolder(commandLine))
+    if (!EnterFolder(commandLine))
         return 1;
 
     QApplication app(argc, argv);
-    if (!early) {
-        commandLine = ParseCommandLine(QApplication::arguments().mid(1), DataHome(), kVersion);
-        if (commandLine.Action != TCommandLine::TAction::Run)
-            return Answer(commandLine);
-        if (!EnterFolder(commandLine))
-            return 1;
-    }
     // One id names the desktop entry, the icon and the AppStream data.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zarvesta.Zarvesta"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.zarvesta.Zarvesta")));
@@ -65,6 +58,11 @@ int main(int argc, char** argv) {
     if (const QScreen* screen = Form1->screen())
         Form1->CentreFrameOver(screen->availableGeometry());
     Form1->showMaximized();
+    // The user's own folder without a catalogue: said once the window is up.
+    if (commandLine.UserCatalogue)
+        QTimer::singleShot(0, Form1, [] {
+            RunHandler([] { Form1->WelcomeToEmptyCatalogue(QDir::currentPath()); });
+        });
     const int result = app.exec();
     delete About;
     delete Form1;

@@ -127,6 +127,24 @@ TEST(AboutTest, ButtonClickEndsTheModalShowingAndHidesTheWindow) {
     EXPECT_FALSE(about.isVisible());
 }
 
+TEST(AboutTest, EscapeEndsTheModalShowingAsTheButtonDoes) {
+    TAbout about;
+    // From the button, where every opening starts, and from the memo.
+    for (const bool fromMemo : {false, true}) {
+        bool visibleAfterEscape = true;
+        const bool stuck = ShowModalWith(about, [&] {
+            about.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+            QWidget* target = fromMemo ? static_cast<QWidget*>(about.Memo1) : about.Button1;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            visibleAfterEscape = about.isVisible();
+        });
+        EXPECT_FALSE(stuck) << "ShowModal did not return after Escape, from the memo: " << fromMemo;
+        EXPECT_FALSE(visibleAfterEscape);
+    }
+}
+
 TEST(AboutTest, TheCloseBoxEndsTheModalShowing) {
     TAbout about;
     const bool stuck = ShowModalWith(about, [&] { about.close(); });

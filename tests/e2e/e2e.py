@@ -711,7 +711,7 @@ class Suite:
         run(["desktop-file-validate", expected[2]], os.environ)
         run(["appstreamcli", "validate", "--no-net", expected[3]], os.environ)
         entry = open(expected[2], encoding="utf-8").read()
-        for line in ("Name=Зарвеста", f"Icon={APP_ID}", "Exec=zarvesta --user-catalogue"):
+        for line in ("Name=Зарвеста", f"Icon={APP_ID}", "Exec=zarvesta --user-catalogue %f"):
             if line not in entry.splitlines():
                 raise Failure(f'{expected[2]} has no line "{line}"')
         if not re.search(r"^Categories=(.*;)?AudioVideo;", entry, re.M):
@@ -934,6 +934,35 @@ class Suite:
         self.drag(press_x, row_y, [-250, -250, -250, -250], -42 - 200)
         self.drag(wall.panel[0] + 20, row_y, [300, 300, 300], -wall.max_scroll)
 
+    def wheel_scrolls_a_column(self):
+        # The drags above leave the wall at its start.
+        wall, mouse = self.wall, self.mouse
+        bar = find_accessible(self.program.accessible(), "scroll bar", "Прокрутка стены")
+        if bar is None:
+            raise Failure('no scroll bar named "Прокрутка стены"')
+        x = wall.panel[0] + wall.panel[2] // 2
+        mouse.move(x, wall.screen_point(0, 0, wall.cell_height)[1])
+        # X buttons 4 and 5 are the wheel's notches, 6 and 7 a horizontal
+        # wheel's or a touchpad's swipe to the left and the right.
+        steps = (
+            (["click", 5], 1, "a notch towards the user"),
+            (["keydown", "shift", "click", 5, "keyup", "shift"], 2, "Shift with a notch"),
+            (["click", 7], 3, "a swipe to the right"),
+            (["click", 4], 2, "a notch away from the user"),
+            (["click", "--repeat", 4, 4], 0, "notches beyond the start"),
+        )
+        for command, columns, what in steps:
+            self.desktop.xdotool(*command)
+            offset = columns * wall.cell_width
+            wall.check(self.desktop, -offset, f"the wall after {what}")
+
+            def position():
+                bar.clearCache()
+                value = bar.queryValue().currentValue
+                return value == offset, f"the bar is at {value}"
+
+            wait_until(f"the bar at {offset} after {what}", position)
+
     def drag(self, x, y, moves, left_before):
         wall, mouse = self.wall, self.mouse
         mouse.press(x, y)
@@ -973,8 +1002,16 @@ class Suite:
         editor.append(find_accessible(frame, "text", "Magnet"))
         if any(control is None for control in editor) or any(is_showing(c) for c in editor):
             raise Failure("the editing panel should be there, hidden, before Ctrl+E")
+        # From a one-line box, which has a Ctrl+E of its own.
+        import pyatspi
+
+        title = find_accessible(frame, "text", "Название")
+        x, y, width, height = title.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         self.desktop.xdotool("windowfocus", "--sync", self.window_id)
-        self.desktop.xdotool("key", "ctrl+e")
+        self.mouse.click(x + width // 2, y + height // 2)
+        wait_until("the title box to have the focus",
+                   lambda: (title.getState().contains(pyatspi.STATE_FOCUSED), "not focused"))
+        self.desktop.xdotool("key", "--clearmodifiers", "ctrl+e")
 
         def shown():
             hidden = [c.name for c in editor if not is_showing(c)]
@@ -1127,9 +1164,11 @@ class Suite:
             ("the magnet bar's context menu copies the link", self.magnet_bar_copies_link),
             ("dragging moves the wall in steps of 4 pixels, within its ends",
              self.drag_moves_wall),
+            ("the wheel scrolls the wall a column a notch, through its bar",
+             self.wheel_scrolls_a_column),
             ("a resize redraws the wall for the new panel, where it was scrolled",
              self.resize_redraws_wall),
-            ("Ctrl+E shows the editing panel", self.editor_shortcut),
+            ("Ctrl+E from a one-line box shows the editing panel", self.editor_shortcut),
             ("right and middle presses capture nothing; a release on the wall is the wall's",
              self.right_and_middle_presses_capture_nothing),
             ("Return and the keypad's Enter click the focused button",

@@ -475,42 +475,181 @@ class FindSuite(e2e.Suite):
                 raise Failure(f"zarvesta {arguments} showed a window")
 
     def help_and_version_answer(self):
-        for option, start in (("--help", "Usage: zarvesta [FOLDER]"), ("--version", "zarvesta ")):
-            result = e2e.run([self.args.program, option], self.desktop.env, check=False)
-            if result.returncode != 0 or not result.stdout.startswith(start):
-                raise Failure(f"zarvesta {option} gave {result.returncode}: {result.stdout!r}")
+        # With no display to open: an answer must come before the toolkit
+        # would try to connect to one (on xcb it aborts without).
+        env = {k: v for k, v in self.desktop.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["QT_QPA_PLATFORM"] = "xcb"
+        help_start = "Usage: zarvesta [FOLDER]"
+        cases = (
+            (["--help"], 0, help_start),
+            (["-h"], 0, help_start),
+            (["--user-catalogue", "--help"], 0, help_start),
+            (["-platform", "xcb", "-h"], 0, help_start),
+            (["--version"], 0, "zarvesta "),
+            (["--user-catalogue", "a", "b"], 2, ""),
+            (["--no-such-option"], 2, ""),
+        )
+        for arguments, status, start in cases:
+            result = e2e.run([self.args.program, *arguments], env, check=False)
+            if result.returncode != status or not result.stdout.startswith(start):
+                raise Failure(f"zarvesta {' '.join(arguments)} without a display gave "
+                              f"{result.returncode}: {result.stdout!r} {result.stderr!r}")
+            if status and "Try \"zarvesta --help\"" not in result.stderr:
+                raise Failure(f"zarvesta {' '.join(arguments)} said {result.stderr!r}")
 
     def menu_entry_opens_the_users_catalogue(self):
-        # The desktop entry's own Exec line, with the program of this build.
+        # The desktop entry's own Exec line, with the program of this build;
+        # started from the menu, the launcher drops the file code %f.
         entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
                              "desktop", f"{e2e.APP_ID}.desktop")
         exec_line = re.search(r"^Exec=(.*)$", open(entry, encoding="utf-8").read(), re.M).group(1)
         argv = shlex.split(exec_line)
-        if argv[0] != "zarvesta":
-            raise Failure(f"the desktop entry runs {argv[0]!r}")
+        if argv[0] != "zarvesta" or argv[-1] != "%f":
+            raise Failure(f"the desktop entry runs {argv!r}, not zarvesta ... %f")
+        argv = argv[1:-1]
         user_folder = os.path.join(self.desktop.env["XDG_DATA_HOME"], "zarvesta")
         shutil.rmtree(user_folder, ignore_errors=True)
         home = self.desktop.env["HOME"]
-        process = self.start_program(argv[1:], cwd=home)
+        # The first start in an empty folder says where a catalogue goes and
+        # offers the demo; No writes nothing.
+        process = self.start_program(argv, cwd=home)
         try:
             self.wait_window(process)
-            if not os.path.isdir(user_folder):
-                raise Failure(f"{user_folder} was not made")
+            self.answer_welcome(process, user_folder, "Нет")
+            time.sleep(0.5)  # a write would have begun by now
+            if not os.path.isdir(user_folder) or os.listdir(user_folder):
+                raise Failure(f"{user_folder} should be made and left empty")
         finally:
             self.processes.stop(process)
-        # A catalogue put there is the one the menu opens.
+        # Yes writes the demo catalogue there and shows it.
+        process = self.start_program(argv, cwd=home)
+        try:
+            window = self.wait_window(process)
+            self.answer_welcome(process, user_folder, "Да")
+            wall = e2e.Wall(self.desktop.geometry(window), [])
+
+            def demo_wall():
+                pixels = self.desktop.screenshot().load()
+                poster = pixels[wall.screen_point(1, *wall.cell_centre(1))]
+                return poster != e2e.BLACK, f"the first cell shows {poster}"
+
+            wait_until("the demo catalogue's wall", demo_wall)
+            if not os.path.isfile(os.path.join(user_folder, "base", "records.dat")):
+                raise Failure("no demo catalogue in the user's folder")
+        finally:
+            self.processes.stop(process)
+        # A catalogue put there is the one the menu opens, without a word.
+        shutil.rmtree(user_folder)
         films = fixture.make_films(4)
         write_catalogue(user_folder, films)
-        process = self.start_program(argv[1:], cwd=home)
+        process = self.start_program(argv, cwd=home)
         try:
             window = self.wait_window(process)
             e2e.Wall(self.desktop.geometry(window), films).check(
                 self.desktop, 1, "the wall of the user's catalogue"
             )
+            if self.desktop.visible_windows(process.pid, e2e.BOX_TITLE):
+                raise Failure("a message box came with a catalogue in the user's folder")
+        finally:
+            self.processes.stop(process)
+        # A folder dropped on the launcher takes the place of %f.
+        dropped = os.path.join(self.root, "dropped catalogue")
+        dropped_films = fixture.make_films(9)
+        write_catalogue(dropped, dropped_films)
+        process = self.start_program([*argv, dropped], cwd=home)
+        try:
+            window = self.wait_window(process)
+            e2e.Wall(self.desktop.geometry(window), dropped_films).check(
+                self.desktop, 1, "the wall of the folder dropped on the launcher"
+            )
         finally:
             self.processes.stop(process)
         if os.path.exists(os.path.join(home, "base")):
             raise Failure("the program made a catalogue in the home folder")
+
+    def answer_welcome(self, process, folder, answer):
+        """Waits for the question of the first start, checks what it says and
+        presses the button answer through its accessible action."""
+
+        def question():
+            app = e2e.accessible_app(process.pid)
+            if app is None:
+                return False, "the program is not on the accessibility bus"
+            labels = [a.name for a, _ in e2e.walk(app) if a.getRoleName() == "label"]
+            text = next((label for label in labels if "Ctrl+O" in label), None)
+            return text is not None, text or f"no question; the labels read {labels}"
+
+        text = wait_until("the question of the first start", question)
+        if folder not in text or "демонстрационный каталог" not in text:
+            raise Failure(f"the question says {text!r}: no folder {folder!r} or no demo offered")
+        button = find_accessible(e2e.accessible_app(process.pid), "push button", answer)
+        if button is None:
+            raise Failure(f'the question has no button "{answer}"')
+        button.queryAction().doAction(0)
+        wait_until(
+            "the question to close",
+            lambda: (not self.desktop.visible_windows(process.pid, e2e.BOX_TITLE), "still open"),
+        )
+
+    def ctrl_o_opens_another_catalogue(self):
+        first = os.path.join(self.root, "first-catalogue")
+        second = os.path.join(self.root, "second-catalogue")
+        unreadable = os.path.join(self.root, "unreadable-catalogue")
+        write_catalogue(first, fixture.make_films(5))
+        second_films = fixture.make_films(9)
+        write_catalogue(second, second_films)
+        # A films file that is a folder: no load can read it, root's neither.
+        os.makedirs(os.path.join(unreadable, "base", "records.dat"))
+        process = self.start_program([first], cwd=self.root)
+        try:
+            window = self.wait_window(process)
+            self.window_id = window
+            self.frame = e2e.accessible_app(process.pid)
+            # From a one-line box, which has keys of its own.
+            title = self.control("text", "Название")
+            e2e.Mouse(self.desktop).click(*self.centre(title))
+            wait_until("the title box to have the focus",
+                       lambda: (title.getState().contains(focused()), "not focused"))
+            self.choose_folder(process, second)
+            e2e.Wall(self.desktop.geometry(window), second_films).check(
+                self.desktop, 1, "the wall of the second catalogue")
+            self.choose_folder(process, unreadable)
+
+            def refused():
+                labels = [a.name for a, _ in e2e.walk(e2e.accessible_app(process.pid))
+                          if a.getRoleName() == "label"]
+                text = next((label for label in labels if "не открыт" in label), None)
+                return text is not None, f"the labels read {labels}"
+
+            wait_until("the message that the folder is refused", refused)
+            boxes = self.desktop.visible_windows(process.pid, e2e.BOX_TITLE)
+            self.desktop.xdotool("windowfocus", "--sync", boxes[0])
+            self.desktop.xdotool("key", "Return")
+            wait_until("the message box to close",
+                       lambda: (not self.desktop.visible_windows(process.pid, e2e.BOX_TITLE),
+                                "still open"))
+            e2e.Wall(self.desktop.geometry(window), second_films).check(
+                self.desktop, 1, "the second catalogue's wall after the refusal")
+            if os.listdir(os.path.join(unreadable, "base")) != ["records.dat"]:
+                raise Failure("the refused folder was changed")
+        finally:
+            self.processes.stop(process)
+
+    def choose_folder(self, process, folder):
+        """Ctrl+O, then the folder typed into the chooser's name box."""
+        self.keys("ctrl+o")
+        caption = "Открыть каталог"
+        chooser = wait_until(
+            "the folder chooser",
+            lambda: (bool(self.desktop.visible_windows(process.pid, caption)),
+                     self.desktop.visible_windows(process.pid, caption) or "not open"),
+        )[0]
+        self.desktop.xdotool("windowfocus", "--sync", chooser)
+        self.desktop.xdotool("key", "ctrl+a")
+        self.desktop.xdotool("type", "--delay", "20", folder)
+        self.desktop.xdotool("key", "Return")
+        wait_until("the chooser to close",
+                   lambda: (not self.desktop.visible_windows(process.pid, caption), "still open"))
 
     def start_program(self, arguments, cwd, capture=False):
         output = subprocess.PIPE if capture else open(
@@ -584,8 +723,12 @@ class FindSuite(e2e.Suite):
                   self.folder_argument_opens_a_catalogue)
         self.test("a bad argument exits with its message and no window",
                   self.bad_folder_argument_is_refused)
-        self.test("--help and --version answer on standard output", self.help_and_version_answer)
-        self.test("the menu entry opens the user's catalogue folder, made when missing",
+        self.test("Ctrl+O from a one-line box opens a second catalogue; an unreadable folder is "
+                  "refused and the catalogue on show stays", self.ctrl_o_opens_another_catalogue)
+        self.test("-h, --help, --version and a bad argument answer without a display",
+                  self.help_and_version_answer)
+        self.test("the menu entry opens the user's catalogue folder, made when missing, offers "
+                  "the demo in an empty one, and opens a folder dropped on it",
                   self.menu_entry_opens_the_users_catalogue)
 
     def test(self, name, body):

@@ -32,6 +32,14 @@ TEST(CommandLine, ReadsAFolderTheUsersCatalogueOrNothing) {
         {{"--", "--odd-name"}, "--odd-name", false},
         {{"-"}, "-", false},
         {{"--user-catalogue"}, "/home/u/.local/share/zarvesta", true},
+        // A folder dropped on the menu entry comes after its option and wins.
+        {{"--user-catalogue", "/media/фильмы"}, "/media/фильмы", false},
+        {{"films", "--user-catalogue"}, "films", false},
+        // The toolkit's own options, with their values, are left to it.
+        {{"-platform", "offscreen", "films"}, "films", false},
+        {{"--platform", "xcb", "--user-catalogue"}, "/home/u/.local/share/zarvesta", true},
+        {{"-style=fusion", "-reverse", "films"}, "films", false},
+        {{"films", "-qwindowtitle", "Каталог"}, "films", false},
     };
     for (const Case& c : cases) {
         const TCommandLine parsed = Parse(c.arguments);
@@ -49,8 +57,13 @@ TEST(CommandLine, AnswersHelpAndVersionOnStandardOutput) {
     EXPECT_TRUE(help.Text.contains("Ctrl+F")) << help.Text.toStdString();
     EXPECT_TRUE(help.Text.contains("Ctrl+Shift+F filters the poster wall"))
         << help.Text.toStdString();
-    // Asked anywhere, help wins over a folder given before it.
+    EXPECT_TRUE(help.Text.contains("Ctrl+O opens another catalogue")) << help.Text.toStdString();
+    EXPECT_EQ(Parse({"-h"}).Text, help.Text);
+    // Asked anywhere, help and version win over what comes before them, a
+    // bad argument included.
     EXPECT_EQ(Parse({"films", "--help"}).Action, TAction::Help);
+    EXPECT_EQ(Parse({"--bogus", "-h"}).Action, TAction::Help);
+    EXPECT_EQ(Parse({"a", "b", "--version"}).Action, TAction::Version);
     const TCommandLine version = Parse({"--version"});
     EXPECT_EQ(version.Action, TAction::Version);
     EXPECT_EQ(version.Text, "zarvesta 1.2.3\n");
@@ -66,8 +79,11 @@ TEST(CommandLine, RefusesWhatItCannotUseWithAMessageAndAHint) {
         {{"--bogus"}, "zarvesta: unknown option \"--bogus\"\n"},
         {{"-x"}, "zarvesta: unknown option \"-x\"\n"},
         {{"a", "b"}, "zarvesta: only one catalogue folder can be given, not also \"b\"\n"},
-        {{"a", "--user-catalogue"},
-         "zarvesta: only one catalogue folder can be given, not also \"--user-catalogue\"\n"},
+        {{"--user-catalogue", "a", "b"},
+         "zarvesta: only one catalogue folder can be given, not also \"b\"\n"},
+        // A toolkit option without its value is no option of the toolkit.
+        {{"films", "-platform"}, "zarvesta: unknown option \"-platform\"\n"},
+        {{"-platform-x"}, "zarvesta: unknown option \"-platform-x\"\n"},
         {{""}, "zarvesta: the folder name is empty\n"},
     };
     for (const Case& c : cases) {

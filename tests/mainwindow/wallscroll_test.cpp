@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <functional>
@@ -260,6 +261,57 @@ TEST_F(WallScroll, ReleaseBeforeAnyPressUsesThePressPointZero) {
     const auto form = OpenWall();
     SendAtOrigin(*form, QEvent::MouseButtonRelease);
     EXPECT_EQ(form->Edit1->Text(), "Фильм 1");
+}
+
+} // namespace
+
+namespace {
+
+// A wheel turn of (dx, dy) eighths of a degree at a point of the control.
+void Wheel(QWidget* control, int dx, int dy, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    const QPointF at(control->width() / 2.0, control->height() / 2.0);
+    QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton, keys,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &event);
+}
+
+TEST_F(WallScroll, AWheelNotchMovesTheWallAColumnThroughItsBar) {
+    const auto form = OpenWall();
+    struct Step {
+        QWidget* over;
+        int dx, dy;
+        Qt::KeyboardModifiers keys;
+        int position;
+    } steps[] = {
+        // From the design place (Left 1) one column on: the wall's own offset counts.
+        {form->Image1, 0, -120, Qt::NoModifier, 125},
+        {form->Image1, 0, -120, Qt::ShiftModifier, 250},
+        {form->Image1, -120, 0, Qt::NoModifier, 375},
+        {form->Image1, 120, 0, Qt::NoModifier, 250},
+        {form->Image1, 0, 240, Qt::NoModifier, 0},
+        {form->Image1, 0, 120, Qt::NoModifier, 0}, // held at the start
+        // A touchpad's parts of a notch move nothing until they make one.
+        {form->Image1, 0, -60, Qt::NoModifier, 0},
+        {form->Image1, 0, -60, Qt::NoModifier, 125},
+        // Over the bar a notch is a column too, not the bar's few pixels.
+        {form->ScrollBar1, 0, -120, Qt::NoModifier, 250},
+        // Far on, the bar's end holds it: the wall's width, 2625.
+        {form->Image1, 0, -120 * 30, Qt::NoModifier, 2625},
+    };
+    for (const Step& step : steps) {
+        Wheel(step.over, step.dx, step.dy, step.keys);
+        EXPECT_EQ(form->ScrollBar1->Position(), step.position) << step.dx << " " << step.dy;
+        EXPECT_EQ(form->Image1->Left(), -step.position) << step.dx << " " << step.dy;
+    }
+    // After a drag has moved the wall off the bar's position, a notch goes on
+    // from where the wall is.
+    Wheel(form->Image1, 0, 120 * 30);
+    Press(*form, 400, 300);
+    Release(*form, 397, 300);
+    ASSERT_EQ(form->Image1->Left(), -3);
+    Wheel(form->Image1, 0, -120);
+    EXPECT_EQ(form->ScrollBar1->Position(), 128);
+    EXPECT_EQ(form->Image1->Left(), -128);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "toolkit/controls/control.h"
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -12,6 +13,12 @@
 class QEventLoop;
 
 using TNotifyEvent = std::function<void(QObject* Sender)>;
+// A turn of the mouse wheel or a touchpad swipe over a control: the held keys
+// and the turn in eighths of a degree on each axis (a notch is 120; y is
+// positive away from the user, x to the left). The control does its own
+// scrolling only when the handler leaves Handled false.
+using TMouseWheelEvent =
+    std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, QPoint Delta, bool& Handled)>;
 
 // A top-level window that places its aligned children over its whole client area.
 class TForm : public QWidget, public TAlignHost {

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -43,6 +44,11 @@ TCanvas& TImage::Canvas() {
     // Whatever is drawn shows once the running handler returns.
     update();
     return picture_->Canvas();
+}
+
+void TImage::ClearPicture() {
+    picture_.reset();
+    update();
 }
 
 void TImage::SetGraphic(const TJPEGImage& graphic) {
@@ -113,4 +119,12 @@ void TImage::dragMoveEvent(QDragMoveEvent* event) {
 void TImage::dropEvent(QDropEvent* event) {
     if (TakesDrag(event) && OnDragDrop)
         OnDragDrop(this, event->mimeData()->urls());
+}
+
+void TImage::wheelEvent(QWheelEvent* event) {
+    bool handled = false;
+    if (OnMouseWheel)
+        OnMouseWheel(this, event->modifiers(), event->angleDelta(), handled);
+    // Not taken: the panel behind the picture may scroll.
+    event->setAccepted(handled);
 }

@@ -39,6 +39,9 @@ public:
     TCanvas& Canvas();
     // The surface, or null before anything was drawn.
     const TBitmap* Picture() const { return picture_.get(); }
+    // Drops the surface: the control shows its graphic or nothing again, as
+    // before anything was drawn.
+    void ClearPicture();
 
     // Shows the picture at its own size from the control's top-left corner,
     // as a picture loaded at design does: a picture smaller than the control
@@ -57,6 +60,7 @@ public:
     // Without OnDragOver every drag is refused.
     TDragFilesEvent OnDragOver;
     TDropFilesEvent OnDragDrop;
+    TMouseWheelEvent OnMouseWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +71,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     bool TakesDrag(QDropEvent* event);

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -126,4 +127,14 @@ void TScrollBar::StepByOne(int action) {
         setSliderPosition(value() < maximum() ? value() + 1 : value());
     else if (action == SliderPageStepSub)
         setSliderPosition(value() > minimum() ? value() - 1 : value());
+}
+
+void TScrollBar::wheelEvent(QWheelEvent* event) {
+    bool handled = false;
+    if (OnMouseWheel)
+        OnMouseWheel(this, event->modifiers(), event->angleDelta(), handled);
+    if (handled)
+        event->accept();
+    else
+        QScrollBar::wheelEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/controls/form.h"
+
 #include <QScrollBar>
 
 #include <functional>
@@ -34,12 +36,15 @@ public:
     void SetPosition(int position);
 
     std::function<void(QObject* Sender)> OnChange;
+    // Without it, or when it leaves Handled false, the wheel moves the bar freely.
+    TMouseWheelEvent OnMouseWheel;
 
 protected:
     void initStyleOption(QStyleOptionSlider* option) const override;
     void sliderChange(SliderChange change) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // True when the page is larger than the range, so the thumb fills the bar.

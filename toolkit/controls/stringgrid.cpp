@@ -100,6 +100,11 @@ QString TStringGrid::Cells(int col, int row) const {
     return cells_.value({col, row});
 }
 
+void TStringGrid::ClearCells() {
+    cells_.clear();
+    viewport()->update();
+}
+
 void TStringGrid::SetCell(int col, int row, const QString& text) {
     if (text.isEmpty())
         cells_.remove({col, row});

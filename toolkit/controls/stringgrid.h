@@ -72,6 +72,8 @@ public:
     // Empty for a cell never written; any column and row are accepted.
     QString Cells(int col, int row) const;
     void SetCell(int col, int row, const QString& text);
+    // Empties every cell, as in a new grid.
+    void ClearCells();
 
     // Columns 0 .. ColCount - 1; any other column raises Exception. A negative
     // width is taken as 0.

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cataloguefolder.h"
+
+#include "store/cataloguefiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+const char* const kCatalogueFiles[] = {FilmsFileName, DescriptionRowsFileName,
+                                       DescriptionLinesFileName};
+const QString kToolName = QStringLiteral("zarvesta-catalogue");
+// The demo's posters take a few seconds on a slow machine; more is a hang.
+constexpr int kToolTimeout = 120000;
+
+// Why a folder that is there cannot be listed and entered; empty when it can.
+QString UnreadableFolder(const QFileInfo& folder, const QString& name) {
+    if (!folder.isDir())
+        return QStringLiteral("\"%1\" — не папка").arg(name);
+    if (!folder.isReadable() || !folder.isExecutable())
+        return QStringLiteral("папка \"%1\" не читается").arg(name);
+    return {};
+}
+} // namespace
+
+QString UnreadableCatalogue(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("папки \"%1\" нет").arg(QDir::toNativeSeparators(folder));
+    if (QString problem = UnreadableFolder(info, QDir::toNativeSeparators(folder));
+        !problem.isEmpty())
+        return problem;
+    const QDir dir(folder);
+    const QFileInfo base(dir.filePath(QStringLiteral("base")));
+    if (!base.exists())
+        return {};
+    if (QString problem = UnreadableFolder(base, QStringLiteral("base")); !problem.isEmpty())
+        return problem;
+    for (const char* name : kCatalogueFiles) {
+        const QFileInfo file(dir.filePath(QString::fromLatin1(name)));
+        if (file.exists() && (!file.isFile() || !file.isReadable()))
+            return QStringLiteral("файл \"%1\" не читается")
+                .arg(QDir::toNativeSeparators(QString::fromLatin1(name)));
+    }
+    return {};
+}
+
+bool HoldsCatalogue(const QString& folder) {
+    const QDir dir(folder);
+    for (const char* name : kCatalogueFiles)
+        if (QFileInfo::exists(dir.filePath(QString::fromLatin1(name))))
+            return true;
+    return false;
+}
+
+QString CatalogueToolPath(const QString& programFolder) {
+    const QDir dir(programFolder);
+    for (const QString& path :
+         {dir.filePath(kToolName), dir.filePath(QStringLiteral("tools/") + kToolName)}) {
+        const QFileInfo tool(path);
+        if (tool.isFile() && tool.isExecutable())
+            return tool.absoluteFilePath();
+    }
+    return QStandardPaths::findExecutable(kToolName);
+}
+
+QString WriteDemoCatalogue(const QString& toolPath, const QString& folder) {
+    if (toolPath.isEmpty())
+        return QStringLiteral("не найдена программа %1").arg(kToolName);
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(toolPath, {QStringLiteral("demo"), folder});
+    if (!tool.waitForFinished(kToolTimeout)) {
+        tool.kill();
+        tool.waitForFinished();
+        return QStringLiteral("программа %1 не закончила работу").arg(kToolName);
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QStringLiteral("%1: %2").arg(kToolName,
+                                            QString::fromLocal8Bit(tool.readAll()).trimmed());
+    return {};
+}
