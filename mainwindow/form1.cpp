@@ -94,6 +94,7 @@ TForm1::TForm1(const QString& catalogueFolder) : CatalogueFolder(catalogueFolder
     SetCatalogueWriterName(QStringLiteral("Зарвеста"));
     CreateControls();
     WireEvents();
+    WireAccessibility();
     RunHandler([this] { FormCreate(this); });
     // Creating the window sends it its first size, the design one.
     DispatchResize();

@@ -142,6 +142,9 @@ public:
     uint16_t CellHeight = 0;
     uint16_t CellWidth = 0;
     int32_t MaxScroll = 0;
+    // The posters of the last drawing, in drawing order: the wall's parts for
+    // assistive technology.
+    std::vector<TWallPoster> DrawnPosters;
     // Drag state of the wall.
     TDragState Drag;
     // The criteria the filter strip holds, and those the wall was drawn for.
@@ -174,6 +177,13 @@ public:
     void Image1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
     void Image1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ScrollBar1Change(QObject* Sender);
+    // A click's pick of film n: the list's first and selected row, the film shown.
+    void PickWallFilm(uint16_t n);
+    // Assistive technology's press of a poster on view, by its film.
+    void Image1PartPress(QObject* Sender, int Key);
+    // The posters on view, each with its film's title and place, the picked
+    // one marked.
+    QList<TImagePart> WallPartsOnView() const;
     // The wheel over the wall or its bar: a column of posters a notch.
     void Image1MouseWheel(QObject* Sender, TShiftState Shift, QPoint Delta, bool& Handled);
 
@@ -270,6 +280,7 @@ private:
     void CreatePictureDialog();
     void CreateFindControls();
     void WireEvents();
+    void WireAccessibility();
     void HideFindBox();
     void ShowFindResult(bool found);
     void CreateFilterControls();

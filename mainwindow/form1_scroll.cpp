@@ -28,13 +28,16 @@ void TForm1::Image1MouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
     // a cell after the last of them holds no film.
     if (n && WallFiltered)
         n = ShownFilmAt(ShownFilms, *n);
-    if (n) {
-        StringGrid1->SetTopRow(*n);
-        StringGrid1->SetSelection(TGridRect{1, *n, 2, *n});
-        ShowFilm(*n);
-    }
+    if (n)
+        PickWallFilm(*n);
     FinishRelease(Drag, X, MaxScroll);
     Image1->SetLeft(-Drag.ScrollOffset);
+}
+
+void TForm1::PickWallFilm(uint16_t n) {
+    StringGrid1->SetTopRow(n);
+    StringGrid1->SetSelection(TGridRect{1, n, 2, n});
+    ShowFilm(n);
 }
 
 void TForm1::ScrollBar1Change(QObject*) {

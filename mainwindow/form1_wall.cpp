@@ -29,6 +29,7 @@ void TForm1::DrawPosterWall(uint16_t rows) {
     TBitmap work(kWorkWidth, kWorkHeight);
     const TWallLayout layout = WallLayoutFor(rows);
     const std::vector<TWallPoster> posters = WallPostersFor(layout);
+    DrawnPosters = posters;
     std::vector<TPosterJob> jobs;
     jobs.reserve(posters.size());
     for (const TWallPoster& poster : posters)

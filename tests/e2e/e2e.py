@@ -338,7 +338,12 @@ def accessible_app(pid):
 
 
 def walk(accessible, parents=()):
+    """Every accessible below this one, with its parents; a table's cells
+    (the film list has a cell for every row) are read through its table
+    interface instead."""
     yield accessible, parents
+    if accessible.getRoleName() == "table" and parents:
+        return
     for i in range(accessible.childCount):
         child = accessible.getChildAtIndex(i)
         if child is not None:

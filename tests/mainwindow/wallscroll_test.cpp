@@ -7,6 +7,7 @@
 #include "toolkit/controls/stringgrid.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -312,6 +313,53 @@ TEST_F(WallScroll, AWheelNotchMovesTheWallAColumnThroughItsBar) {
     Wheel(form->Image1, 0, -120);
     EXPECT_EQ(form->ScrollBar1->Position(), 128);
     EXPECT_EQ(form->Image1->Left(), -128);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WallScroll, ThePostersOnViewAreTheWallsPartsAndPressingOnePicksItsFilm) {
+    for (int k = 1; k <= 30; ++k) {
+        const QString name = QString("p%1").arg(k);
+        PutFilm(
+            k,
+            {.Title = QString("Фильм %1").arg(k), .Poster = name, .Hash = QString("h%1").arg(k)});
+        WritePoster(name, 18, 24, qRgb(10 * k, 100, 100));
+    }
+    // Film 13's poster file is missing: its cell is black, but it is a film
+    // a click picks all the same.
+    QFile::remove("base/posters/p13.jpg");
+    const auto form = OpenForm();
+    // Cells of 125 x 167: on the 850 pixels of the panel, columns 0 to 6.
+    QList<TImagePart> parts = form->WallPartsOnView();
+    ASSERT_EQ(parts.size(), 30);
+    EXPECT_EQ(parts[0].Key, 1);
+    EXPECT_EQ(parts[0].Name, "Фильм 1");
+    EXPECT_EQ(parts[0].Place, QRect(4, 4, 121, 163));
+    EXPECT_EQ(parts[0].Description, "Фильм 1: столбец 1, ряд 1");
+    EXPECT_EQ(parts[12].Key, 13);
+    EXPECT_EQ(parts[12].Description, "Фильм 13: столбец 3, ряд 3");
+    // Row 1 is selected at start, though no film is shown.
+    EXPECT_TRUE(parts[0].Selected);
+
+    // Two columns on, the first five films are out of view.
+    form->ScrollBar1->SetPosition(250);
+    parts = form->WallPartsOnView();
+    ASSERT_FALSE(parts.isEmpty());
+    EXPECT_EQ(parts[0].Key, 11);
+
+    form->Image1->OnPartPress(form->Image1, 12);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 12");
+    EXPECT_EQ(form->StringGrid1->Selection().Top, 12);
+    EXPECT_EQ(form->StringGrid1->TopRow(), 12);
+    // A press moves no wall, unlike the first click's release.
+    EXPECT_EQ(form->Image1->Left(), -250);
+    parts = form->WallPartsOnView();
+    for (const TImagePart& part : parts)
+        EXPECT_EQ(part.Selected, part.Key == 12) << part.Key;
+    // The magnet bar describes itself by the link it opens.
+    EXPECT_EQ(form->Panel1->accessibleDescription(), "magnet:?xt=urn:btih:h12");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include "toolkit/controls/accessibility.h"
 #include "toolkit/controls/mousecapture.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/canvas.h"
@@ -29,6 +30,7 @@ std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
 } // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
+    InstallControlAccessibility();
     // Only a left press captures the mouse.
     new TMouseCapture(this);
     setMouseTracking(true);

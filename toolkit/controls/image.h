@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
+#include <QString>
 #include <QUrl>
 #include <QWidget>
 
@@ -24,6 +26,17 @@ using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, i
 using TDragFilesEvent =
     std::function<void(QObject* Sender, const QList<QUrl>& Files, bool& Accept)>;
 using TDropFilesEvent = std::function<void(QObject* Sender, const QList<QUrl>& Files)>;
+
+// A part of what a picture shows, for assistive technology: a key that names
+// it while it is shown, its name and description, its place in the control
+// and whether it is the chosen one.
+struct TImagePart {
+    int Key = 0;
+    QString Name;
+    QString Description;
+    QRect Place;
+    bool Selected = false;
+};
 
 // A picture control. Its drawing surface is a bitmap of the control's size,
 // created white the first time anything draws on it; until then the control
@@ -61,6 +74,10 @@ public:
     TDragFilesEvent OnDragOver;
     TDropFilesEvent OnDragDrop;
     TMouseWheelEvent OnMouseWheel;
+    // The parts on view that assistive technology offers, and its press of
+    // one of them, by key; without them the picture has no parts.
+    std::function<QList<TImagePart>()> AccessibleParts;
+    std::function<void(QObject* Sender, int Key)> OnPartPress;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

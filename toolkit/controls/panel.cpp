@@ -1,15 +1,18 @@
 #include "panel.h"
 
+#include "toolkit/controls/accessibility.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent), TAlignHost(this) {
+    InstallControlAccessibility();
     setAutoFillBackground(true);
 }
 
 void TPanel::SetCaption(const QString& caption) {
     caption_ = caption;
-    setAccessibleDescription(caption);
+    setAccessibleDescription(DescriptionOf ? DescriptionOf(caption) : caption);
     update();
 }
 

@@ -25,6 +25,9 @@ public:
     QRect ClientRect() const override;
 
     TNotifyEvent OnClick;
+    // The description assistive technology reads for a caption; the caption
+    // itself without it. Applies from the next SetCaption.
+    std::function<QString(const QString& caption)> DescriptionOf;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,16 +1,15 @@
 #include "toolkit/controls/stringgrid.h"
 
+#include "toolkit/controls/accessibility.h"
+#include "toolkit/controls/accessiblegrid.h"
 #include "toolkit/core/exception.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -21,40 +20,10 @@ namespace {
 
 constexpr int kDefaultColWidth = 64;
 
-// Screen readers see a table whose value is the selected row's texts.
-class TStringGridAccessible : public QAccessibleWidget {
-public:
-    explicit TStringGridAccessible(TStringGrid* grid)
-        : QAccessibleWidget(grid, QAccessible::Table) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind != QAccessible::Value)
-            return QAccessibleWidget::text(kind);
-        const auto* grid = static_cast<const TStringGrid*>(widget());
-        const int row = grid->Selection().Top;
-        if (row < grid->FixedRows() || row >= grid->RowCount())
-            return {};
-        QStringList parts;
-        for (int col = 0; col < grid->ColCount(); ++col) {
-            const QString cell = grid->Cells(col, row);
-            if (!cell.isEmpty())
-                parts << cell;
-        }
-        return parts.join(QLatin1Char(' '));
-    }
-};
-
-QAccessibleInterface* GridAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("TStringGrid") && object && object->isWidgetType())
-        return new TStringGridAccessible(static_cast<TStringGrid*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(GridAccessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    InstallControlAccessibility();
 
     colWidths_.assign(5, kDefaultColWidth);
     setFocusPolicy(Qt::StrongFocus);
@@ -144,8 +113,19 @@ TGridRect TStringGrid::Selection() const {
 }
 
 void TStringGrid::SetSelection(const TGridRect& selection) {
+    const int previous = selectedRow_;
     selectedRow_ = selection.Top;
-    SelectionChanged();
+    SelectionChanged(previous);
+}
+
+bool TStringGrid::SelectRowByUser(int row) {
+    if (!RowInGrid(row) || row == selectedRow_)
+        return RowInGrid(row);
+    const int previous = selectedRow_;
+    if (!MoveByUser(fixedCols_, row))
+        return false;
+    FollowSelection(previous, false);
+    return true;
 }
 
 void TStringGrid::SetTopRow(int row) {
@@ -224,8 +204,9 @@ bool TStringGrid::MoveByUser(int col, int row) {
         OnSelectCell(this, col, row, canSelect);
     if (!canSelect)
         return false;
+    const int previous = selectedRow_;
     selectedRow_ = row;
-    SelectionChanged();
+    SelectionChanged(previous);
     return true;
 }
 
@@ -275,8 +256,11 @@ void TStringGrid::OnVerticalScroll(int value) {
     viewport()->update();
 }
 
-void TStringGrid::SelectionChanged() {
+void TStringGrid::SelectionChanged(int previousRow) {
     viewport()->update();
+    AnnounceGridSelection(this, previousRow, selectedRow_);
+    if (OnSelectionMoved && previousRow != selectedRow_)
+        OnSelectionMoved(previousRow, selectedRow_);
 }
 
 void TStringGrid::resizeEvent(QResizeEvent* event) {

@@ -56,6 +56,7 @@ public:
     // At least one column more than the fixed ones; new columns are 64 wide.
     void SetColCount(int count);
     int RowCount() const { return rowCount_; }
+    int FixedCols() const { return fixedCols_; }
     // At least one row more than the fixed ones.
     void SetRowCount(int count);
     // At most one fewer than the columns; Selection starts after them.
@@ -88,6 +89,9 @@ public:
     TGridRect Selection() const;
     // Selects the row selection.Top; the columns are those of a whole row.
     void SetSelection(const TGridRect& selection);
+    // Moves the selection to a row of the grid as a click on it does,
+    // OnSelectCell first, and brings it into view; true when it is selected.
+    bool SelectRowByUser(int row);
 
     int TopRow() const { return topRow_; }
     // Rows above the first scrolling row are taken as that row.
@@ -99,6 +103,8 @@ public:
     QRect CellRect(int col, int row) const;
 
     TSelectCellEvent OnSelectCell;
+    // After every move of the selected row, by the user or the program.
+    std::function<void(int PreviousRow, int Row)> OnSelectionMoved;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -132,7 +138,7 @@ private:
     void ApplyTopRow(int row);
     void UpdateScrollBars();
     void OnVerticalScroll(int value);
-    void SelectionChanged();
+    void SelectionChanged(int previousRow);
     // A changed count or height: the bars and the picture follow.
     void LayoutChanged();
     void DrawCell(QPainter& painter, int col, int row, const QRect& cell, bool rowMarked);
