@@ -106,6 +106,9 @@ void TForm1::OpenCatalogue(const QString& folder) {
 // The list, the details and the wall as a start-up leaves them: no film
 // shown, row 1 selected, the wall at its design place.
 void TForm1::ResetBrowsing() {
+    // The filter's criteria belong to the catalogue left behind.
+    if (!Panel11->isHidden())
+        HideFilterStrip();
     StringGrid1->ClearCells();
     StringGrid1->SetSelection(TGridRect{1, 1, 2, 1});
     StringGrid1->SetTopRow(1);
