@@ -12,6 +12,7 @@
 #include "toolkit/controls/groupbox.h"
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
+#include "toolkit/controls/messagebox.h"
 #include "toolkit/controls/openpicturedialog.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
@@ -62,14 +63,7 @@ namespace {
 bool AskReplaceQuestion(const QString& caption, const QString& text) {
     if (SaveQuestion())
         return SaveQuestion()(caption, text) == TSaveAnswer::Yes;
-    QMessageBox box(QMessageBox::Question, caption, text);
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    return box.clickedButton() == yes;
+    return AskYesNo(caption, text);
 }
 
 // The design size of the window's client area: the outer 1251 x 865 less the
