@@ -377,10 +377,6 @@ TSaveLayout CatalogueLayout(const QString& folder, int& error) {
     return layout;
 }
 
-QString ShownPath(const std::string& path) {
-    return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
-}
-
 // Whether the file at `other` holds what the file at `path` holds.
 bool SameContent(const std::string& path, const std::string& other) {
     TOpenFile input;
@@ -400,10 +396,8 @@ void RequireFreeNames(const TSaveLayout& layout) {
         const bool foreignBackup =
             PathInfo(names.Backup.c_str(), info) == 0 && !SameContent(names.Target, names.Backup);
         if (foreignTemporary || foreignBackup)
-            throw Exception(QStringLiteral("Файл %1 записан не этой программой, а сохранение "
-                                           "заняло бы его имя: сохранение отменено, каталог "
-                                           "не изменён. Уберите этот файл и сохраните снова")
-                                .arg(ShownPath(foreignTemporary ? names.Temporary : names.Backup)));
+            throw EForeignFile(QFile::decodeName(
+                QByteArray::fromStdString(foreignTemporary ? names.Temporary : names.Backup)));
     }
 }
 
@@ -451,6 +445,17 @@ void RememberSaved(const QString& folder, const TSaveRecord& record) {
 
 } // namespace
 
+ECatalogueNotWhole::ECatalogueNotWhole()
+    : Exception(QStringLiteral("Каталог загружен не полностью: сохранение отменено, "
+                               "чтобы не потерять непрочитанные записи")) {}
+
+EForeignFile::EForeignFile(const QString& path)
+    : Exception(QStringLiteral("Файл %1 записан не этой программой, а сохранение заняло бы его "
+                               "имя: сохранение отменено, каталог не изменён. Уберите этот файл "
+                               "и сохраните снова")
+                    .arg(QDir::toNativeSeparators(path))),
+      path_(path) {}
+
 void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
     // The tables start empty, so that nothing from before shows beyond the counters.
     ResetCatalogue();
@@ -489,8 +494,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     // After a load that stopped part-way, a save would cut the files to what
     // was read and empty those not reached.
     if (CatalogueLoadFailed)
-        throw Exception(QStringLiteral("Каталог загружен не полностью: сохранение отменено, "
-                                       "чтобы не потерять непрочитанные записи"));
+        throw ECatalogueNotWhole();
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
     if (linkError != 0)

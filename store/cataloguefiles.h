@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/core/exception.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,10 +49,10 @@ void LoadCatalogue(const QString& folder = QString(),
 // may not give them, or the old file is no plain file, the save is refused
 // ("File access denied") before any file is replaced. A missing "base" folder
 // is an error ("Invalid filename"); it is not created. After a load that failed
-// (CatalogueLoadFailed) nothing is written and Exception is raised. A file at
-// a name the save writes that this program did not leave there (a ".bak" that
-// differs from its file, a ".tmp" beside a link's target outside "base") is
-// never removed: the save is refused naming it.
+// (CatalogueLoadFailed) nothing is written and ECatalogueNotWhole is raised. A
+// file at a name the save writes that this program did not leave there (a
+// ".bak" that differs from its file, a ".tmp" beside a link's target outside
+// "base") is never removed: the save is refused naming it (EForeignFile).
 //
 // The save holds the writer's lock (see TCatalogueLock) unless the caller does.
 // With `replaceChanged`, when the files are no longer what this process last
@@ -58,6 +60,24 @@ void LoadCatalogue(const QString& folder = QString(),
 // asks first: false writes nothing and SaveCatalogue returns false.
 using TReplaceQuestion = std::function<bool()>;
 bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {});
+
+// The save refused after a load that stopped part-way, whose unread records
+// it would lose.
+class ECatalogueNotWhole : public Exception {
+public:
+    ECatalogueNotWhole();
+};
+
+// The save refused because a file of someone else's lies at a name it writes;
+// the file goes along for messages in other words.
+class EForeignFile : public Exception {
+public:
+    explicit EForeignFile(const QString& path);
+    const QString& Path() const { return path_; }
+
+private:
+    QString path_;
+};
 
 // The notes of the last read-write load's recovery: the files it kept aside
 // (see RecoverInterruptedSave), for the author to hear of; empty otherwise.

@@ -13,44 +13,84 @@
 
 namespace {
 
+QString WhyInWords(ESaveUndecided::TWhy why, const QString& file) {
+    const QString shown = QDir::toNativeSeparators(file);
+    switch (why) {
+    case ESaveUndecided::TWhy::Damaged:
+        return QStringLiteral("файл %1 не совпадает с записанным при сохранении").arg(shown);
+    case ESaveUndecided::TWhy::Missing:
+        return QStringLiteral("нет файла %1").arg(shown);
+    case ESaveUndecided::TWhy::CutOffBeside:
+        return QStringLiteral("запись сохранения оборвана, а рядом лежит копия %1").arg(shown);
+    }
+    return shown;
+}
+
+QString ShownList(const QStringList& paths) {
+    QStringList shown;
+    for (const QString& path : paths)
+        shown << QDir::toNativeSeparators(path);
+    return shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ESaveUndecided::ESaveUndecided(TWhy why, const QString& file, const QStringList& kept)
+    : Exception(QStringLiteral("Прерванное сохранение каталога не удалось ни завершить, ни "
+                               "отменить: %1. Каталог не загружен; все файлы оставлены "
+                               "как были: %2")
+                    .arg(WhyInWords(why, file), ShownList(kept))),
+      why_(why), file_(file), kept_(kept) {}
+
+namespace {
+
 bool Exists(const std::string& path) {
     TFileInfo info;
     return PathInfo(path.c_str(), info) == 0;
 }
 
+QString Decoded(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 QString Shown(const std::string& path) {
-    return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
+    return QDir::toNativeSeparators(Decoded(path));
 }
 
 // Changes nothing and tells the author which files are left for them to judge.
-[[noreturn]] void CannotDecide(const TSaveLayout& layout, const QString& why) {
+[[noreturn]] void CannotDecide(const TSaveLayout& layout, ESaveUndecided::TWhy why,
+                               const std::string& file) {
     QStringList kept;
     for (const TSaveNames& names : layout.Files) {
         for (const std::string* path : {&names.Target, &names.Backup, &names.Temporary}) {
             if (Exists(*path))
-                kept << Shown(*path);
+                kept << Decoded(*path);
         }
     }
     for (const std::string* path : {&layout.Begun, &layout.Committed}) {
         if (Exists(*path))
-            kept << Shown(*path);
+            kept << Decoded(*path);
     }
-    throw Exception(QStringLiteral("Прерванное сохранение каталога не удалось ни завершить, ни "
-                                   "отменить: %1. Каталог не загружен; все файлы оставлены "
-                                   "как были: %2")
-                        .arg(why, kept.join(QStringLiteral(", "))));
+    throw ESaveUndecided(why, Decoded(file), kept);
 }
 
-QString Damaged(const std::string& path) {
-    return QStringLiteral("файл %1 не совпадает с записанным при сохранении").arg(Shown(path));
+[[noreturn]] void Damaged(const TSaveLayout& layout, const std::string& path) {
+    CannotDecide(layout, ESaveUndecided::TWhy::Damaged, path);
 }
 
-QString CutOffBeside(const std::string& backup) {
-    return QStringLiteral("запись сохранения оборвана, а рядом лежит копия %1").arg(Shown(backup));
+[[noreturn]] void CutOffBeside(const TSaveLayout& layout, const std::string& backup) {
+    CannotDecide(layout, ESaveUndecided::TWhy::CutOffBeside, backup);
 }
 
-QString Missing(const std::string& path) {
-    return QStringLiteral("нет файла %1").arg(Shown(path));
+[[noreturn]] void Missing(const TSaveLayout& layout, const std::string& path) {
+    CannotDecide(layout, ESaveUndecided::TWhy::Missing, path);
+}
+
+// A target that is there but not as written, or not there at all.
+[[noreturn]] void DamagedOrMissing(const TSaveLayout& layout, const std::string& path) {
+    if (Exists(path))
+        Damaged(layout, path);
+    Missing(layout, path);
 }
 
 void Check(int err) {
@@ -107,19 +147,19 @@ TRollBack PlanRollBack(const TSaveLayout& layout, const TSaveNames& names,
         if (!hasTarget)
             return TRollBack::Keep;
         if (!FileHolds(names.Target, file.NewSize, file.NewHash))
-            CannotDecide(layout, Damaged(names.Target));
+            Damaged(layout, names.Target);
         return TRollBack::KeepAside;
     }
     if (hasBackup && hasTarget && SameFile(target, backup))
         return TRollBack::DropBackup;
     // The backup takes the name again only in place of the save's own new file.
     if (hasBackup && hasTarget && !FileHolds(names.Target, file.NewSize, file.NewHash))
-        CannotDecide(layout, Damaged(names.Target));
+        Damaged(layout, names.Target);
     const std::string& old = hasBackup ? names.Backup : names.Target;
     if (!hasBackup && !hasTarget)
-        CannotDecide(layout, Missing(names.Target));
+        Missing(layout, names.Target);
     if (!FileHolds(old, file.OldSize, file.OldHash))
-        CannotDecide(layout, Damaged(old));
+        Damaged(layout, old);
     return hasBackup ? TRollBack::RestoreBackup : TRollBack::Keep;
 }
 
@@ -165,8 +205,7 @@ void FinishSave(const TSaveLayout& layout, const TSaveRecord& record) {
     for (int i = 0; i < 3; ++i) {
         const TSaveNames& names = layout.Files[i];
         if (!FileHolds(names.Target, record.Files[i].NewSize, record.Files[i].NewHash))
-            CannotDecide(layout,
-                         Exists(names.Target) ? Damaged(names.Target) : Missing(names.Target));
+            DamagedOrMissing(layout, names.Target);
     }
     // Only a backup that holds the old side of this save goes.
     for (int i = 0; i < 3; ++i) {
@@ -195,9 +234,9 @@ void FinishSave(const TSaveLayout& layout, const TSaveRecord& record) {
 void ClearLeftovers(const TSaveLayout& layout, bool cutOffRecord) {
     for (const TSaveNames& names : layout.Files) {
         if (!Exists(names.Target) && Exists(names.Backup))
-            CannotDecide(layout, Missing(names.Target));
+            Missing(layout, names.Target);
         if (cutOffRecord && Exists(names.Backup))
-            CannotDecide(layout, CutOffBeside(names.Backup));
+            CutOffBeside(layout, names.Backup);
     }
     for (const TSaveNames& names : layout.Files) {
         // A folder of that name is not a leftover of ours; it stays.
@@ -226,8 +265,7 @@ void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
             const TSaveNames& names = layout.Files[i];
             const TFileContents& file = committedRecord.Files[i];
             if (!FileHolds(names.Target, file.NewSize, file.NewHash))
-                CannotDecide(layout,
-                             Exists(names.Target) ? Damaged(names.Target) : Missing(names.Target));
+                DamagedOrMissing(layout, names.Target);
         }
     } else if (begun == TRecordState::Complete) {
         for (int i = 0; i < 3; ++i) {
@@ -243,9 +281,9 @@ void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
             committed == TRecordState::Incomplete || begun == TRecordState::Incomplete;
         for (const TSaveNames& names : layout.Files) {
             if (!Exists(names.Target) && Exists(names.Backup))
-                CannotDecide(layout, Missing(names.Target));
+                Missing(layout, names.Target);
             if (cutOff && Exists(names.Backup))
-                CannotDecide(layout, CutOffBeside(names.Backup));
+                CutOffBeside(layout, names.Backup);
         }
     }
 }

@@ -3,7 +3,11 @@
 
 #include "toolfiles.h"
 
+#include "store/cataloguefiles.h"
+#include "store/saverecovery.h"
+
 #include <QDir>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -52,6 +56,45 @@ QString FullTableInWords(const QString& message) {
     return {};
 }
 
+// Why the recovery stopped, and the files it left for the author to judge.
+QString UndecidedInWords(const ESaveUndecided& error) {
+    const QString file = Shown(error.File());
+    QString why;
+    switch (error.Why()) {
+    case ESaveUndecided::TWhy::Damaged:
+        why = QStringLiteral("%1 does not hold what the save wrote").arg(file);
+        break;
+    case ESaveUndecided::TWhy::Missing:
+        why = QStringLiteral("%1 is missing").arg(file);
+        break;
+    case ESaveUndecided::TWhy::CutOffBeside:
+        why = QStringLiteral("the record of the save is cut off and the copy %1 lies beside it")
+                  .arg(file);
+        break;
+    }
+    QStringList kept;
+    for (const QString& path : error.Kept())
+        kept << Shown(path);
+    return QStringLiteral("a save that was cut off can be neither finished nor undone: %1; "
+                          "nothing was loaded and every file was left as it was: %2")
+        .arg(why, kept.join(QStringLiteral(", ")));
+}
+
+// The store's refusals of its own kinds, which the window shows in its words.
+QString RefusalInWords(const Exception& error) {
+    if (const auto* undecided = dynamic_cast<const ESaveUndecided*>(&error))
+        return UndecidedInWords(*undecided);
+    if (dynamic_cast<const ECatalogueNotWhole*>(&error))
+        return QStringLiteral("the catalogue was not read in full: nothing was saved, so that "
+                              "the records not read are not lost");
+    if (const auto* foreign = dynamic_cast<const EForeignFile*>(&error))
+        return QStringLiteral("%1 was not written by this program and the save would take its "
+                              "name: nothing was saved and the catalogue is unchanged; move "
+                              "that file away and save again")
+            .arg(Shown(foreign->Path()));
+    return FullTableInWords(error.Message());
+}
+
 } // namespace
 
 QString JPEGProblemInWords(int messageCode) {
@@ -90,7 +133,7 @@ QString ToolMessageOf(const Exception& error, const QString& picture) {
         return QStringLiteral("cannot %1 %2: %3")
             .arg(verb, Shown(io->Path()), CauseInWords(io->SystemError()));
     }
-    if (const QString full = FullTableInWords(error.Message()); !full.isEmpty())
-        return full;
+    if (const QString refusal = RefusalInWords(error); !refusal.isEmpty())
+        return refusal;
     return error.Message();
 }

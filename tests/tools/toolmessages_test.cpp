@@ -5,10 +5,12 @@
 #include "toolrun.h"
 
 #include "tools/toolio.h"
+#include "tools/toolmessages.h"
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "tests/support/workfolder.h"
+#include "toolkit/core/exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +100,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {"import", "CAT", "WORK/films.json"},
                  "cannot save the catalogue in \"CAT\": cannot write CAT/base/recinds.dat: the "
                  "disk is full"},
+        TFailure{"CutOffSaveThatCannotBeUndone",
+                 [](const WorkFolder& w) {
+                     w.WriteFile("cat/base/catalogue.saving", "cut");
+                     w.WriteFile("cat/base/records.dat.bak", "copy");
+                 },
+                 {"info", "CAT"},
+                 "cannot read the catalogue in \"CAT\": a save that was cut off can be neither "
+                 "finished nor undone: the record of the save is cut off and the copy "
+                 "CAT/base/records.dat.bak lies beside it; nothing was loaded and every file was "
+                 "left as it was: CAT/base/records.dat, CAT/base/records.dat.bak, "
+                 "CAT/base/recinds.dat, CAT/base/memos.dat, CAT/base/catalogue.saving"},
+        TFailure{"SaveThatMeetsAForeignFile",
+                 [](const WorkFolder& w) { w.WriteFile("cat/base/memos.dat.bak", "mine"); },
+                 {"import", "CAT", "WORK/films.json"},
+                 "cannot save the catalogue in \"CAT\": CAT/base/memos.dat.bak was not written "
+                 "by this program and the save would take its name: nothing was saved and the "
+                 "catalogue is unchanged; move that file away and save again"},
         TFailure{"PictureThatIsNoJPEG",
                  [](const WorkFolder&) {},
                  {"poster", "CAT", "1", "WORK/shadow"},
@@ -127,3 +146,103 @@ TEST(ToolSaysFull, WhenNoDescriptionLineIsLeft) {
     EXPECT_EQ(run.Err.toStdString(),
               "zarvesta-catalogue: the catalogue is full: too few description lines are left\n");
 }
+
+namespace {
+
+// A refusal of the store that the window shows in its own words; the tool says it in English.
+struct TRefusal {
+    const char* Case;
+    std::function<void(const WorkFolder&)> Make; // changes the catalogue in work/cat
+    std::function<void(const QString&)> Act;     // what meets the refusal, in the folder
+    const char* Tool;                            // "CAT" is the catalogue folder
+    const char* Window;
+};
+
+void PrintTo(const TRefusal& refusal, std::ostream* out) {
+    *out << refusal.Case;
+}
+
+void LoadThenSave(const QString& cat) {
+    LoadCatalogue(cat);
+    SaveCatalogue(cat);
+}
+
+class StoreRefusal : public ::testing::TestWithParam<TRefusal> {};
+
+TEST_P(StoreRefusal, IsEnglishForTheToolAndStaysAsItWasForTheWindow) {
+    WorkFolder work;
+    const QString cat = work.FilePath("cat");
+    WriteGoodCatalogue(cat);
+    GetParam().Make(work);
+    QString tool;
+    QString window;
+    try {
+        GetParam().Act(cat);
+    } catch (const Exception& error) {
+        tool = ToolMessageOf(error);
+        window = error.Message();
+    }
+    CatalogueLoadFailed = false;
+    EXPECT_EQ(tool.toStdString(),
+              QString::fromUtf8(GetParam().Tool).replace("CAT", cat).toStdString());
+    EXPECT_EQ(window.toStdString(),
+              QString::fromUtf8(GetParam().Window).replace("CAT", cat).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, StoreRefusal,
+    ::testing::Values(
+        // A save's old copy without its file and without a record.
+        TRefusal{"RecoveryFindsAFileMissing",
+                 [](const WorkFolder& w) {
+                     QFile::rename(w.FilePath("cat/base/records.dat"),
+                                   w.FilePath("cat/base/records.dat.bak"));
+                 },
+                 [](const QString& cat) { LoadCatalogue(cat); },
+                 "a save that was cut off can be neither finished nor undone: "
+                 "CAT/base/records.dat is missing; nothing was loaded and every file was left "
+                 "as it was: CAT/base/records.dat.bak, CAT/base/recinds.dat, CAT/base/memos.dat",
+                 "Прерванное сохранение каталога не удалось ни завершить, ни отменить: нет "
+                 "файла CAT/base/records.dat. Каталог не загружен; все файлы оставлены как "
+                 "были: CAT/base/records.dat.bak, CAT/base/recinds.dat, CAT/base/memos.dat"},
+        // A record cut off while it was written, beside a copy of a file.
+        TRefusal{"ReadOnlyLoadFindsACutOffRecord",
+                 [](const WorkFolder& w) {
+                     w.WriteFile("cat/base/catalogue.saving", "cut");
+                     w.WriteFile("cat/base/memos.dat.bak", "copy");
+                 },
+                 [](const QString& cat) { LoadCatalogue(cat, TCatalogueAccess::ReadOnly); },
+                 "a save that was cut off can be neither finished nor undone: the record of "
+                 "the save is cut off and the copy CAT/base/memos.dat.bak lies beside it; "
+                 "nothing was loaded and every file was left as it was: CAT/base/records.dat, "
+                 "CAT/base/recinds.dat, CAT/base/memos.dat, CAT/base/memos.dat.bak, "
+                 "CAT/base/catalogue.saving",
+                 "Прерванное сохранение каталога не удалось ни завершить, ни отменить: запись "
+                 "сохранения оборвана, а рядом лежит копия CAT/base/memos.dat.bak. Каталог не "
+                 "загружен; все файлы оставлены как были: CAT/base/records.dat, "
+                 "CAT/base/recinds.dat, CAT/base/memos.dat, CAT/base/memos.dat.bak, "
+                 "CAT/base/catalogue.saving"},
+        // A load that stopped part-way leaves the flag the save looks at.
+        TRefusal{"SaveAfterALoadThatStopped", [](const WorkFolder&) {},
+                 [](const QString& cat) {
+                     LoadCatalogue(cat);
+                     CatalogueLoadFailed = true;
+                     SaveCatalogue(cat);
+                 },
+                 "the catalogue was not read in full: nothing was saved, so that the records "
+                 "not read are not lost",
+                 "Каталог загружен не полностью: сохранение отменено, чтобы не потерять "
+                 "непрочитанные записи"},
+        // Someone's spare copy that differs from its file, at the save's backup name.
+        TRefusal{"SaveMeetsAForeignFile",
+                 [](const WorkFolder& w) { w.WriteFile("cat/base/recinds.dat.bak", "mine"); },
+                 LoadThenSave,
+                 "CAT/base/recinds.dat.bak was not written by this program and the save would "
+                 "take its name: nothing was saved and the catalogue is unchanged; move that "
+                 "file away and save again",
+                 "Файл CAT/base/recinds.dat.bak записан не этой программой, а сохранение "
+                 "заняло бы его имя: сохранение отменено, каталог не изменён. Уберите этот "
+                 "файл и сохраните снова"}),
+    [](const auto& testCase) { return std::string(testCase.param.Case); });
+
+} // namespace
