@@ -62,27 +62,27 @@ QByteArray Bytes(std::initializer_list<int> values) {
 
 // Quantisation, frame and Huffman tables: table 0 of each class holds one
 // code of one bit, for DC category 0 and for the AC symbol `acSymbol`.
-QByteArray Headers(const TFlatSpec& spec, int acSymbol) {
+QByteArray Headers(const TFlatPicture& picture, int acSymbol) {
     QByteArray dqt("\0", 1);
     dqt += QByteArray(64, '\1');
-    const int s = (spec.Sampling << 4) | spec.Sampling;
-    const QByteArray sof = Bytes({8, spec.Height >> 8, spec.Height & 0xFF, spec.Width >> 8,
-                                  spec.Width & 0xFF, 3, 1, s, 0, 2, 0x11, 0, 3, 0x11, 0});
+    const int s = (picture.Sampling << 4) | picture.Sampling;
+    const QByteArray sof = Bytes({8, picture.Height >> 8, picture.Height & 0xFF, picture.Width >> 8,
+                                  picture.Width & 0xFF, 3, 1, s, 0, 2, 0x11, 0, 3, 0x11, 0});
     QByteArray counts(16, '\0');
     counts[0] = 1;
     const QByteArray dht =
         Bytes({0x00}) + counts + Bytes({0x00}) + Bytes({0x10}) + counts + Bytes({acSymbol});
     return QByteArray("\xFF\xD8", 2) + Segment(0xDB, dqt) +
-           Segment(spec.Progressive ? 0xC2 : 0xC0, sof) + Segment(0xC4, dht);
+           Segment(picture.Progressive ? 0xC2 : 0xC0, sof) + Segment(0xC4, dht);
 }
 
 // One scan of all three components over every MCU, `bitsPerBlock` zero bits a block.
-QByteArray InterleavedScan(const TFlatSpec& spec, int lastCoefficient, int bitsPerBlock) {
-    const int mcuSize = 8 * spec.Sampling;
-    const qint64 mcus =
-        qint64((spec.Width + mcuSize - 1) / mcuSize) * ((spec.Height + mcuSize - 1) / mcuSize);
+QByteArray InterleavedScan(const TFlatPicture& picture, int lastCoefficient, int bitsPerBlock) {
+    const int mcuSize = 8 * picture.Sampling;
+    const qint64 mcus = qint64((picture.Width + mcuSize - 1) / mcuSize) *
+                        ((picture.Height + mcuSize - 1) / mcuSize);
     TBitWriter bits;
-    bits.Zeros(mcus * (spec.Sampling * spec.Sampling + 2) * bitsPerBlock);
+    bits.Zeros(mcus * (picture.Sampling * picture.Sampling + 2) * bitsPerBlock);
     return Segment(0xDA, Bytes({3, 1, 0x00, 2, 0x00, 3, 0x00, 0, lastCoefficient, 0})) +
            bits.Finish();
 }
@@ -98,18 +98,18 @@ QByteArray EndOfBandScan(int component, qint64 blocks) {
 
 } // namespace
 
-QByteArray FlatJpeg(const TFlatSpec& spec) {
+QByteArray FlatJpeg(const TFlatPicture& picture) {
     const QByteArray end("\xFF\xD9", 2);
-    if (!spec.Progressive)
-        return Headers(spec, 0x00) + InterleavedScan(spec, 63, 2) + end;
-    QByteArray jpeg = Headers(spec, 0xE0) + InterleavedScan(spec, 0, 1);
-    const qint64 chromaWidth = (spec.Width + spec.Sampling - 1) / spec.Sampling;
-    const qint64 chromaHeight = (spec.Height + spec.Sampling - 1) / spec.Sampling;
+    if (!picture.Progressive)
+        return Headers(picture, 0x00) + InterleavedScan(picture, 63, 2) + end;
+    QByteArray jpeg = Headers(picture, 0xE0) + InterleavedScan(picture, 0, 1);
+    const qint64 chromaWidth = (picture.Width + picture.Sampling - 1) / picture.Sampling;
+    const qint64 chromaHeight = (picture.Height + picture.Sampling - 1) / picture.Sampling;
     const QByteArray luma =
-        EndOfBandScan(1, ((spec.Width + 7) / 8) * qint64((spec.Height + 7) / 8));
+        EndOfBandScan(1, ((picture.Width + 7) / 8) * qint64((picture.Height + 7) / 8));
     const qint64 chromaBlocks = ((chromaWidth + 7) / 8) * ((chromaHeight + 7) / 8);
     jpeg += luma + EndOfBandScan(2, chromaBlocks) + EndOfBandScan(3, chromaBlocks);
-    for (int i = 0; i < spec.RepeatedScans; ++i)
+    for (int i = 0; i < picture.RepeatedScans; ++i)
         jpeg += luma;
     return jpeg + end;
 }

@@ -7,7 +7,7 @@
 // fewest bytes that the format lets a whole picture take, and headers that
 // declare far more picture than their bytes hold.
 
-struct TFlatSpec {
+struct TFlatPicture {
     int Width = 64;
     int Height = 48;
     bool Progressive = true;
@@ -20,7 +20,7 @@ struct TFlatSpec {
 // baseline, each block a DC code and an end of block (2 bits a block);
 // progressive, a DC scan of one code a block (1 bit) and for each component
 // an AC scan of nothing but end-of-band runs of 32767 blocks.
-QByteArray FlatJpeg(const TFlatSpec& spec);
+QByteArray FlatJpeg(const TFlatPicture& picture);
 
 // The stream up to the first byte of its first scan's data, its frame header
 // declaring width x height.
