@@ -4,22 +4,19 @@ film list's rows, cells and selection, the wall's posters on view with their
 action, the magnet bar's action and link, and the events of a pick on the
 accessibility bus, in an X server with the AT-SPI registry.
 
-Uses the X session, the program and the wall of e2e.py; run it the same way
-(scripts/test-e2e does):
+Stands on harness.py; scripts/test-e2e runs it:
 
   access_e2e.py --build BUILD_DIR [--keep] [--only TEXT]
 """
 
-import argparse
-import os
 import sys
 import time
 
+# No bytecode cache in the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
 import fixture  # noqa: E402
-from e2e import Failure, find_accessible, wait_until  # noqa: E402
+import harness  # noqa: E402
+from harness import Failure, wait_until  # noqa: E402
 
 FILM_COUNT = 62
 LIST = "Список фильмов"
@@ -82,38 +79,15 @@ class EventLog:
         pyatspi.Registry.deregisterEventListener(self._seen, *self.kinds)
 
 
-class AccessSuite(e2e.Suite):
+class AccessSuite(harness.Suite):
     def start_access(self):
-        folder = os.path.join(self.root, "access-catalogue")
-        self.films = fixture.make_films(FILM_COUNT)
-        fixture.write_catalogue(folder, self.films)
-        self.program = e2e.Program(self.desktop, self.args.program, folder)
-        self.window_id = self.program.main_window()
-        self.wall = e2e.Wall(self.desktop.geometry(self.window_id), self.films)
-        self.frame = self.program.accessible()
-
-    def control(self, role, name):
-        control = find_accessible(self.frame, role, name)
-        if control is None:
-            raise Failure(f'no {role} named "{name}"')
-        control.clearCache()
-        return control
+        self.open_catalogue("access-catalogue", fixture.make_films(FILM_COUNT))
 
     def table(self):
         return self.control("table", LIST).queryTable()
 
     def row_texts(self, table, row):
         return [table.getAccessibleAt(row, column).name for column in range(table.nColumns)]
-
-    def expect_details(self, number, what):
-        title = self.films[number - 1].title
-
-        def shown():
-            edit = self.control("text", "Название")
-            seen = edit.queryText().getText(0, -1)
-            return seen == title, f'"Название" reads {seen!r}, expected {title!r}'
-
-        wait_until(f"{what}: the details of film {number}", shown)
 
     def expect_selected_row(self, number, what):
         def selected():
@@ -154,7 +128,7 @@ class AccessSuite(e2e.Suite):
         self.expect_selected_row(1, "at start")
         # A click on a poster moves the selection with it.
         wall = self.wall
-        e2e.Mouse(self.desktop).click(*wall.screen_point(1, *wall.cell_centre(8)))
+        self.mouse.click(*wall.screen_point(1, *wall.cell_centre(8)))
         self.expect_details(8, "a click on film 8's poster")
         self.expect_selected_row(8, "a click on film 8's poster")
         cell = self.table().getAccessibleAt(7, 1)
@@ -170,7 +144,7 @@ class AccessSuite(e2e.Suite):
         wall = self.wall
         posters = self.posters()
         view = (wall.panel[0] + 1, wall.panel[1] + 1,
-                wall.panel[0] + wall.panel[2] - 1, wall.panel[1] + wall.panel[3] - 1 - e2e.SCROLL_BAR)
+                wall.panel[0] + wall.panel[2] - 1, wall.panel[1] + wall.panel[3] - 1 - harness.SCROLL_BAR)
         expected = []
         for film in self.films:
             l, t, r, b = wall.poster_rect(film.number)
@@ -216,8 +190,7 @@ class AccessSuite(e2e.Suite):
             self.control("table", LIST).queryComponent().grabFocus()
             time.sleep(0.3)
             log.clear()
-            self.desktop.xdotool("windowfocus", "--sync", self.window_id)
-            self.desktop.xdotool("key", "--clearmodifiers", "Down")
+            self.keys("Down")
             self.expect_details(21, "Down in the list")
             title21 = self.films[20].title
             log.wait_for("the events of a move in the list", [
@@ -231,7 +204,7 @@ class AccessSuite(e2e.Suite):
     def magnet_bar_action(self):
         film = self.films[20]
         bar = self.control("filler", BAR)
-        link = e2e.MAGNET_PREFIX + film.magnet_hash
+        link = harness.MAGNET_PREFIX + film.magnet_hash
         if bar.description != link:
             raise Failure(f"the bar's description is {bar.description!r}, not the link {link!r}")
         action = bar.queryAction()
@@ -246,12 +219,7 @@ class AccessSuite(e2e.Suite):
         if self.desktop.magnet_links() != [link]:
             raise Failure(f"the handler received {self.desktop.magnet_links()}, not [{link!r}]")
 
-    def run(self):
-        try:
-            self.desktop = e2e.Desktop(self.processes, self.root)
-        except Failure as failure:
-            self.skip_rest(["the X session"], str(failure))
-            return
+    def cases(self):
         tests = [
             ("the list offers its rows, cells, headers and selected row, and a click moves it",
              self.list_rows_and_selection),
@@ -262,36 +230,10 @@ class AccessSuite(e2e.Suite):
             ("the magnet bar's description is the link and its action opens it",
              self.magnet_bar_action),
         ]
-        if self.test("the program starts on a catalogue of solid posters", self.start_access):
-            for name, body in tests:
-                self.test(name, body)
-            self.program.end()
-        else:
-            self.skip_rest([name for name, _ in tests], "the program did not start")
-
-    def test(self, name, body):
-        if self.args.only and self.args.only not in name and body != self.start_access:
-            return True
-        return e2e.run_test(self.results, name, body)
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", required=True, help="the build folder with the programs")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    parser.add_argument("--only", help="run only the tests whose names contain this text")
-    args = parser.parse_args()
-    args.program = os.path.join(os.path.abspath(args.build), "zarvesta")
-    if not os.access(args.program, os.X_OK):
-        sys.exit(f"{args.program} is missing: build it first")
-    return e2e.run_suite(
-        args,
-        "zarvesta-access-e2e-",
-        "access e2e",
-        lambda processes, root: AccessSuite(args, processes, root),
-        timed="accessibility end-to-end tests",
-    )
+        self.run_group("the program starts on a catalogue of solid posters", self.start_access,
+                       tests)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "zarvesta-access-e2e-", "access e2e", AccessSuite,
+                          timed="accessibility end-to-end tests"))

@@ -4,29 +4,23 @@ presses and clicks: a decade and a kind chosen from its lists, the posters on
 the wall counted and one picked, a word typed, and the whole wall given back
 where it was.
 
-Uses the X session, the program and the wall of e2e.py; run it the same way
-(scripts/test-e2e does):
+Stands on harness.py; scripts/test-e2e runs it:
 
   filter_e2e.py --build BUILD_DIR [--keep] [--only TEXT]
 
 The tests build on each other: a failed one ends the run.
 """
 
-import argparse
-import os
 import struct
 import sys
 
+# No bytecode cache in the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
 import fixture  # noqa: E402
-from e2e import Failure, find_accessible, is_showing, wait_until  # noqa: E402
+import harness  # noqa: E402
+from harness import BLACK, Failure, Wall, is_showing, wait_until  # noqa: E402
 
 FILM_COUNT = 62
-DIRECTOR = (261, 64)
-CAST1 = (326, 80)
-FLAGS = 650  # IsFilm, IsCartoon, IsSoviet, IsRussian
 NO_POSTER = 58  # a film of the seventies without a poster name
 # Film k: of the fifties, sixties, seventies or eighties by k mod 4, a cartoon
 # when k is a multiple of 3, Soviet up to film 45.
@@ -52,14 +46,13 @@ def catalogue_records(films):
                 year=year(k),
             )
         )
-        for (offset, capacity), text in (
-            (DIRECTOR, "Эльдар Рязанов" if k == 23 else ""),
-            (CAST1, "Ия Рязанова" if k == 51 else ""),
+        for field, text in (
+            (fixture.DIRECTOR, "Эльдар Рязанов" if k == 23 else ""),
+            (fixture.CAST[0], "Ия Рязанова" if k == 51 else ""),
         ):
-            field = fixture.short_string(text, capacity)
-            record[offset : offset + len(field)] = field
+            fixture.set_text(record, field, text)
         cartoon = k % 3 == 0
-        struct.pack_into("4B", record, FLAGS, not cartoon, cartoon, k <= 45, k > 45)
+        struct.pack_into("4B", record, fixture.FLAGS, not cartoon, cartoon, k <= 45, k > 45)
         records += record
     return bytes(records)
 
@@ -69,90 +62,51 @@ def shown(films, numbers):
     black cell for a film without a poster."""
     return [
         fixture.Film(place, film.title, film.poster_name, film.magnet_hash,
-                     e2e.BLACK if film.number == NO_POSTER else film.colour)
+                     BLACK if film.number == NO_POSTER else film.colour)
         for place, film in enumerate((films[n - 1] for n in numbers), start=1)
     ]
 
 
-class FilterSuite(e2e.Suite):
+class FilterSuite(harness.Suite):
     def start_filter(self):
-        folder = os.path.join(self.root, "filter-catalogue")
-        self.films = fixture.make_films(FILM_COUNT)
-        fixture.write_catalogue(folder, self.films)
-        with open(os.path.join(folder, "base", "records.dat"), "wb") as out:
-            out.write(catalogue_records(self.films))
-        self.program = e2e.Program(self.desktop, self.args.program, folder)
-        self.window_id = self.program.main_window()
+        films = fixture.make_films(FILM_COUNT)
+        self.open_catalogue("filter-catalogue", films, catalogue_records(films))
         self.geometry = self.desktop.geometry(self.window_id)
-        self.frame = self.program.accessible()
-        self.mouse = e2e.Mouse(self.desktop)
         # The whole wall ends at the first film without a poster name.
-        self.whole = e2e.Wall(self.geometry, shown(self.films, range(1, FILM_COUNT + 1)))
+        self.whole = Wall(self.geometry, shown(self.films, range(1, FILM_COUNT + 1)))
         for film in self.whole.films[NO_POSTER - 1:]:
-            film.colour = e2e.BLACK
+            film.colour = BLACK
         self.whole.check(self.desktop, 1, "the whole wall at start")
-
-    def control(self, role, name):
-        control = find_accessible(self.frame, role, name)
-        if control is None:
-            raise Failure(f'no {role} named "{name}"')
-        return control
 
     def strip_list(self, description):
         """A list of the strip: its name is the item it shows, its description
         says which list it is."""
         self.frame.clearCache()
-        for accessible, _ in e2e.walk(self.frame):
+        for accessible, _ in harness.walk(self.frame):
             if accessible.getRoleName() == "combo box" and accessible.description == description:
                 return accessible
         return None
-
-    def centre(self, control):
-        import pyatspi
-
-        control.clearCache()
-        x, y, width, height = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        if width <= 0 or height <= 0:
-            raise Failure(f'"{control.name}" has no extent on the screen')
-        return x + width // 2, y + height // 2
 
     def strip_shown(self):
         # A hidden control is not in the accessibility tree at all.
         box = self.strip_list("Фильтр: десятилетие")
         return box is not None and is_showing(box)
 
-    def keys(self, *keys):
-        self.desktop.xdotool("key", "--clearmodifiers", *keys)
-
     def expect_count(self, text):
         def seen():
-            labels = [a.name for a, _ in e2e.walk(self.frame) if a.getRoleName() == "label"]
+            labels = harness.labels(self.frame)
             return text in labels, f"the labels are {labels}"
 
         wait_until(f'the strip to say "{text}"', seen)
 
-    def expect_title(self, number):
-        title = self.films[number - 1].title
-
-        def shown_title():
-            box = self.control("text", "Название")
-            box.clearCache()
-            seen = box.queryText().getText(0, -1)
-            return seen == title, f'"Название" reads {seen!r}, expected {title!r}'
-
-        wait_until(f"the details of film {number}", shown_title)
-
     def choose(self, name, back_tabs, downs):
         """Goes back from the focus by Shift+Tab to a list of the strip and
         down its items with the arrow key, as a keyboard user does."""
-        import pyatspi
-
         self.keys(*(["shift+Tab"] * back_tabs))
         box = self.strip_list(name)
         if box is None:
             raise Failure(f'no list "{name}" on the strip')
-        wait_until(f'the list "{name}" to have the focus',
-                   lambda: (box.getState().contains(pyatspi.STATE_FOCUSED), "not focused"))
+        self.expect_focus(box, f'the list "{name}" to have the focus')
         self.keys(*(["Down"] * downs))
 
     # The tests
@@ -183,7 +137,7 @@ class FilterSuite(e2e.Suite):
         self.choose("Фильтр: десятилетие", 2, 3)
         self.choose("Фильтр: вид", 2, 1)
         self.expect_count(f"{len(SEVENTIES_FILMS)} из {FILM_COUNT}")
-        self.filtered = e2e.Wall(self.geometry, shown(self.films, SEVENTIES_FILMS))
+        self.filtered = Wall(self.geometry, shown(self.films, SEVENTIES_FILMS))
         # Every shown film in its place, the cell after the last black.
         self.filtered.check(self.desktop, 0, "the seventies' films from the wall's start")
 
@@ -192,7 +146,7 @@ class FilterSuite(e2e.Suite):
         film = SEVENTIES_FILMS[place - 1]
         ix, iy = self.filtered.cell_centre(place)
         self.mouse.click(*self.filtered.screen_point(0, ix, iy))
-        self.expect_title(film)
+        self.expect_details(film, "a click on the filtered wall")
         # A wall narrower than the panel: a click puts its end at the panel's.
         self.filtered.check(self.desktop, -self.filtered.max_scroll,
                             "the filtered wall after a click")
@@ -204,9 +158,9 @@ class FilterSuite(e2e.Suite):
 
     def typed_word_filters_the_wall(self):
         self.mouse.click(*self.centre(self.control("text", "Фильтр: слово")))
-        self.desktop.xdotool("type", "--delay", "40", "рязанов")
+        self.desktop.type("рязанов", 40)
         self.expect_count(f"{len(RYAZANOV)} из {FILM_COUNT}")
-        e2e.Wall(self.geometry, shown(self.films, RYAZANOV)).check(
+        Wall(self.geometry, shown(self.films, RYAZANOV)).check(
             self.desktop, 0, "the films with the typed word")
 
     def escape_hides_and_clears(self):
@@ -214,12 +168,7 @@ class FilterSuite(e2e.Suite):
         wait_until("Escape to hide the strip", lambda: (not self.strip_shown(), "still shown"))
         self.whole.check(self.desktop, self.left_before, "the whole wall after Escape")
 
-    def run(self):
-        try:
-            self.desktop = e2e.Desktop(self.processes, self.root)
-        except Failure as failure:
-            self.skip_rest(["the X session"], str(failure))
-            return
+    def cases(self):
         tests = [
             ("Ctrl+Shift+F shows the filter strip and the wall stays", self.strip_opens),
             ("a decade and a kind chosen from the lists leave their films on the wall",
@@ -230,39 +179,12 @@ class FilterSuite(e2e.Suite):
             ("a typed word leaves the films with it on the wall", self.typed_word_filters_the_wall),
             ("Escape hides the strip and gives the whole wall back", self.escape_hides_and_clears),
         ]
-        if self.args.only and not any(self.args.only in name for name, _ in tests):
-            return
-        if e2e.run_test(self.results, "the program starts on a catalogue to filter",
-                        self.start_filter):
-            for name, body in tests:
-                if not e2e.run_test(self.results, name, body):
-                    self.skip_rest([n for n, _ in tests[tests.index((name, body)) + 1:]],
-                                   "an earlier step failed")
-                    break
-            self.program.end()
-        else:
-            self.skip_rest([name for name, _ in tests], "the program did not start")
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", required=True, help="the build folder with the programs")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    parser.add_argument("--only", help="run the suite only when one of its tests' names "
-                        "contains this text (its steps build on each other)")
-    args = parser.parse_args()
-    args.program = os.path.join(os.path.abspath(args.build), "zarvesta")
-    if not os.access(args.program, os.X_OK):
-        sys.exit(f"{args.program} is missing: build it first")
-
-    return e2e.run_suite(
-        args,
-        "zarvesta-filter-e2e-",
-        "filter e2e",
-        lambda processes, root: FilterSuite(args, processes, root),
-        timed="filter end-to-end tests",
-    )
+        self.run_group("the program starts on a catalogue to filter", self.start_filter, tests,
+                       chained=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "zarvesta-filter-e2e-", "filter e2e", FilterSuite,
+                          timed="filter end-to-end tests",
+                          only_help="run the suite only when one of its tests' names contains "
+                          "this text (its steps build on each other)"))

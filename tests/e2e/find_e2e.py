@@ -5,13 +5,11 @@ the window and the window's save after the catalogue tool changed the
 catalogue, in an X server with real key presses and clicks and a drag source
 of the X drag-and-drop protocol.
 
-Uses the X session, the program and the wall of e2e.py; run it the same way
-(scripts/test-e2e does):
+Stands on harness.py; scripts/test-e2e runs it:
 
   find_e2e.py --build BUILD_DIR [--keep] [--only TEXT]
 """
 
-import argparse
 import os
 import pathlib
 import re
@@ -21,16 +19,15 @@ import subprocess
 import sys
 import time
 
+# No bytecode cache in the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
 import fixture  # noqa: E402
-from e2e import Failure, find_accessible, is_showing, wait_until  # noqa: E402
+import harness  # noqa: E402
+from harness import (  # noqa: E402
+    BOX_TITLE, MAIN_TITLE, Failure, Program, Wall, find_accessible, is_showing, wait_until,
+)
 
 FILM_COUNT = 62
-# (offset, capacity) of the director and the four cast lines in a film record.
-DIRECTOR = (261, 64)
-CAST = ((326, 80), (407, 80), (488, 80), (569, 80))
 # The films that hold "Жёлудев" somewhere the find looks: a cast line, a cast
 # line in capitals, the director.
 MATCHES = {38: ("cast", 2), 51: ("cast", 0), 60: ("director", None)}
@@ -52,23 +49,20 @@ def catalogue_records(films):
             cast[line] = "ПЁТР ЖЁЛУДЕВ" if line == 0 else "Пётр Жёлудев"
         elif kind == "director":
             director = "Анна Жёлудева"
-        for (offset, capacity), text in zip((DIRECTOR, *CAST), (director, *cast)):
-            field = fixture.short_string(text, capacity)
-            record[offset : offset + len(field)] = field
+        for field, text in zip((fixture.DIRECTOR, *fixture.CAST), (director, *cast)):
+            fixture.set_text(record, field, text)
         records += record
     return bytes(records)
 
 
 def write_catalogue(folder, films):
-    fixture.write_catalogue(folder, films)
-    with open(os.path.join(folder, "base", "records.dat"), "wb") as out:
-        out.write(catalogue_records(films))
+    fixture.write_catalogue(folder, films, records=catalogue_records(films))
 
 
 def offset_showing(wall, number, offset):
     """Where the wall goes so that film number's column is in view: the least
     move, within 0 .. MaxScroll."""
-    left = (number - 1) // e2e.WALL_ROWS * wall.cell_width
+    left = (number - 1) // harness.WALL_ROWS * wall.cell_width
     right = left + wall.cell_width
     view = wall.panel[2]
     if left < offset:
@@ -80,37 +74,16 @@ def offset_showing(wall, number, offset):
     return min(max(target, 0), max(0, wall.max_scroll))
 
 
-class FindSuite(e2e.Suite):
+class FindSuite(harness.Suite):
     # The program and its window
 
     def start_find(self):
-        folder = os.path.join(self.root, "find-catalogue")
-        self.films = fixture.make_films(FILM_COUNT)
-        write_catalogue(folder, self.films)
-        self.program = e2e.Program(self.desktop, self.args.program, folder)
-        window = self.program.main_window()
-        self.window_id = window
-        self.wall = e2e.Wall(self.desktop.geometry(window), self.films)
+        films = fixture.make_films(FILM_COUNT)
+        self.open_catalogue("find-catalogue", films, catalogue_records(films))
         self.offset = -1  # the wall's design place, 1 pixel in
-        self.frame = self.program.accessible()
-
-    def control(self, role, name):
-        control = find_accessible(self.frame, role, name)
-        if control is None:
-            raise Failure(f'no {role} named "{name}"')
-        return control
-
-    def text_of(self, role, name):
-        control = self.control(role, name)
-        control.clearCache()
-        return control.queryText().getText(0, -1)
-
-    def keys(self, *keys):
-        self.desktop.xdotool("windowfocus", "--sync", self.window_id)
-        self.desktop.xdotool("key", "--clearmodifiers", *keys)
 
     def type(self, text):
-        self.desktop.xdotool("type", "--delay", "60", text)
+        self.desktop.type(text, 60)
 
     def expect_film(self, number, what):
         """The film's title in the details and its poster column on the wall's
@@ -125,16 +98,14 @@ class FindSuite(e2e.Suite):
         # The focus starts in the title box, to see it come back there.
         title = self.control("text", "Название")
         self.desktop.xdotool("windowfocus", "--sync", self.window_id)
-        e2e.Mouse(self.desktop).click(*self.centre(title))
-        wait_until("the title box to have the focus",
-                   lambda: (title.getState().contains(focused()), "not focused"))
+        self.mouse.click(*self.centre(title))
+        self.expect_focus(title, "the title box to have the focus")
         box = self.control("text", FIND_BOX)
         if is_showing(box):
             raise Failure("the find box shows before Ctrl+F")
         self.keys("ctrl+f")
         wait_until("Ctrl+F to show the find box", lambda: (is_showing(box), "still hidden"))
-        wait_until("the find box to have the focus",
-                   lambda: (box.getState().contains(focused()), "not focused"))
+        self.expect_focus(box, "the find box to have the focus")
         label = find_accessible(self.frame, "label", "Найти")
         if label is None or not is_showing(label):
             raise Failure('no caption "Найти" beside the find box')
@@ -152,25 +123,14 @@ class FindSuite(e2e.Suite):
         Up this one again; Shift+Tab goes back to the box."""
         self.keys("Tab")
         grid = self.control("table", "Список фильмов")
-        wait_until("Tab to go from the find box into the list",
-                   lambda: (grid.getState().contains(focused()), "the list has no focus"))
+        self.expect_focus(grid, "Tab to go from the find box into the list")
         self.keys("Down")
         self.expect_details(number + 1, f"Down in the list after film {number} was found")
         self.keys("Up")
         self.expect_details(number, "Up in the list")
         self.keys("shift+Tab")
         box = self.control("text", FIND_BOX)
-        wait_until("Shift+Tab back into the find box",
-                   lambda: (box.getState().contains(focused()), "the box has no focus"))
-
-    def expect_details(self, number, what):
-        title = self.films[number - 1].title
-
-        def shown():
-            seen = self.text_of("text", "Название")
-            return seen == title, f'"Название" reads {seen!r}, expected {title!r}'
-
-        wait_until(f"{what}: the details of film {number}", shown)
+        self.expect_focus(box, "Shift+Tab back into the find box")
 
     def next_and_previous_wrap(self):
         self.keys("F3")
@@ -203,8 +163,7 @@ class FindSuite(e2e.Suite):
         self.keys("Escape")
         wait_until("Escape to hide the find box", lambda: (not is_showing(box), "still shown"))
         title = self.control("text", "Название")
-        wait_until("the focus back in the title box",
-                   lambda: (title.getState().contains(focused()), "not focused"))
+        self.expect_focus(title, "the focus back in the title box")
         self.expect_film(51, "after Escape")
 
     def expect_status(self, text):
@@ -212,7 +171,7 @@ class FindSuite(e2e.Suite):
 
         def status():
             box.clearCache()
-            labels = [a.name for a, _ in e2e.walk(self.frame) if a.getRoleName() == "label"]
+            labels = harness.labels(self.frame)
             shown = NOT_FOUND in labels
             ok = box.description == text and shown == bool(text)
             return ok, f"the box's description is {box.description!r}, the labels {labels}"
@@ -224,34 +183,19 @@ class FindSuite(e2e.Suite):
         # Right of the text, inside the frame.
         return self.desktop.screenshot().getpixel((x + width - 8, y + height // 2))
 
-    def extents(self, control):
-        import pyatspi
-
-        control.clearCache()
-        x, y, width, height = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        if width <= 0 or height <= 0:
-            raise Failure(f'"{control.name}" has no extent on the screen: {width} x {height}')
-        return x, y, width, height
-
-    def centre(self, control):
-        x, y, width, height = self.extents(control)
-        return x + width // 2, y + height // 2
-
     # A picture dropped on the preview
 
     def start_drop(self):
         self.drop_folder = os.path.join(self.root, "drop-catalogue")
-        self.drop_films = fixture.make_films(3)
-        write_catalogue(self.drop_folder, self.drop_films)
+        films = fixture.make_films(3)
+        write_catalogue(self.drop_folder, films)
         self.posters = os.path.join(self.drop_folder, "base", "posters")
         self.posters_before = sorted(os.listdir(self.posters))
         # A picture in a file manager's folder, twice a poster's size.
         self.picture = os.path.join(self.root, "pictures", "new poster.jpg")
         os.makedirs(os.path.dirname(self.picture), exist_ok=True)
         fixture.solid_jpeg(self.picture, (200, 40, 40), size=(360, 500))
-        self.program = e2e.Program(self.desktop, self.args.program, self.drop_folder)
-        self.window_id = self.program.main_window()
-        self.frame = self.program.accessible()
+        self.start_on(self.drop_folder, films)
 
     def drag_picture(self, uris=None):
         # One source for all drags: the messages of one X connection arrive in
@@ -301,7 +245,7 @@ class FindSuite(e2e.Suite):
             if poster.size != fixture.POSTER_SIZE:
                 raise Failure(f"the poster is {poster.size}, not {fixture.POSTER_SIZE}")
             colour = poster.convert("RGB").getpixel((90, 125))
-            if not e2e.close(colour, (200, 40, 40)):
+            if not harness.close(colour, (200, 40, 40)):
                 raise Failure(f"the poster shows {colour}, not the dropped picture's colour")
         wait_until("the poster's name in the box",
                    lambda: (self.text_of("text", "Постер") == name,
@@ -312,42 +256,33 @@ class FindSuite(e2e.Suite):
     # Deleting a film
 
     def start_delete(self):
-        self.delete_folder = os.path.join(self.root, "delete-catalogue")
-        self.films = fixture.make_films(6)
-        fixture.write_catalogue(self.delete_folder, self.films)
-        self.program = e2e.Program(self.desktop, self.args.program, self.delete_folder)
-        self.window_id = self.program.main_window()
-        self.wall = e2e.Wall(self.desktop.geometry(self.window_id), self.films)
-        self.frame = self.program.accessible()
+        self.delete_folder = self.open_catalogue("delete-catalogue", fixture.make_films(6))
 
     def delete_answers(self, answer):
         """Clicks "Удалить", checks the question and clicks the answer."""
-        e2e.Mouse(self.desktop).click(*self.centre(self.control("push button", "Удалить")))
+        self.mouse.click(*self.centre(self.control("push button", "Удалить")))
         question = f"Удалить фильм «{self.films[1].title}»?"
 
         def box():
             if not self.program.alive():
                 raise Failure(f"the program ended with {self.program.process.returncode}")
-            windows = self.desktop.visible_windows(self.program.pid, e2e.BOX_TITLE)
-            app = e2e.accessible_app(self.program.pid)
-            labels = [a.name for a, _ in e2e.walk(app) if a.getRoleName() == "label"] if app else []
+            windows = self.desktop.visible_windows(self.program.pid, BOX_TITLE)
+            labels = self.program.labels()
             return bool(windows) and question in labels, f"windows {windows}, labels {labels}"
 
         wait_until(f'the question "{question}"', box)
-        button = find_accessible(e2e.accessible_app(self.program.pid), "push button", answer)
+        button = find_accessible(harness.accessible_app(self.program.pid), "push button", answer)
         if button is None:
             raise Failure(f'the question has no button "{answer}"')
-        e2e.Mouse(self.desktop).click(*self.centre(button))
-        wait_until("the question to close",
-                   lambda: (not self.desktop.visible_windows(self.program.pid, e2e.BOX_TITLE),
-                            "still open"))
+        self.mouse.click(*self.centre(button))
+        self.expect_no_box(self.program, "the question to close")
 
     def delete_in_the_window_and_save(self):
         self.keys("ctrl+e")
         saver = self.control("push button", "Сохранить")
         wait_until("Ctrl+E to show the editing panel", lambda: (is_showing(saver), "hidden"))
         ix, iy = self.wall.cell_centre(2)
-        e2e.Mouse(self.desktop).click(*self.wall.screen_point(1, ix, iy))
+        self.mouse.click(*self.wall.screen_point(1, ix, iy))
         self.expect_details(2, "a click on film 2's poster")
         # The wall stays where the click left it.
         left = self.wall.measured_left(self.desktop.screenshot())
@@ -361,10 +296,10 @@ class FindSuite(e2e.Suite):
         kept = [film for film in self.films if film.number != 2]
         self.films = kept
         self.expect_details(2, "after Да, the film that moved up")
-        e2e.Wall(self.desktop.geometry(self.window_id), kept).check(
+        Wall(self.desktop.geometry(self.window_id), kept).check(
             self.desktop, left, "the wall without the deleted film"
         )
-        e2e.Mouse(self.desktop).click(*self.centre(saver))
+        self.mouse.click(*self.centre(saver))
         records = os.path.join(self.delete_folder, "base", "records.dat")
         expected = b"".join(
             fixture.film_record(slot, film.title, film.poster_name, film.magnet_hash)
@@ -385,15 +320,14 @@ class FindSuite(e2e.Suite):
 
     def save_after_the_tool_asks_and_no_keeps_its_film(self):
         folder = os.path.join(self.root, "shared-catalogue")
-        write_catalogue(folder, fixture.make_films(3))
-        self.program = e2e.Program(self.desktop, self.args.program, folder)
+        catalogue = fixture.make_films(3)
+        write_catalogue(folder, catalogue)
         try:
-            self.window_id = self.program.main_window()
-            self.frame = self.program.accessible()
+            self.start_on(folder, catalogue)
             films = os.path.join(self.root, "tool-film.json")
             with open(films, "w", encoding="utf-8") as out:
                 out.write('{"Films": [{"Title": "Фильм из программы"}]}')
-            e2e.run([self.args.catalogue_tool, "import", folder, films], self.desktop.env)
+            harness.run([self.args.catalogue_tool, "import", folder, films], self.desktop.env)
             records = os.path.join(folder, "base", "records.dat")
             with open(records, "rb") as saved:
                 after_tool = saved.read()
@@ -401,18 +335,16 @@ class FindSuite(e2e.Suite):
             self.keys("ctrl+e")
             save = self.control("push button", "Сохранить")
             wait_until("Ctrl+E to show the editing panel", lambda: (is_showing(save), "hidden"))
-            e2e.Mouse(self.desktop).click(*self.centre(save))
+            self.mouse.click(*self.centre(save))
             question = "Каталог изменён другой программой после загрузки. Заменить его?"
             no = self.box_button(question, "Нет")
-            e2e.Mouse(self.desktop).click(*self.centre(no))
-            wait_until("the question to close after Нет",
-                       lambda: (not self.desktop.visible_windows(self.program.pid, e2e.BOX_TITLE),
-                                "still open"))
+            self.mouse.click(*self.centre(no))
+            self.expect_no_box(self.program, "the question to close after Нет")
             time.sleep(0.5)  # a save would have replaced the files by now
             with open(records, "rb") as saved:
                 if saved.read() != after_tool:
                     raise Failure("the window's save replaced the tool's films after Нет")
-            exported = e2e.run([self.args.catalogue_tool, "export", folder], self.desktop.env)
+            exported = harness.run([self.args.catalogue_tool, "export", folder], self.desktop.env)
             if "Фильм из программы" not in exported.stdout:
                 raise Failure(f"the tool's film is gone: {exported.stdout[:300]!r}")
         finally:
@@ -422,10 +354,10 @@ class FindSuite(e2e.Suite):
         """The button of the program's message box that asks text."""
 
         def probe():
-            app = e2e.accessible_app(self.program.pid)
+            app = harness.accessible_app(self.program.pid)
             if app is None:
                 return False, "the program is not on the accessibility bus"
-            labels = [a.name for a, _ in e2e.walk(app) if a.getRoleName() == "label"]
+            labels = harness.labels(app)
             if text not in labels:
                 return False, f"the labels read {labels}"
             found = find_accessible(app, "push button", button)
@@ -441,15 +373,15 @@ class FindSuite(e2e.Suite):
         write_catalogue(folder, films)
         started_in = os.path.join(self.root, "started-in")
         os.makedirs(started_in, exist_ok=True)
-        process = self.start_program([folder], cwd=started_in)
+        program = self.start_program([folder], started_in)
         try:
-            window = self.wait_window(process)
-            wall = e2e.Wall(self.desktop.geometry(window), films)
+            window = program.main_window()
+            wall = Wall(self.desktop.geometry(window), films)
             wall.check(self.desktop, 1, "the wall of the catalogue named by the argument")
             if os.path.exists(os.path.join(started_in, "base")):
                 raise Failure("the program made a catalogue in the folder it was started in")
         finally:
-            self.processes.stop(process)
+            program.end()
 
     def bad_folder_argument_is_refused(self):
         a_file = os.path.join(self.root, "a-file")
@@ -460,18 +392,18 @@ class FindSuite(e2e.Suite):
             (["--no-such-option"], 'unknown option "--no-such-option"'),
         )
         for arguments, message in cases:
-            process = self.start_program(arguments, cwd=self.root, capture=True)
+            program = self.start_program(arguments, self.root, capture=True)
             try:
-                _, error = process.communicate(timeout=e2e.WAIT)
+                _, error = program.process.communicate(timeout=harness.WAIT)
             except subprocess.TimeoutExpired:
                 raise Failure(f"zarvesta {arguments} is still running: it should have refused")
             finally:
-                self.processes.stop(process)
-            if process.returncode == 0:
+                program.end()
+            if program.process.returncode == 0:
                 raise Failure(f"zarvesta {arguments} exited with 0")
             if message not in error:
                 raise Failure(f"zarvesta {arguments} said {error!r}, not {message!r}")
-            if self.desktop.visible_windows(process.pid, e2e.MAIN_TITLE):
+            if self.desktop.visible_windows(program.pid, MAIN_TITLE):
                 raise Failure(f"zarvesta {arguments} showed a window")
 
     def help_and_version_answer(self):
@@ -490,7 +422,7 @@ class FindSuite(e2e.Suite):
             (["--no-such-option"], 2, ""),
         )
         for arguments, status, start in cases:
-            result = e2e.run([self.args.program, *arguments], env, check=False)
+            result = harness.run([self.args.program, *arguments], env, check=False)
             if result.returncode != status or not result.stdout.startswith(start):
                 raise Failure(f"zarvesta {' '.join(arguments)} without a display gave "
                               f"{result.returncode}: {result.stdout!r} {result.stderr!r}")
@@ -501,7 +433,7 @@ class FindSuite(e2e.Suite):
         # The desktop entry's own Exec line, with the program of this build;
         # started from the menu, the launcher drops the file code %f.
         entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
-                             "desktop", f"{e2e.APP_ID}.desktop")
+                             "desktop", f"{harness.APP_ID}.desktop")
         exec_line = re.search(r"^Exec=(.*)$", open(entry, encoding="utf-8").read(), re.M).group(1)
         argv = shlex.split(exec_line)
         if argv[0] != "zarvesta" or argv[-1] != "%f":
@@ -512,84 +444,78 @@ class FindSuite(e2e.Suite):
         home = self.desktop.env["HOME"]
         # The first start in an empty folder says where a catalogue goes and
         # offers the demo; No writes nothing.
-        process = self.start_program(argv, cwd=home)
+        program = self.start_program(argv, home)
         try:
-            self.wait_window(process)
-            self.answer_welcome(process, user_folder, "Нет")
+            program.main_window()
+            self.answer_welcome(program, user_folder, "Нет")
             time.sleep(0.5)  # a write would have begun by now
             if not os.path.isdir(user_folder) or os.listdir(user_folder):
                 raise Failure(f"{user_folder} should be made and left empty")
         finally:
-            self.processes.stop(process)
+            program.end()
         # Yes writes the demo catalogue there and shows it.
-        process = self.start_program(argv, cwd=home)
+        program = self.start_program(argv, home)
         try:
-            window = self.wait_window(process)
-            self.answer_welcome(process, user_folder, "Да")
-            wall = e2e.Wall(self.desktop.geometry(window), [])
+            window = program.main_window()
+            self.answer_welcome(program, user_folder, "Да")
+            wall = Wall(self.desktop.geometry(window), [])
 
             def demo_wall():
                 pixels = self.desktop.screenshot().load()
                 poster = pixels[wall.screen_point(1, *wall.cell_centre(1))]
-                return poster != e2e.BLACK, f"the first cell shows {poster}"
+                return poster != harness.BLACK, f"the first cell shows {poster}"
 
             wait_until("the demo catalogue's wall", demo_wall)
             if not os.path.isfile(os.path.join(user_folder, "base", "records.dat")):
                 raise Failure("no demo catalogue in the user's folder")
         finally:
-            self.processes.stop(process)
+            program.end()
         # A catalogue put there is the one the menu opens, without a word.
         shutil.rmtree(user_folder)
         films = fixture.make_films(4)
         write_catalogue(user_folder, films)
-        process = self.start_program(argv, cwd=home)
+        program = self.start_program(argv, home)
         try:
-            window = self.wait_window(process)
-            e2e.Wall(self.desktop.geometry(window), films).check(
+            window = program.main_window()
+            Wall(self.desktop.geometry(window), films).check(
                 self.desktop, 1, "the wall of the user's catalogue"
             )
-            if self.desktop.visible_windows(process.pid, e2e.BOX_TITLE):
+            if self.desktop.visible_windows(program.pid, BOX_TITLE):
                 raise Failure("a message box came with a catalogue in the user's folder")
         finally:
-            self.processes.stop(process)
+            program.end()
         # A folder dropped on the launcher takes the place of %f.
         dropped = os.path.join(self.root, "dropped catalogue")
         dropped_films = fixture.make_films(9)
         write_catalogue(dropped, dropped_films)
-        process = self.start_program([*argv, dropped], cwd=home)
+        program = self.start_program([*argv, dropped], home)
         try:
-            window = self.wait_window(process)
-            e2e.Wall(self.desktop.geometry(window), dropped_films).check(
+            window = program.main_window()
+            Wall(self.desktop.geometry(window), dropped_films).check(
                 self.desktop, 1, "the wall of the folder dropped on the launcher"
             )
         finally:
-            self.processes.stop(process)
+            program.end()
         if os.path.exists(os.path.join(home, "base")):
             raise Failure("the program made a catalogue in the home folder")
 
-    def answer_welcome(self, process, folder, answer):
+    def answer_welcome(self, program, folder, answer):
         """Waits for the question of the first start, checks what it says and
         presses the button answer through its accessible action."""
 
         def question():
-            app = e2e.accessible_app(process.pid)
-            if app is None:
-                return False, "the program is not on the accessibility bus"
-            labels = [a.name for a, _ in e2e.walk(app) if a.getRoleName() == "label"]
+            labels = program.labels()
             text = next((label for label in labels if "Ctrl+O" in label), None)
             return text is not None, text or f"no question; the labels read {labels}"
 
         text = wait_until("the question of the first start", question)
         if folder not in text or "демонстрационный каталог" not in text:
             raise Failure(f"the question says {text!r}: no folder {folder!r} or no demo offered")
-        button = find_accessible(e2e.accessible_app(process.pid), "push button", answer)
+        button = find_accessible(harness.accessible_app(program.pid), "push button", answer)
         if button is None:
             raise Failure(f'the question has no button "{answer}"')
         button.queryAction().doAction(0)
-        wait_until(
-            "the question to close",
-            lambda: (not self.desktop.visible_windows(process.pid, e2e.BOX_TITLE), "still open"),
-        )
+        self.expect_no_box(program, "the question to close")
 
     def ctrl_o_opens_another_catalogue(self):
         first = os.path.join(self.root, "first-catalogue")
@@ -600,84 +526,57 @@ class FindSuite(e2e.Suite):
         write_catalogue(second, second_films)
         # A films file that is a folder: no load can read it, root's neither.
         os.makedirs(os.path.join(unreadable, "base", "records.dat"))
-        process = self.start_program([first], cwd=self.root)
+        program = self.start_program([first], self.root)
         try:
-            window = self.wait_window(process)
+            window = program.main_window()
             self.window_id = window
-            self.frame = e2e.accessible_app(process.pid)
+            self.frame = harness.accessible_app(program.pid)
             # From a one-line box, which has keys of its own.
             title = self.control("text", "Название")
-            e2e.Mouse(self.desktop).click(*self.centre(title))
-            wait_until("the title box to have the focus",
-                       lambda: (title.getState().contains(focused()), "not focused"))
-            self.choose_folder(process, second)
-            e2e.Wall(self.desktop.geometry(window), second_films).check(
+            self.mouse.click(*self.centre(title))
+            self.expect_focus(title, "the title box to have the focus")
+            self.choose_folder(program, second)
+            Wall(self.desktop.geometry(window), second_films).check(
                 self.desktop, 1, "the wall of the second catalogue")
-            self.choose_folder(process, unreadable)
+            self.choose_folder(program, unreadable)
 
             def refused():
-                labels = [a.name for a, _ in e2e.walk(e2e.accessible_app(process.pid))
-                          if a.getRoleName() == "label"]
+                labels = program.labels()
                 text = next((label for label in labels if "не открыт" in label), None)
                 return text is not None, f"the labels read {labels}"
 
             wait_until("the message that the folder is refused", refused)
-            boxes = self.desktop.visible_windows(process.pid, e2e.BOX_TITLE)
+            boxes = self.desktop.visible_windows(program.pid, BOX_TITLE)
             self.desktop.xdotool("windowfocus", "--sync", boxes[0])
             self.desktop.xdotool("key", "Return")
-            wait_until("the message box to close",
-                       lambda: (not self.desktop.visible_windows(process.pid, e2e.BOX_TITLE),
-                                "still open"))
-            e2e.Wall(self.desktop.geometry(window), second_films).check(
+            self.expect_no_box(program, "the message box to close")
+            Wall(self.desktop.geometry(window), second_films).check(
                 self.desktop, 1, "the second catalogue's wall after the refusal")
             if os.listdir(os.path.join(unreadable, "base")) != ["records.dat"]:
                 raise Failure("the refused folder was changed")
         finally:
-            self.processes.stop(process)
+            program.end()
 
-    def choose_folder(self, process, folder):
+    def choose_folder(self, program, folder):
         """Ctrl+O, then the folder typed into the chooser's name box."""
         self.keys("ctrl+o")
         caption = "Открыть каталог"
         chooser = wait_until(
             "the folder chooser",
-            lambda: (bool(self.desktop.visible_windows(process.pid, caption)),
-                     self.desktop.visible_windows(process.pid, caption) or "not open"),
+            lambda: (bool(self.desktop.visible_windows(program.pid, caption)),
+                     self.desktop.visible_windows(program.pid, caption) or "not open"),
         )[0]
         self.desktop.xdotool("windowfocus", "--sync", chooser)
         self.desktop.xdotool("key", "ctrl+a")
-        self.desktop.xdotool("type", "--delay", "20", folder)
+        self.desktop.type(folder, 20)
         self.desktop.xdotool("key", "Return")
         wait_until("the chooser to close",
-                   lambda: (not self.desktop.visible_windows(process.pid, caption), "still open"))
+                   lambda: (not self.desktop.visible_windows(program.pid, caption), "still open"))
 
     def start_program(self, arguments, cwd, capture=False):
-        output = subprocess.PIPE if capture else open(
-            os.path.join(self.desktop.root, "program.log"), "ab")
-        return self.processes.start(
-            [self.args.program, *arguments],
-            cwd=cwd,
-            env=self.desktop.env,
-            stdout=output,
-            stderr=subprocess.PIPE if capture else subprocess.STDOUT,
-            text=capture,
-        )
+        return Program(self.desktop, self.args.program, cwd, arguments, capture)
 
-    def wait_window(self, process):
-        def probe():
-            if process.poll() is not None:
-                raise Failure(f"the program ended with {process.returncode}")
-            windows = self.desktop.visible_windows(process.pid, e2e.MAIN_TITLE)
-            return bool(windows), windows[0] if windows else "no window yet"
-
-        return wait_until("the main window", probe)
-
-    def run(self):
-        try:
-            self.desktop = e2e.Desktop(self.processes, self.root)
-        except Failure as failure:
-            self.skip_rest(["the X session"], str(failure))
-            return
+    def cases(self):
         find_tests = [
             ("Ctrl+F shows the find box with the focus in it", self.find_box_opens),
             ("typing part of a cast name in another case finds the film: details, list, wall",
@@ -689,12 +588,7 @@ class FindSuite(e2e.Suite):
             ("Escape hides the find box and gives the focus back",
              self.escape_closes_and_gives_focus_back),
         ]
-        if self.test("the program starts on a catalogue with casts", self.start_find):
-            for name, body in find_tests:
-                self.test(name, body)
-            self.program.end()
-        else:
-            self.skip_rest([name for name, _ in find_tests], "the program did not start")
+        self.run_group("the program starts on a catalogue with casts", self.start_find, find_tests)
         drop_tests = [
             ("a picture dropped on the preview without the editing panel is refused",
              self.drop_without_editor_is_refused),
@@ -702,21 +596,14 @@ class FindSuite(e2e.Suite):
              self.drop_with_editor_imports),
         ]
         self.drag_source = None
-        if self.test("the program starts on a catalogue to drop pictures on", self.start_drop):
-            for name, body in drop_tests:
-                self.test(name, body)
-            self.program.end()
-            if self.drag_source is not None:
-                self.drag_source.close()
-        else:
-            self.skip_rest([name for name, _ in drop_tests], "the program did not start")
-        if self.test("the program starts on a catalogue to delete a film from",
-                     self.start_delete):
-            self.test("a film deleted in the window after its question is gone from the saved "
-                      "files", self.delete_in_the_window_and_save)
-            self.program.end()
-        else:
-            self.skip_rest(["a film deleted in the window"], "the program did not start")
+        self.run_group("the program starts on a catalogue to drop pictures on", self.start_drop,
+                       drop_tests)
+        if self.drag_source is not None:
+            self.drag_source.close()
+        self.run_group("the program starts on a catalogue to delete a film from",
+                       self.start_delete,
+                       [("a film deleted in the window after its question is gone from the saved "
+                         "files", self.delete_in_the_window_and_save)])
         self.test("the window's save after the tool's import asks, and Нет keeps the tool's film",
                   self.save_after_the_tool_asks_and_no_keeps_its_film)
         self.test("a folder argument opens the catalogue in it",
@@ -731,40 +618,7 @@ class FindSuite(e2e.Suite):
                   "the demo in an empty one, and opens a folder dropped on it",
                   self.menu_entry_opens_the_users_catalogue)
 
-    def test(self, name, body):
-        # The tests of one program build on each other; --only still starts it.
-        starts = (self.start_find, self.start_drop, self.start_delete)
-        if self.args.only and self.args.only not in name and body not in starts:
-            return True
-        return e2e.run_test(self.results, name, body)
-
-
-def focused():
-    import pyatspi
-
-    return pyatspi.STATE_FOCUSED
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", required=True, help="the build folder with the programs")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    parser.add_argument("--only", help="run only the tests whose names contain this text")
-    args = parser.parse_args()
-    args.program = os.path.join(os.path.abspath(args.build), "zarvesta")
-    args.catalogue_tool = os.path.join(os.path.abspath(args.build), "tools", "zarvesta-catalogue")
-    for binary in (args.program, args.catalogue_tool):
-        if not os.access(binary, os.X_OK):
-            sys.exit(f"{binary} is missing: build it first")
-
-    return e2e.run_suite(
-        args,
-        "zarvesta-find-e2e-",
-        "find e2e",
-        lambda processes, root: FindSuite(args, processes, root),
-        timed="find end-to-end tests",
-    )
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "zarvesta-find-e2e-", "find e2e", FindSuite,
+                          timed="find end-to-end tests"))

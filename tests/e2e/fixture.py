@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Small catalogues for the end-to-end tests, written byte for byte.
 
 A film record is 712 bytes; its texts are short strings (a length byte, then
@@ -20,6 +21,9 @@ CATEGORY = (145, 80)
 YEAR = (226, 4)
 POSTER_NAME = (654, 10)
 MAGNET_HASH = (665, 40)
+DIRECTOR = (261, 64)
+CAST = ((326, 80), (407, 80), (488, 80), (569, 80))
+FLAGS = 650  # IsFilm, IsCartoon, IsSoviet, IsRussian, a byte each
 DESCRIPTION_ROW = 706
 
 POSTER_SIZE = (180, 250)
@@ -32,18 +36,24 @@ def short_string(text, capacity):
     return bytes([len(data)]) + data + bytes(capacity - len(data))
 
 
+def set_text(record, field, text):
+    """Puts text into the record's field (offset, capacity)."""
+    offset, capacity = field
+    data = short_string(text, capacity)
+    record[offset : offset + len(data)] = data
+
+
 def film_record(number, title, poster_name="", magnet_hash="", category="", year=""):
     record = bytearray(RECORD_SIZE)
     struct.pack_into("<i", record, 0, number)
-    for (offset, capacity), text in (
+    for field, text in (
         (TITLE, title),
         (CATEGORY, category),
         (YEAR, year),
         (POSTER_NAME, poster_name),
         (MAGNET_HASH, magnet_hash),
     ):
-        field = short_string(text, capacity)
-        record[offset : offset + len(field)] = field
+        set_text(record, field, text)
     struct.pack_into("<H", record, DESCRIPTION_ROW, 0)
     return bytes(record)
 
@@ -88,14 +98,19 @@ def make_films(count):
     return films
 
 
-def write_catalogue(folder, films, broken_posters=()):
-    """Writes base/records.dat and the posters; films whose numbers are in
-    broken_posters get a poster file that is not a JPEG."""
+def write_catalogue(folder, films, broken_posters=(), records=None):
+    """Writes base/records.dat (the films' bare records, or the bytes records
+    when given) and the posters; films whose numbers are in broken_posters
+    get a poster file that is not a JPEG."""
     posters = os.path.join(folder, "base", "posters")
     os.makedirs(posters, exist_ok=True)
-    with open(os.path.join(folder, "base", "records.dat"), "wb") as records:
-        for film in films:
-            records.write(film_record(film.number, film.title, film.poster_name, film.magnet_hash))
+    if records is None:
+        records = b"".join(
+            film_record(film.number, film.title, film.poster_name, film.magnet_hash)
+            for film in films
+        )
+    with open(os.path.join(folder, "base", "records.dat"), "wb") as out:
+        out.write(records)
     for film in films:
         path = os.path.join(posters, film.poster_name + ".jpg")
         if film.number in broken_posters:

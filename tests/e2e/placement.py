@@ -5,24 +5,22 @@ Starts Xvfb with Debian's openbox, which frames every window (a title bar and
 borders whose size the program only learns once the window is framed), runs
 the program and measures the frames: the About window centred over the main
 window at its first opening, the main window centred on the desktop when it
-is restored from its maximised start. Run it like e2e.py (scripts/test-e2e
-does).
+is restored from its maximised start. Stands on harness.py;
+scripts/test-e2e runs it:
 
-  placement.py --build BUILD_DIR
+  placement.py --build BUILD_DIR [--keep]
 """
 
-import argparse
 import os
 import re
 import shutil
 import sys
 
+# No bytecode cache in the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
-from e2e import Failure, run, wait_until  # noqa: E402
+import harness  # noqa: E402
+from harness import ABOUT_TITLE, Failure, run, wait_until  # noqa: E402
 
-ABOUT_TITLE = "О программе"
 # "О программе" on the main window: left 280, top 11, 81 x 31 in its client area.
 ABOUT_BUTTON = (280 + 81 // 2, 11 + 31 // 2)
 PLACE_WAIT = 5.0  # seconds a window may take to reach its place
@@ -32,12 +30,11 @@ def numbers(text):
     return [int(n) for n in re.findall(r"-?\d+", text)]
 
 
-class FramedDesktop:
-    """An e2e desktop with openbox managing its windows."""
+class FramedDesktop(harness.Desktop):
+    """A desktop with openbox managing its windows."""
 
     def __init__(self, processes, root):
-        self.desktop = e2e.Desktop(processes, root)
-        self.env = self.desktop.env
+        super().__init__(processes, root)
         log = open(os.path.join(root, "openbox.log"), "ab")
         processes.start(["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log)
 
@@ -57,7 +54,7 @@ class FramedDesktop:
 
     def frame(self, window):
         """(left, top, width, height) of the window's frame, and its client area."""
-        x, y, width, height = self.desktop.geometry(window)
+        x, y, width, height = self.geometry(window)
         output = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], self.env).stdout
         extents = numbers(output.split("=", 1)[-1]) if "=" in output else []
         if len(extents) != 4:
@@ -92,103 +89,85 @@ def wait_centred(what, measure, area_of, clamp):
     return wait_until(what, probe, timeout=PLACE_WAIT)
 
 
-class Placement:
-    def __init__(self, args, processes, root):
-        self.args = args
-        self.root = root
-        self.screen = FramedDesktop(processes, root)
-        folder = os.path.join(root, "catalogue")
-        os.makedirs(folder)
-        self.program = e2e.Program(self.screen.desktop, args.program, folder)
-        self.main = self.program.main_window()
-        self.results = []
+class Placement(harness.Suite):
+    def make_desktop(self):
+        return FramedDesktop(self.processes, self.root)
 
-    def test(self, name, body):
-        e2e.run_test(self.results, name, body)
+    def start(self):
+        folder = os.path.join(self.root, "catalogue")
+        os.makedirs(folder)
+        self.program = harness.Program(self.desktop, self.args.program, folder)
+        self.window_id = self.program.main_window()
 
     def main_frame(self):
-        return self.screen.frame(self.main)
+        return self.desktop.frame(self.window_id)
 
     def starts_maximised(self):
         def maximised():
-            state = self.screen.state(self.main)
+            state = self.desktop.state(self.window_id)
             frame, _ = self.main_frame()
             return (
                 "MAXIMIZED_VERT" in state and "MAXIMIZED_HORZ" in state
-                and frame == self.screen.work_area()
+                and frame == self.desktop.work_area()
             ), f"state {state.strip()}, frame {frame}"
 
         wait_until("the main window maximised over the work area", maximised)
 
     def about_centred_over_main(self):
         _, (x, y) = self.main_frame()
-        mouse = e2e.Mouse(self.screen.desktop)
-        mouse.click(x + ABOUT_BUTTON[0], y + ABOUT_BUTTON[1])
+        self.mouse.click(x + ABOUT_BUTTON[0], y + ABOUT_BUTTON[1])
 
         def shown():
-            windows = self.screen.desktop.visible_windows(self.program.pid, ABOUT_TITLE)
+            windows = self.desktop.visible_windows(self.program.pid, ABOUT_TITLE)
             return bool(windows), windows[0] if windows else "no About window yet"
 
         about = wait_until(f'the window "{ABOUT_TITLE}"', shown)
         wait_centred(
             "the About window's frame centred over the main window's frame",
-            lambda: self.screen.frame(about),
+            lambda: self.desktop.frame(about),
             lambda: self.main_frame()[0],
             clamp=True,
         )
-        run(["wmctrl", "-i", "-c", str(about)], self.screen.env)
+        run(["wmctrl", "-i", "-c", str(about)], self.desktop.env)
         wait_until(
             "the About window to close",
             lambda: (
-                not self.screen.desktop.visible_windows(self.program.pid, ABOUT_TITLE),
+                not self.desktop.visible_windows(self.program.pid, ABOUT_TITLE),
                 "still open",
             ),
         )
 
     def restored_main_centred_on_desktop(self):
-        run(["wmctrl", "-i", "-r", str(self.main), "-b", "remove,maximized_vert,maximized_horz"],
-            self.screen.env)
+        run(["wmctrl", "-i", "-r", str(self.window_id), "-b", "remove,maximized_vert,maximized_horz"],
+            self.desktop.env)
         wait_until(
             "the main window to be restored",
-            lambda: ("MAXIMIZED" not in self.screen.state(self.main), "still maximised"),
+            lambda: ("MAXIMIZED" not in self.desktop.state(self.window_id), "still maximised"),
         )
         wait_centred(
             "the main window's frame centred on the desktop",
             self.main_frame,
-            self.screen.work_area,
+            self.desktop.work_area,
             clamp=False,
         )
 
-    def run(self):
-        self.test("the main window starts maximised under a window manager",
-                  self.starts_maximised)
-        self.test("the About window's frame is centred over the main window at its first opening",
-                  self.about_centred_over_main)
-        self.test("the restored main window's frame is centred on the desktop",
-                  self.restored_main_centred_on_desktop)
-        self.program.end()
+    def cases(self):
+        self.run_group("the program starts under a window manager", self.start, [
+            ("the main window starts maximised under a window manager", self.starts_maximised),
+            ("the About window's frame is centred over the main window at its first opening",
+             self.about_centred_over_main),
+            ("the restored main window's frame is centred on the desktop",
+             self.restored_main_centred_on_desktop),
+        ])
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", required=True, help="the build folder with the programs")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
-    args.program = os.path.join(os.path.abspath(args.build), "zarvesta")
-    if not os.access(args.program, os.X_OK):
-        sys.exit(f"{args.program} is missing: build it first")
+    args = harness.parse_args(__doc__)
     for tool in ("openbox", "wmctrl"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing (Debian package {tool})")
-
-    def placement(processes, root):
-        try:
-            return Placement(args, processes, root)
-        except Failure as failure:
-            print(f"FAIL the program under a window manager: {failure}", flush=True)
-            return None
-
-    return e2e.run_suite(args, "zarvesta-placement-", "placement", placement)
+    return harness.run_suite(args, "zarvesta-placement-", "placement",
+                             lambda processes, root: Placement(args, processes, root))
 
 
 if __name__ == "__main__":
