@@ -33,7 +33,7 @@ void WriteNewPoster(TDemoFilm& film, TDemoRandom& spare, QSet<QString>& names,
     bool first = true;
     const auto drawName = [&] {
         if (std::exchange(first, false))
-            return film.PosterName;
+            return film.Fields.PosterName;
         QString name;
         do
             name = DrawDemoPosterName(spare);
@@ -41,27 +41,7 @@ void WriteNewPoster(TDemoFilm& film, TDemoRandom& spare, QSet<QString>& names,
         names.insert(name);
         return name;
     };
-    film.PosterName = SaveNewPoster(EncodePoster(bitmap), drawName, folder);
-}
-
-TFilmFields DemoFilmFields(const TDemoFilm& film) {
-    TFilmFields fields;
-    fields.Title = film.Title;
-    fields.Category = film.Category;
-    fields.Year = film.Year;
-    fields.Duration = film.Duration;
-    fields.Premiere = film.Premiere;
-    fields.Director = film.Director;
-    for (std::size_t k = 0; k < fields.Cast.size(); ++k)
-        fields.Cast[k] = film.Cast.value(qsizetype(k));
-    fields.IsFilm = film.IsFilm;
-    fields.IsCartoon = film.IsCartoon;
-    fields.IsSoviet = film.IsSoviet;
-    fields.IsRussian = film.IsRussian;
-    fields.PosterName = film.PosterName;
-    fields.MagnetHash = film.MagnetHash;
-    fields.Description = film.Description;
-    return fields;
+    film.Fields.PosterName = SaveNewPoster(EncodePoster(bitmap), drawName, folder);
 }
 
 } // namespace
@@ -79,7 +59,7 @@ void StoreDemoFilms(const std::vector<TDemoFilm>& films) {
     std::vector<TFilmFields> fields;
     fields.reserve(films.size());
     for (const TDemoFilm& film : films)
-        fields.push_back(DemoFilmFields(film));
+        fields.push_back(film.Fields);
     PutNewFilms(fields);
 }
 
@@ -98,7 +78,7 @@ void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed) {
 
     QSet<QString> names;
     for (const TDemoFilm& film : demo)
-        names.insert(film.PosterName);
+        names.insert(film.Fields.PosterName);
     // Its own sequence, so that the films of a seed are the same whatever the
     // folder held before.
     TDemoRandom spare(seed ^ 0x5A52564553544131ULL);

@@ -1,6 +1,7 @@
 #include "demofilms.h"
 
 #include "demowords.h"
+#include "filmcolumns.h"
 
 #include "store/poster.h"
 #include "store/tables.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -18,6 +20,9 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr int kFirstYear = 1930;
 constexpr int kLastYear = 2020;
 constexpr int kLastSovietYear = 1991;
+// What a cast line and a description line of the record hold.
+constexpr qsizetype kCastLength = CapacityOf(&TFilmRecord::Cast1);
+constexpr qsizetype kLineLength = DescriptionLineCapacity;
 // Tries at a title not used yet before a number is put after a used one.
 constexpr int kTitleDraws = 12;
 
@@ -167,8 +172,8 @@ QString Premiere(TDemoRandom& random, int year) {
 }
 
 // Up to four lines of actors' names, no name twice in one film.
-QStringList Cast(TDemoRandom& random, int lines) {
-    QStringList cast;
+std::array<QString, 4> Cast(TDemoRandom& random, int lines) {
+    std::array<QString, 4> cast;
     QSet<QString> used;
     for (int line = 0; line < lines; ++line) {
         QString text;
@@ -179,19 +184,19 @@ QStringList Cast(TDemoRandom& random, int lines) {
                 name = DrawPerson(random, DrawGender(random)).Full();
             while (used.contains(name));
             const QString longer = text.isEmpty() ? name : text + U(", ") + name;
-            if (longer.size() > DemoLineLength)
+            if (longer.size() > kCastLength)
                 break;
             used.insert(name);
             text = longer;
         }
-        cast.append(text);
+        cast[std::size_t(line)] = text;
     }
     return cast;
 }
 
 QString MagnetHash(TDemoRandom& random) {
     QString hash;
-    for (int i = 0; i < DemoHashLength; ++i)
+    for (int i = 0; i < MagnetHashDigits; ++i)
         hash +=
             QLatin1Char(kHexDigits[random.Below(static_cast<std::uint32_t>(kHexDigits.size()))]);
     return hash;
@@ -213,10 +218,10 @@ int DescriptionTarget(TDemoRandom& random) {
         return random.Between(3, 8);
     if (kind < 97)
         return random.Between(9, 16);
-    return random.Between(17, DemoMostLines);
+    return random.Between(17, int(LinesPerDescription));
 }
 
-// Fills lines of at most DemoLineLength characters, word by word.
+// Fills lines of at most kLineLength characters, word by word.
 QStringList Wrap(const QStringList& sentences) {
     QStringList lines;
     QString line;
@@ -224,7 +229,7 @@ QStringList Wrap(const QStringList& sentences) {
         for (const QString& word : sentence.split(' ', Qt::SkipEmptyParts)) {
             if (line.isEmpty())
                 line = word;
-            else if (line.size() + 1 + word.size() <= DemoLineLength)
+            else if (line.size() + 1 + word.size() <= kLineLength)
                 line += ' ' + word;
             else {
                 lines.append(line);
@@ -390,7 +395,8 @@ std::vector<TDemoFilm> MakeDemoFilms(int count, std::uint64_t seed) {
     QSet<QString> posterNames;
     int linesLeft = MaxDescriptionLines;
     for (int i = 0; i < count; ++i) {
-        TDemoFilm film;
+        TDemoFilm demo;
+        TFilmFields& film = demo.Fields;
         film.IsCartoon = random.Chance(18);
         film.IsFilm = !film.IsCartoon;
         const int year = random.Between(kFirstYear, kLastYear);
@@ -418,7 +424,7 @@ std::vector<TDemoFilm> MakeDemoFilms(int count, std::uint64_t seed) {
 
         // Every later film keeps at least one line of the table for itself.
         const int filmsAfter = count - 1 - i;
-        const int limit = std::min(DemoMostLines, linesLeft - filmsAfter);
+        const int limit = std::min(int(LinesPerDescription), linesLeft - filmsAfter);
         film.Description = Describe(story, std::min(DescriptionTarget(random), limit), limit);
         linesLeft -= film.Description.size();
 
@@ -427,8 +433,8 @@ std::vector<TDemoFilm> MakeDemoFilms(int count, std::uint64_t seed) {
         while (posterNames.contains(film.PosterName));
         posterNames.insert(film.PosterName);
         film.MagnetHash = MagnetHash(random);
-        film.PosterColor = PosterColor(random);
-        films.push_back(std::move(film));
+        demo.PosterColor = PosterColor(random);
+        films.push_back(std::move(demo));
     }
     return films;
 }

@@ -2,10 +2,10 @@
 
 #include "demorandom.h"
 
+#include "store/filmstore.h"
 #include "toolkit/graphics/color.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -14,28 +14,15 @@
 
 inline constexpr int DemoDefaultFilms = 120;
 inline constexpr std::uint64_t DemoDefaultSeed = 1930;
-// The longest description line and the most lines of one description: what a
-// description line and a description row of the catalogue hold.
-inline constexpr int DemoLineLength = 80;
-inline constexpr int DemoMostLines = 32;
-inline constexpr int DemoHashLength = 40;
 
+// A film of the demo catalogue: its fields as the store takes them, and the
+// colour of the field its poster is painted on. The year is 1930 to 2020, the
+// running time like "01:24:00", the cast 1 to 4 lines (the rest empty), the
+// poster name 10 digits and small Latin letters, the hash 40 hexadecimal
+// digits, the description 1 to 32 lines; every text fits its field.
 struct TDemoFilm {
-    QString Title;
-    QString Category;
-    QString Year;     // 1930 to 2020
-    QString Duration; // "01:24:00"
-    QString Premiere;
-    QString Director;
-    QStringList Cast; // 1 to 4 lines of at most 80 characters
-    bool IsFilm = false;
-    bool IsCartoon = false;
-    bool IsSoviet = false;
-    bool IsRussian = false;
-    QString PosterName;           // 10 digits and small Latin letters
-    QString MagnetHash;           // 40 hexadecimal digits
-    QStringList Description;      // 1 to 32 lines of at most 80 characters
-    TColor PosterColor = clBlack; // the field the poster is painted on
+    TFilmFields Fields;
+    TColor PosterColor = clBlack;
 };
 
 // Invents `count` films (1 to MaxFilms) from the seed: the same seed gives the

@@ -47,21 +47,21 @@ void DrawDemoPoster(const TDemoFilm& film, TBitmap& bitmap) {
     int size = kLargestTitle;
     for (; size > kSmallestTitle; --size) {
         const QFontMetrics metrics(PosterFont(size, true));
-        const QRect needed = metrics.boundingRect(titleArea, titleFlags, film.Title);
+        const QRect needed = metrics.boundingRect(titleArea, titleFlags, film.Fields.Title);
         if (needed.width() <= titleArea.width() && needed.height() <= titleArea.height())
             break;
     }
     painter.setFont(PosterFont(size, true));
     painter.setPen(InkFor(field));
-    painter.drawText(titleArea, titleFlags, film.Title);
+    painter.drawText(titleArea, titleFlags, film.Fields.Title);
 
     const QColor bandInk = InkFor(band);
     painter.setPen(bandInk);
     painter.setFont(PosterFont(12, false));
-    painter.drawText(QRect(0, PosterHeight - kBandHeight + 4, PosterWidth, 16),
-                     Qt::AlignHCenter | Qt::AlignTop,
-                     film.IsCartoon ? QStringLiteral("мультфильм") : QStringLiteral("кинофильм"));
+    painter.drawText(
+        QRect(0, PosterHeight - kBandHeight + 4, PosterWidth, 16), Qt::AlignHCenter | Qt::AlignTop,
+        film.Fields.IsCartoon ? QStringLiteral("мультфильм") : QStringLiteral("кинофильм"));
     painter.setFont(PosterFont(28, true));
     painter.drawText(QRect(0, PosterHeight - kBandHeight + 18, PosterWidth, 40), Qt::AlignCenter,
-                     film.Year);
+                     film.Fields.Year);
 }

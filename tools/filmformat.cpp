@@ -2,6 +2,7 @@
 #include "filmformat.h"
 
 #include "csv.h"
+#include "filmcolumns.h"
 
 #include "store/tables.h"
 
@@ -14,38 +15,6 @@
 #include <optional>
 
 namespace {
-
-const char* const kTextColumns[] = {"Title",    "Category", "Year",  "Duration",
-                                    "Premiere", "Director", "Cast1", "Cast2",
-                                    "Cast3",    "Cast4",    nullptr};
-const char* const kFlagColumns[] = {"IsFilm", "IsCartoon", "IsSoviet", "IsRussian", nullptr};
-
-// The text fields of a film by column name, in the order of the columns.
-QString* TextField(TFilmFields& film, const QString& column) {
-    QString* const fields[] = {&film.Title,    &film.Category, &film.Year,    &film.Duration,
-                               &film.Premiere, &film.Director, &film.Cast[0], &film.Cast[1],
-                               &film.Cast[2],  &film.Cast[3]};
-    for (int i = 0; kTextColumns[i]; ++i) {
-        if (column == QLatin1String(kTextColumns[i]))
-            return fields[i];
-    }
-    if (column == QStringLiteral("PosterName"))
-        return &film.PosterName;
-    if (column == QStringLiteral("MagnetHash"))
-        return &film.MagnetHash;
-    return nullptr;
-}
-
-bool* FlagField(TFilmFields& film, const QString& column) {
-    bool* const flags[] = {&film.IsFilm, &film.IsCartoon, &film.IsSoviet, &film.IsRussian};
-    for (int i = 0; kFlagColumns[i]; ++i) {
-        if (column == QLatin1String(kFlagColumns[i]))
-            return flags[i];
-    }
-    return nullptr;
-}
-
-const QString kNumber = QStringLiteral("Number");
 
 // A film's number written in digits alone, 1 to 65535; 0 for anything else
 // (a sign, blanks, other characters).
@@ -60,51 +29,58 @@ int FilmNumber(const QString& text) {
     }
     return n <= 65535 ? n : 0;
 }
-const QString kDescription = QStringLiteral("Description");
 
 } // namespace
 
 const QStringList& FilmColumns() {
     static const QStringList columns = [] {
-        QStringList names{kNumber};
-        for (int i = 0; kTextColumns[i]; ++i)
-            names.append(QLatin1String(kTextColumns[i]));
-        for (int i = 0; kFlagColumns[i]; ++i)
-            names.append(QLatin1String(kFlagColumns[i]));
-        names << QStringLiteral("PosterName") << QStringLiteral("MagnetHash") << kDescription;
+        QStringList names;
+        for (const TFilmColumn& column : FilmColumnTable())
+            names.append(QLatin1String(column.Name));
         return names;
     }();
     return columns;
 }
 
 QJsonObject FilmToJson(int number, const TFilmFields& film) {
-    TFilmFields copy = film;
     QJsonObject object;
-    for (const QString& column : FilmColumns()) {
-        if (column == kNumber)
-            object.insert(column, number);
-        else if (column == kDescription)
-            object.insert(column, QJsonArray::fromStringList(film.Description));
-        else if (const bool* flag = FlagField(copy, column))
-            object.insert(column, *flag);
-        else
-            object.insert(column, *TextField(copy, column));
+    for (const TFilmColumn& column : FilmColumnTable()) {
+        const QString name = QLatin1String(column.Name);
+        switch (column.Kind) {
+        case TColumnKind::Number:
+            object.insert(name, number);
+            break;
+        case TColumnKind::Text:
+            object.insert(name, column.Text(film));
+            break;
+        case TColumnKind::Flag:
+            object.insert(name, column.Flag(film));
+            break;
+        case TColumnKind::Description:
+            object.insert(name, QJsonArray::fromStringList(film.Description));
+            break;
+        }
     }
     return object;
 }
 
 QStringList FilmToCsv(int number, const TFilmFields& film) {
-    TFilmFields copy = film;
     QStringList fields;
-    for (const QString& column : FilmColumns()) {
-        if (column == kNumber)
+    for (const TFilmColumn& column : FilmColumnTable()) {
+        switch (column.Kind) {
+        case TColumnKind::Number:
             fields.append(QString::number(number));
-        else if (column == kDescription)
+            break;
+        case TColumnKind::Text:
+            fields.append(column.Text(film));
+            break;
+        case TColumnKind::Flag:
+            fields.append(column.Flag(film) ? QStringLiteral("1") : QStringLiteral("0"));
+            break;
+        case TColumnKind::Description:
             fields.append(film.Description.join('\n'));
-        else if (const bool* flag = FlagField(copy, column))
-            fields.append(*flag ? QStringLiteral("1") : QStringLiteral("0"));
-        else
-            fields.append(*TextField(copy, column));
+            break;
+        }
     }
     return fields;
 }
@@ -211,44 +187,56 @@ int LineOf(const QByteArray& text, qsizetype offset) {
     return int(text.left(offset).count('\n')) + 1;
 }
 
+// Fills the column's field of the entry from a JSON value; what the value
+// must be when it cannot, else nullptr.
+const char* TakeJsonColumn(TFilmEntry& entry, const TFilmColumn& column, const QJsonValue& value) {
+    switch (column.Kind) {
+    case TColumnKind::Number:
+        entry.Number = FilmNumber(WholeNumberText(value));
+        return entry.Number == 0 ? "a whole number from 1 to 65535" : nullptr;
+    case TColumnKind::Text:
+        if (value.isDouble() && column.Name == QLatin1String("Year")) {
+            entry.Film.Year = WholeNumberText(value);
+            return entry.Film.Year.isEmpty() ? "a text or a whole number" : nullptr;
+        }
+        if (!value.isString())
+            return "a text";
+        column.EditText(entry.Film) = value.toString();
+        return nullptr;
+    case TColumnKind::Flag:
+        if (!value.isBool())
+            return "true or false";
+        column.EditFlag(entry.Film) = value.toBool();
+        return nullptr;
+    case TColumnKind::Description:
+        if (!value.isArray())
+            return "a list of texts";
+        for (const QJsonValue& item : value.toArray()) {
+            if (!item.isString())
+                return "a list of texts";
+            entry.Film.Description.append(item.toString());
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
 // One value of a JSON film into the entry.
 void TakeJsonValue(TFilmEntry& entry, const QString& key, const QJsonValue& value,
                    std::vector<TEntryError>& errors) {
     const int line = entry.FieldLines.value(key, entry.Line);
-    auto wrong = [&](const char* what) {
-        errors.push_back({line, key, QStringLiteral("must be %1").arg(QLatin1String(what))});
-    };
-    if (key == kNumber) {
-        const int n = FilmNumber(WholeNumberText(value));
-        if (n == 0)
-            return wrong("a whole number from 1 to 65535");
-        entry.Number = n;
-    } else if (key == QStringLiteral("Year") && value.isDouble()) {
-        const QString digits = WholeNumberText(value);
-        if (digits.isEmpty())
-            return wrong("a text or a whole number");
-        entry.Film.Year = digits;
-    } else if (key == kDescription) {
-        if (!value.isArray())
-            return wrong("a list of texts");
-        for (const QJsonValue& item : value.toArray()) {
-            if (!item.isString())
-                return wrong("a list of texts");
-            entry.Film.Description.append(item.toString());
-        }
-    } else if (bool* flag = FlagField(entry.Film, key)) {
-        if (!value.isBool())
-            return wrong("true or false");
-        *flag = value.toBool();
-    } else if (QString* text = key == QLatin1String(PosterPictureColumn)
-                                   ? &entry.PosterPicture
-                                   : TextField(entry.Film, key)) {
-        if (!value.isString())
-            return wrong("a text");
-        *text = value.toString();
-    } else {
+    const TFilmColumn* column = FindFilmColumn(key);
+    const char* wrong = nullptr;
+    if (key == QLatin1String(PosterPictureColumn)) {
+        wrong = value.isString() ? nullptr : "a text";
+        entry.PosterPicture = value.toString();
+    } else if (!column) {
         errors.push_back({line, key, QStringLiteral("is not a field of a film")});
+    } else {
+        wrong = TakeJsonColumn(entry, *column, value);
     }
+    if (wrong)
+        errors.push_back({line, key, QStringLiteral("must be %1").arg(QLatin1String(wrong))});
 }
 
 // The refusal of the film-th film of the file (counted from 1).
@@ -335,10 +323,7 @@ bool ReadCsvHeader(const TCsvRecord& header, std::vector<TEntryError>& errors) {
     bool good = true;
     for (qsizetype i = 0; i < header.Fields.size(); ++i) {
         const QString& name = header.Fields[i];
-        TFilmFields probe;
-        const bool known = name == kNumber || name == kDescription ||
-                           name == QLatin1String(PosterPictureColumn) || TextField(probe, name) ||
-                           FlagField(probe, name);
+        const bool known = FindFilmColumn(name) || name == QLatin1String(PosterPictureColumn);
         if (!known || header.Fields.indexOf(name) != i) {
             errors.push_back(
                 {header.Line, name,
@@ -350,31 +335,46 @@ bool ReadCsvHeader(const TCsvRecord& header, std::vector<TEntryError>& errors) {
     return good;
 }
 
-void TakeCsvField(TFilmEntry& entry, const QString& column, const QString& value,
-                  std::vector<TEntryError>& errors) {
-    const int line = entry.FieldLines.value(column);
-    if (column == kNumber) {
-        const int n = FilmNumber(value);
-        if (!value.isEmpty() && n == 0)
+// The column's field of the entry from its CSV text.
+void TakeCsvColumn(TFilmEntry& entry, const TFilmColumn& column, const QString& value, int line,
+                   std::vector<TEntryError>& errors) {
+    const QString name = QLatin1String(column.Name);
+    switch (column.Kind) {
+    case TColumnKind::Number:
+        entry.Number = FilmNumber(value);
+        if (!value.isEmpty() && entry.Number == 0)
             errors.push_back(
-                {line, column, QStringLiteral("must be a whole number from 1 to 65535")});
-        entry.Number = n;
-    } else if (column == kDescription) {
+                {line, name, QStringLiteral("must be a whole number from 1 to 65535")});
+        break;
+    case TColumnKind::Text:
+        column.EditText(entry.Film) = value;
+        break;
+    case TColumnKind::Flag: {
+        const std::optional<bool> on = FlagOfCsv(value);
+        if (!on)
+            errors.push_back(
+                {line, name, QStringLiteral("must be 1 or 0, TRUE or FALSE, true or false")});
+        column.EditFlag(entry.Film) = on.value_or(false);
+        break;
+    }
+    case TColumnKind::Description: {
         QString lines = value;
         lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (!lines.isEmpty())
             entry.Film.Description = lines.split('\n');
-    } else if (bool* flag = FlagField(entry.Film, column)) {
-        const std::optional<bool> on = FlagOfCsv(value);
-        if (!on)
-            errors.push_back(
-                {line, column, QStringLiteral("must be 1 or 0, TRUE or FALSE, true or false")});
-        *flag = on.value_or(false);
-    } else if (column == QLatin1String(PosterPictureColumn)) {
-        entry.PosterPicture = value;
-    } else {
-        *TextField(entry.Film, column) = value;
+        break;
     }
+    }
+}
+
+// One field of a CSV row; the header has named only known columns.
+void TakeCsvField(TFilmEntry& entry, const QString& column, const QString& value,
+                  std::vector<TEntryError>& errors) {
+    if (column == QLatin1String(PosterPictureColumn))
+        entry.PosterPicture = value;
+    else
+        TakeCsvColumn(entry, *FindFilmColumn(column), value, entry.FieldLines.value(column),
+                      errors);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolcheck.h"
 
+#include "filmcolumns.h"
 #include "posterfiles.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
@@ -30,21 +31,6 @@
 
 namespace {
 
-constexpr int kPosterWidth = 180;
-constexpr int kPosterHeight = 250;
-constexpr int kHashLength = 40;
-
-struct TFieldLength {
-    const char* Name;
-    std::uint8_t Length;
-    std::size_t Capacity;
-    QByteArrayView Text;
-};
-
-template <std::size_t N> TFieldLength LengthOf(const char* name, const TShortString<N>& field) {
-    return {name, field.Length, N, TextOf(field)};
-}
-
 // A NUL inside a text: the window shows the text only up to it.
 QString NulProblem(QByteArrayView text) {
     const qsizetype nul = text.indexOf('\0');
@@ -57,30 +43,18 @@ QString NulProblem(QByteArrayView text) {
 }
 
 void CheckLengths(int n, std::vector<TProblem>& problems) {
-    const TFilmRecord& f = Films[n];
-    const TFieldLength fields[] = {
-        LengthOf("Title", f.Title),
-        LengthOf("Category", f.Category),
-        LengthOf("Year", f.Year),
-        LengthOf("Duration", f.Duration),
-        LengthOf("Premiere", f.Premiere),
-        LengthOf("Director", f.Director),
-        LengthOf("Cast1", f.Cast1),
-        LengthOf("Cast2", f.Cast2),
-        LengthOf("Cast3", f.Cast3),
-        LengthOf("Cast4", f.Cast4),
-        LengthOf("PosterName", f.PosterName),
-        LengthOf("MagnetHash", f.MagnetHash),
-    };
-    for (const TFieldLength& field : fields) {
+    for (const TFilmColumn& column : FilmColumnTable()) {
+        if (column.Kind != TColumnKind::Text)
+            continue;
+        const TStoredText field = column.Stored(Films[n]);
         if (field.Length > field.Capacity)
             problems.push_back(
                 {n, QStringLiteral("%1 has a length byte of %2, above its %3 characters")
-                        .arg(QLatin1String(field.Name))
+                        .arg(QLatin1String(column.Name))
                         .arg(field.Length)
                         .arg(field.Capacity)});
         else if (const QString nul = NulProblem(field.Text); !nul.isEmpty())
-            problems.push_back({n, QLatin1String(field.Name) + QStringLiteral(": ") + nul});
+            problems.push_back({n, QLatin1String(column.Name) + QStringLiteral(": ") + nul});
     }
 }
 
@@ -105,14 +79,15 @@ void CheckDescriptionLine(int n, int place, std::uint16_t line, TDescriptionUses
                                    .arg(UsedDescriptionLines())});
         return;
     }
-    if (DescriptionLines[line].Length > 80)
+    const bool tooLong = DescriptionLines[line].Length > DescriptionLineCapacity;
+    if (tooLong)
         problems.push_back({n, QStringLiteral("description line %1 (line %2) has a length byte "
-                                              "of %3, above its 80 characters")
+                                              "of %3, above its %4 characters")
                                    .arg(place)
                                    .arg(line)
-                                   .arg(DescriptionLines[line].Length)});
-    if (const QString nul = NulProblem(TextOf(DescriptionLines[line]));
-        !nul.isEmpty() && DescriptionLines[line].Length <= 80)
+                                   .arg(DescriptionLines[line].Length)
+                                   .arg(DescriptionLineCapacity)});
+    if (const QString nul = NulProblem(TextOf(DescriptionLines[line])); !nul.isEmpty() && !tooLong)
         problems.push_back(
             {n, QStringLiteral("description line %1 (line %2): %3").arg(place).arg(line).arg(nul)});
     const auto first = uses.Lines.constFind(line);
@@ -181,10 +156,10 @@ void CheckHash(int n, std::vector<TProblem>& problems) {
     const bool hex = std::all_of(hash.begin(), hash.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     });
-    if (hash.size() != kHashLength || !hex)
+    if (hash.size() != MagnetHashDigits || !hex)
         problems.push_back({n, QStringLiteral("the hash \"%1\" is not %2 hexadecimal characters")
                                    .arg(AnsiToString(hash))
-                                   .arg(kHashLength)});
+                                   .arg(MagnetHashDigits)});
 }
 
 } // namespace
@@ -232,13 +207,13 @@ QString PosterFileProblem(const QString& path) {
         return QStringLiteral("the poster file \"%1\" is damaged: libjpeg stepped over %2 faults")
             .arg(Shown(path))
             .arg(warnings);
-    if (picture.Width() != kPosterWidth || picture.Height() != kPosterHeight)
+    if (picture.Width() != PosterWidth || picture.Height() != PosterHeight)
         return QStringLiteral("the poster file \"%1\" is %2 x %3 pixels, not %4 x %5")
             .arg(Shown(path))
             .arg(picture.Width())
             .arg(picture.Height())
-            .arg(kPosterWidth)
-            .arg(kPosterHeight);
+            .arg(PosterWidth)
+            .arg(PosterHeight);
     return {};
 }
 

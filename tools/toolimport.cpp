@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolimport.h"
 
+#include "filmcolumns.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
 #include "toolfiles.h"
@@ -22,30 +23,6 @@
 #include <memory>
 
 namespace {
-
-struct TCapacity {
-    const char* Column;
-    qsizetype Characters;
-};
-
-const TCapacity kCapacities[] = {
-    {"Title", 140},   {"Category", 80}, {"Year", 4},        {"Duration", 8},
-    {"Premiere", 20}, {"Director", 64}, {"Cast1", 80},      {"Cast2", 80},
-    {"Cast3", 80},    {"Cast4", 80},    {"PosterName", 10}, {"MagnetHash", 40},
-};
-constexpr qsizetype kLineCapacity = 80;
-
-const QString* TextOfColumn(const TFilmFields& film, const QString& column) {
-    const QString* const texts[] = {&film.Title,    &film.Category,   &film.Year,
-                                    &film.Duration, &film.Premiere,   &film.Director,
-                                    &film.Cast[0],  &film.Cast[1],    &film.Cast[2],
-                                    &film.Cast[3],  &film.PosterName, &film.MagnetHash};
-    for (std::size_t i = 0; i < std::size(kCapacities); ++i) {
-        if (column == QLatin1String(kCapacities[i].Column))
-            return texts[i];
-    }
-    return nullptr;
-}
 
 // What keeps a text out of a field of that many characters, or an empty text.
 QString TextProblem(const QString& text, qsizetype capacity) {
@@ -95,7 +72,7 @@ void CheckDescription(const TFilmEntry& entry, const TImportOptions& options,
                               QStringLiteral("line %1 is empty: a description ends "
                                              "at its first empty line")
                                   .arg(j + 1)});
-        else if (const QString problem = TextProblem(lines[j], kLineCapacity);
+        else if (const QString problem = TextProblem(lines[j], DescriptionLineCapacity);
                  !problem.isEmpty() && NulProblem(lines[j]).isEmpty())
             errors.push_back({line, field, QStringLiteral("line %1: %2").arg(j + 1).arg(problem)});
     }
@@ -103,12 +80,14 @@ void CheckDescription(const TFilmEntry& entry, const TImportOptions& options,
 
 void CheckTexts(const TFilmEntry& entry, const TImportOptions& options,
                 std::vector<TEntryError>& errors) {
-    for (const TCapacity& capacity : kCapacities) {
-        const QString column = QLatin1String(capacity.Column);
-        const QString& text = *TextOfColumn(entry.Film, column);
+    for (const TFilmColumn& field : FilmColumnTable()) {
+        if (field.Kind != TColumnKind::Text)
+            continue;
+        const QString column = QLatin1String(field.Name);
+        const QString& text = field.Text(entry.Film);
         QString problem = NulProblem(text);
         if (problem.isEmpty() && !options.Truncate)
-            problem = TextProblem(text, capacity.Characters);
+            problem = TextProblem(text, qsizetype(field.Capacity));
         if (!problem.isEmpty())
             errors.push_back({entry.FieldLines.value(column, entry.Line), column, problem});
     }

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <array>
 #include <cerrno>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST(Demo, CatalogueLoadsBackWithEveryFilmComplete) {
     for (unsigned n = 1; n <= 7; ++n) {
         SCOPED_TRACE(n);
         const TFilmRecord& film = Films[n];
-        const TDemoFilm& made = films[n - 1];
+        const TFilmFields& made = films[n - 1].Fields;
         EXPECT_EQ(film.Number, static_cast<std::int32_t>(n));
         EXPECT_FALSE(StringOf(film.Title).isEmpty());
         // Each field lands in its own place of the record.
@@ -68,11 +69,9 @@ TEST(Demo, CatalogueLoadsBackWithEveryFilmComplete) {
         EXPECT_EQ(StringOf(film.Duration), made.Duration);
         EXPECT_EQ(StringOf(film.Premiere), made.Premiere);
         EXPECT_EQ(StringOf(film.Director), made.Director);
-        const QStringList cast = {StringOf(film.Cast1), StringOf(film.Cast2), StringOf(film.Cast3),
-                                  StringOf(film.Cast4)};
-        EXPECT_EQ(cast.mid(0, made.Cast.size()), made.Cast);
-        for (qsizetype i = made.Cast.size(); i < 4; ++i)
-            EXPECT_TRUE(cast[i].isEmpty());
+        const std::array<QString, 4> cast = {StringOf(film.Cast1), StringOf(film.Cast2),
+                                             StringOf(film.Cast3), StringOf(film.Cast4)};
+        EXPECT_EQ(cast, made.Cast);
         EXPECT_EQ(film.IsFilm, made.IsFilm ? 1 : 0);
         EXPECT_EQ(film.IsCartoon, made.IsCartoon ? 1 : 0);
         EXPECT_EQ(film.IsSoviet, made.IsSoviet ? 1 : 0);
@@ -89,7 +88,7 @@ TEST(Demo, CatalogueLoadsBackWithEveryFilmComplete) {
         ASSERT_EQ(pixels.size(), QSize(180, 250));
         // The poster is painted on the film's colour (here left of the frame);
         // JPEG moves it a little.
-        const QColor field = QColor::fromRgb(made.PosterColor);
+        const QColor field = QColor::fromRgb(films[n - 1].PosterColor);
         const QColor seen = pixels.pixelColor(1, 100);
         EXPECT_NEAR(seen.red(), field.red(), 16);
         EXPECT_NEAR(seen.green(), field.green(), 16);
@@ -159,7 +158,7 @@ TEST(Demo, DefaultsAreOneHundredTwentyFilmsOfAFixedSeed) {
 
 TEST(Demo, PosterFileAlreadyThereIsKeptAndTheFilmGetsAnotherName) {
     WorkFolder work;
-    const QString taken = MakeDemoFilms(3, 8)[0].PosterName;
+    const QString taken = MakeDemoFilms(3, 8)[0].Fields.PosterName;
     const QString mine = "base/posters/" + taken + ".jpg";
     work.WriteFile(mine, "not a demo poster");
 

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,7 +61,8 @@ TEST(DemoFilms, FullCatalogueFitsFieldsAndTables) {
         int fewLines = 0;
         int longDescriptions = 0;
         int cartoons = 0;
-        for (const TDemoFilm& film : films) {
+        for (const TDemoFilm& demo : films) {
+            const TFilmFields& film = demo.Fields;
             ASSERT_FALSE(film.Title.isEmpty());
             ExpectFits(film.Title, 140, "title");
             ExpectFits(film.Category, 80, "category");
@@ -68,12 +71,18 @@ TEST(DemoFilms, FullCatalogueFitsFieldsAndTables) {
             EXPECT_FALSE(film.Category.isEmpty());
             EXPECT_FALSE(film.Director.isEmpty());
             EXPECT_TRUE(duration.match(film.Duration).hasMatch()) << film.Duration.toStdString();
-            ASSERT_GE(film.Cast.size(), 1);
-            ASSERT_LE(film.Cast.size(), 4);
-            for (const QString& cast : film.Cast) {
+            // 1 to 4 cast lines, then empty ones.
+            const auto castLines =
+                std::find(film.Cast.begin(), film.Cast.end(), QString()) - film.Cast.begin();
+            ASSERT_GE(castLines, 1);
+            ASSERT_LE(castLines, 4);
+            for (qsizetype k = 0; k < castLines; ++k) {
+                const QString& cast = film.Cast[std::size_t(k)];
                 EXPECT_FALSE(cast.isEmpty());
                 ExpectFits(cast, 80, "cast");
             }
+            for (std::size_t k = std::size_t(castLines); k < film.Cast.size(); ++k)
+                EXPECT_TRUE(film.Cast[k].isEmpty());
 
             const int year = film.Year.toInt();
             EXPECT_GE(year, 1930);
@@ -117,14 +126,14 @@ TEST(DemoFilms, SeedDecidesTheFilms) {
     const std::vector<TDemoFilm> b = MakeDemoFilms(20, 3);
     const std::vector<TDemoFilm> c = MakeDemoFilms(20, 4);
     for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].Title, b[i].Title);
-        EXPECT_EQ(a[i].Description, b[i].Description);
-        EXPECT_EQ(a[i].PosterName, b[i].PosterName);
+        EXPECT_EQ(a[i].Fields.Title, b[i].Fields.Title);
+        EXPECT_EQ(a[i].Fields.Description, b[i].Fields.Description);
+        EXPECT_EQ(a[i].Fields.PosterName, b[i].Fields.PosterName);
         EXPECT_EQ(a[i].PosterColor, b[i].PosterColor);
     }
     int same = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
-        same += a[i].PosterName == c[i].PosterName;
+        same += a[i].Fields.PosterName == c[i].Fields.PosterName;
     EXPECT_EQ(same, 0);
 }
 
