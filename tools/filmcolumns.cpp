@@ -13,14 +13,26 @@ template <auto Field> TStoredText StoredTextOf(const TFilmRecord& record) {
     return {text.Length, std::size(text.Chars), TextOf(text)};
 }
 
-// `access` is a generic lambda that names the film's field, so one expression
+// `Access` is a generic lambda that names the film's field, so one expression
 // serves a film to read and one to fill.
-template <auto Field, typename Access> constexpr TFilmColumn Text(const char* name, Access access) {
-    return {name, TColumnKind::Text, CapacityOf(Field), access, access, &StoredTextOf<Field>};
+template <auto Field, typename Access> constexpr TFilmColumn Text(const char* name, Access) {
+    return {name,
+            TColumnKind::Text,
+            CapacityOf(Field),
+            [](const TFilmFields& film) -> const QString& { return Access{}(film); },
+            [](TFilmFields& film) -> QString& { return Access{}(film); },
+            &StoredTextOf<Field>};
 }
 
-template <typename Access> constexpr TFilmColumn Flag(const char* name, Access access) {
-    return {name, TColumnKind::Flag, 0, nullptr, nullptr, nullptr, access, access};
+template <typename Access> constexpr TFilmColumn Flag(const char* name, Access) {
+    return {name,
+            TColumnKind::Flag,
+            0,
+            nullptr,
+            nullptr,
+            nullptr,
+            [](const TFilmFields& film) -> const bool& { return Access{}(film); },
+            [](TFilmFields& film) -> bool& { return Access{}(film); }};
 }
 
 // One row a column, kept on one line each.
