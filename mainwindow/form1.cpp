@@ -357,7 +357,7 @@ void TForm1::FormCreate(QObject*) {
     // A file that an interrupted save had made and the recovery kept aside is
     // the author's to judge: they hear of it before anything else.
     if (!CatalogueRecoveryNotes().isEmpty())
-        HandleException(Exception(CatalogueRecoveryNotes().join(QStringLiteral("; "))));
+        HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes())));
     FillFilmList();
     DrawPosterWall(5);
 }

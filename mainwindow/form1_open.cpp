@@ -100,7 +100,7 @@ void TForm1::OpenCatalogue(const QString& folder) {
     ResetBrowsing();
     // As at start-up: a file the recovery kept aside is the author's to judge.
     if (!CatalogueRecoveryNotes().isEmpty())
-        HandleException(Exception(CatalogueRecoveryNotes().join(QStringLiteral("; "))));
+        HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes())));
 }
 
 // The list, the details and the wall as a start-up leaves them: no film

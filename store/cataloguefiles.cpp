@@ -59,7 +59,7 @@ struct TFilesSeen {
 };
 
 TFilesSeen FilesSeen;
-QStringList RecoveryNotes;
+TRecoveryNotes RecoveryNotes;
 
 // The files' sizes and hashes as they are now, in the New fields; a missing
 // file (or no plain file) has HadOld false.
@@ -536,6 +536,6 @@ void store_testing::FailNextSave(TSaveStep step, int occurrence, int error) {
     PlannedFailures.Planned.push_back({step, occurrence, error});
 }
 
-const QStringList& CatalogueRecoveryNotes() {
+const TRecoveryNotes& CatalogueRecoveryNotes() {
     return RecoveryNotes;
 }

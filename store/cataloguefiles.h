@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/saverecovery.h"
 #include "toolkit/core/exception.h"
 
 #include <QString>
@@ -81,7 +82,7 @@ private:
 
 // The notes of the last read-write load's recovery: the files it kept aside
 // (see RecoverInterruptedSave), for the author to hear of; empty otherwise.
-const QStringList& CatalogueRecoveryNotes();
+const TRecoveryNotes& CatalogueRecoveryNotes();
 
 // A seam for the tests of failing saves; nothing else uses it.
 namespace store_testing {

@@ -22,6 +22,8 @@ namespace {
 int CallsSoFar = 0;
 int KillCall = 0;
 bool KillAfter = false;
+int RenameFailure = 0;
+int UnlinkFailure = 0;
 
 [[noreturn]] void KillNow() {
 #ifdef _WIN32
@@ -304,11 +306,15 @@ int LinkFile(const char* existing, const char* newPath) {
 }
 
 int RenameFile(const char* from, const char* to) {
+    if (RenameFailure != 0)
+        return RenameFailure;
     TSystemCall call;
     return std::rename(from, to) == 0 ? 0 : errno;
 }
 
 int UnlinkFile(const char* path) {
+    if (UnlinkFailure != 0)
+        return UnlinkFailure;
     TSystemCall call;
 #ifdef _WIN32
     return ::_unlink(path) == 0 ? 0 : errno;
@@ -341,4 +347,8 @@ void filecalls_testing::KillAtCall(int call, bool after) {
 
 int filecalls_testing::CallsMade() {
     return CallsSoFar;
+}
+
+void filecalls_testing::FailEvery(TFailingCall call, int error) {
+    (call == TFailingCall::Rename ? RenameFailure : UnlinkFailure) = error;
 }

@@ -82,4 +82,9 @@ void KillAtCall(int call, bool after);
 // The system calls made since the last KillAtCall.
 int CallsMade();
 
+// Makes every call of that kind fail with the errno value `error` from now on,
+// as on a medium this user may not change even as root; 0 ends it.
+enum class TFailingCall { Rename, Unlink };
+void FailEvery(TFailingCall call, int error);
+
 } // namespace filecalls_testing

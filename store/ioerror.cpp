@@ -5,6 +5,24 @@
 #include <QFile>
 
 #include <cerrno>
+#include <utility>
+
+namespace {
+
+QString Decoded(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// The run-time error number and message an errno value stands for.
+std::pair<int, QString> RunTimeError(int err, bool creating) {
+    if (const int code = InOutErrorCodeFromErrno(err, creating); code != 0)
+        return {code, InOutErrorMessage(code)};
+    // The system's number may equal one of the table's (EIO is 5), so it does
+    // not go through the table.
+    return {err, QStringLiteral("I/O error %1").arg(err)};
+}
+
+} // namespace
 
 QString InOutErrorMessage(int errorCode) {
     switch (errorCode) {
@@ -26,8 +44,7 @@ QString InOutErrorMessage(int errorCode) {
 }
 
 void RaiseInOutError(int errorCode, const std::string& path, int systemError, bool writing) {
-    throw EInOutError(errorCode, InOutErrorMessage(errorCode),
-                      QFile::decodeName(QByteArray::fromStdString(path)), systemError, writing);
+    throw EInOutError(errorCode, InOutErrorMessage(errorCode), Decoded(path), systemError, writing);
 }
 
 int InOutErrorCodeFromErrno(int err, bool creating) {
@@ -57,11 +74,18 @@ int InOutErrorCodeFromErrno(int err, bool creating) {
 }
 
 void RaiseErrnoInOutError(int err, bool creating, const std::string& path, bool writing) {
-    const int code = InOutErrorCodeFromErrno(err, creating);
-    if (code != 0)
-        RaiseInOutError(code, path, err, writing);
-    // The system's number may equal one of the table's (EIO is 5), so it does not
-    // go through the table.
-    throw EInOutError(err, QStringLiteral("I/O error %1").arg(err),
-                      QFile::decodeName(QByteArray::fromStdString(path)), err, writing);
+    auto [code, message] = RunTimeError(err, creating);
+    throw EInOutError(code, std::move(message), Decoded(path), err, writing);
+}
+
+EFileCallError::EFileCallError(int errorCode, QString message, TFileCall call, QString path,
+                               QString newPath, int systemError)
+    : EInOutError(errorCode, std::move(message), std::move(path), systemError,
+                  call != TFileCall::Read),
+      call_(call), newPath_(std::move(newPath)) {}
+
+void RaiseFileCallError(int err, TFileCall call, const std::string& path,
+                        const std::string& newPath) {
+    auto [code, message] = RunTimeError(err, false);
+    throw EFileCallError(code, std::move(message), call, Decoded(path), Decoded(newPath), err);
 }

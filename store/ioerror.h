@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/core/exception.h"
+
 #include <QString>
 
 #include <string>
@@ -30,3 +32,26 @@ int InOutErrorCodeFromErrno(int err, bool creating);
 // reported with the system's own number, as "I/O error n".
 [[noreturn]] void RaiseErrnoInOutError(int err, bool creating, const std::string& path = {},
                                        bool writing = false);
+
+// What a failed file call was doing to its file.
+enum class TFileCall { Read, Write, Remove, Rename };
+
+// A file call that failed on a named file (a rename's second name goes along
+// too), for messages that say what was done to which file; the window shows
+// the run-time library's message alone, as for any EInOutError.
+class EFileCallError : public EInOutError {
+public:
+    EFileCallError(int errorCode, QString message, TFileCall call, QString path, QString newPath,
+                   int systemError);
+    TFileCall Call() const { return call_; }
+    const QString& NewPath() const { return newPath_; }
+
+private:
+    TFileCall call_;
+    QString newPath_;
+};
+
+// Raises EFileCallError for the errno value `err` of that call on `path` (and,
+// for a rename, `newPath`), with the run-time error it stands for.
+[[noreturn]] void RaiseFileCallError(int err, TFileCall call, const std::string& path,
+                                     const std::string& newPath = {});

@@ -3,6 +3,7 @@
 
 #include "store/filecalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -91,19 +92,22 @@ int MakeSaveLayout(const std::string& base, const std::string (&paths)[3], TSave
     return error;
 }
 
-int SyncSaveFolders(const TSaveLayout& layout) {
-    std::vector<std::string> done;
+int SyncSaveFolders(const TSaveLayout& layout, std::string* failed) {
+    std::vector<std::string> folders;
     for (const TSaveNames& names : layout.Files) {
-        bool seen = false;
-        for (const std::string& folder : done)
-            seen = seen || folder == names.Folder;
-        if (seen || names.Folder == layout.Base)
-            continue;
-        done.push_back(names.Folder);
-        if (const int err = SyncFolder(names.Folder.c_str()); err != 0)
-            return err;
+        if (names.Folder != layout.Base &&
+            std::find(folders.begin(), folders.end(), names.Folder) == folders.end())
+            folders.push_back(names.Folder);
     }
-    return SyncFolder(layout.Base.c_str());
+    folders.push_back(layout.Base);
+    for (const std::string& folder : folders) {
+        if (const int err = SyncFolder(folder.c_str()); err != 0) {
+            if (failed)
+                *failed = folder;
+            return err;
+        }
+    }
+    return 0;
 }
 
 int WriteSaveRecord(const std::string& path, const TSaveRecord& record) {

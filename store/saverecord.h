@@ -31,8 +31,9 @@ struct TSaveLayout {
 // it could resolve.
 int MakeSaveLayout(const std::string& base, const std::string (&paths)[3], TSaveLayout& layout);
 
-// The folders of the layout that a save changes, each once: the targets' and base.
-int SyncSaveFolders(const TSaveLayout& layout);
+// The folders of the layout that a save changes, each once: the targets' and
+// base. A failure stops it, naming its folder in `failed` where one is given.
+int SyncSaveFolders(const TSaveLayout& layout, std::string* failed = nullptr);
 
 // What a save knows of the content of one catalogue file.
 struct TFileContents {

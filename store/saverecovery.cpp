@@ -42,6 +42,20 @@ ESaveUndecided::ESaveUndecided(TWhy why, const QString& file, const QStringList&
                     .arg(WhyInWords(why, file), ShownList(kept))),
       why_(why), file_(file), kept_(kept) {}
 
+QString RecoveryNotesText(const TRecoveryNotes& notes) {
+    QStringList texts;
+    for (const TRecoveryNote& note : notes) {
+        switch (note.Kind) {
+        case TRecoveryNote::TKind::KeptAside:
+            texts << QStringLiteral("файл %1 сделан прерванным сохранением и отложен как %2")
+                         .arg(QDir::toNativeSeparators(note.File),
+                              QDir::toNativeSeparators(note.Aside));
+            break;
+        }
+    }
+    return texts.join(QStringLiteral("; "));
+}
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -51,10 +65,6 @@ bool Exists(const std::string& path) {
 
 QString Decoded(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-QString Shown(const std::string& path) {
-    return QDir::toNativeSeparators(Decoded(path));
 }
 
 // Changes nothing and tells the author which files are left for them to judge.
@@ -93,14 +103,36 @@ QString Shown(const std::string& path) {
     Missing(layout, path);
 }
 
-void Check(int err) {
-    if (err != 0)
-        RaiseErrnoInOutError(err, false);
+// The recovery's file calls: a failure names the file and what was done to it.
+void Remove(const std::string& path) {
+    if (const int err = UnlinkFile(path.c_str()); err != 0)
+        RaiseFileCallError(err, TFileCall::Remove, path);
+}
+
+void Rename(const std::string& from, const std::string& to) {
+    if (const int err = RenameFile(from.c_str(), to.c_str()); err != 0)
+        RaiseFileCallError(err, TFileCall::Rename, from, to);
+}
+
+void Sync(const std::string& folder) {
+    if (const int err = SyncFolder(folder.c_str()); err != 0)
+        RaiseFileCallError(err, TFileCall::Write, folder);
+}
+
+void SyncFolders(const TSaveLayout& layout) {
+    std::string failed;
+    if (const int err = SyncSaveFolders(layout, &failed); err != 0)
+        RaiseFileCallError(err, TFileCall::Write, failed);
+}
+
+void ReadRecord(const std::string& path, TRecordState& state, TSaveRecord& record) {
+    if (const int err = ReadSaveRecord(path, state, record); err != 0)
+        RaiseFileCallError(err, TFileCall::Read, path);
 }
 
 void RemoveIfPresent(const std::string& path) {
     if (Exists(path))
-        Check(UnlinkFile(path.c_str()));
+        Remove(path);
 }
 
 // What the roll-back does to one file to bring its old content back.
@@ -166,36 +198,36 @@ TRollBack PlanRollBack(const TSaveLayout& layout, const TSaveNames& names,
 // Every old file back under its name, then the records go: the commit record
 // (a cut-off one) first, so that a crash in between finds nothing to undo.
 void RollBack(const TSaveLayout& layout, const TSaveRecord& record, bool ownSave,
-              QStringList& notes) {
+              TRecoveryNotes& notes) {
     TRollBack plan[3];
     for (int i = 0; i < 3; ++i)
         plan[i] = PlanRollBack(layout, layout.Files[i], record.Files[i]);
     for (int i = 0; i < 3; ++i) {
         const TSaveNames& names = layout.Files[i];
         if (plan[i] == TRollBack::DropBackup)
-            Check(UnlinkFile(names.Backup.c_str()));
+            Remove(names.Backup);
         else if (plan[i] == TRollBack::RestoreBackup) {
             // The new file goes first where a rename cannot replace (Windows);
             // a crash in between still finds the backup and the record.
             RemoveIfPresent(names.Target);
-            Check(RenameFile(names.Backup.c_str(), names.Target.c_str()));
+            Rename(names.Backup, names.Target);
         } else if (plan[i] == TRollBack::KeepAside && ownSave) {
-            Check(UnlinkFile(names.Target.c_str()));
+            Remove(names.Target);
         } else if (plan[i] == TRollBack::KeepAside) {
             // The catalogue's own name steps aside (a link stays a link, its
             // target where it is): no file is ever deleted to undo a save.
             const std::string aside = AsideName(layout, names);
-            Check(RenameFile(names.Path.c_str(), aside.c_str()));
-            notes << QStringLiteral("файл %1 сделан прерванным сохранением и отложен как %2")
-                         .arg(Shown(names.Path), Shown(aside));
+            Rename(names.Path, aside);
+            notes << TRecoveryNote{TRecoveryNote::TKind::KeptAside, Decoded(names.Path),
+                                   Decoded(aside)};
         }
         if (MayRemoveTemporary(layout, names, &record.Files[i]))
-            Check(UnlinkFile(names.Temporary.c_str()));
+            Remove(names.Temporary);
     }
-    Check(SyncSaveFolders(layout));
+    SyncFolders(layout);
     RemoveIfPresent(layout.Committed);
-    Check(UnlinkFile(layout.Begun.c_str()));
-    Check(SyncFolder(layout.Base.c_str()));
+    Remove(layout.Begun);
+    Sync(layout.Base);
 }
 
 // The new files stay; the old copies and the records go, the record of the
@@ -212,17 +244,17 @@ void FinishSave(const TSaveLayout& layout, const TSaveRecord& record) {
         const TSaveNames& names = layout.Files[i];
         const TFileContents& file = record.Files[i];
         if (file.HadOld && FileHolds(names.Backup, file.OldSize, file.OldHash))
-            Check(UnlinkFile(names.Backup.c_str()));
+            Remove(names.Backup);
         if (MayRemoveTemporary(layout, names, &file))
-            Check(UnlinkFile(names.Temporary.c_str()));
+            Remove(names.Temporary);
     }
-    Check(SyncSaveFolders(layout));
+    SyncFolders(layout);
     if (Exists(layout.Begun)) {
-        Check(UnlinkFile(layout.Begun.c_str()));
-        Check(SyncFolder(layout.Base.c_str()));
+        Remove(layout.Begun);
+        Sync(layout.Base);
     }
-    Check(UnlinkFile(layout.Committed.c_str()));
-    Check(SyncFolder(layout.Base.c_str()));
+    Remove(layout.Committed);
+    Sync(layout.Base);
 }
 
 // No save got as far as replacing a file: its temporary files and a record cut
@@ -256,8 +288,8 @@ void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
     TRecordState committed = TRecordState::Absent;
     TSaveRecord begunRecord;
     TSaveRecord committedRecord;
-    Check(ReadSaveRecord(layout.Committed, committed, committedRecord));
-    Check(ReadSaveRecord(layout.Begun, begun, begunRecord));
+    ReadRecord(layout.Committed, committed, committedRecord);
+    ReadRecord(layout.Begun, begun, begunRecord);
     for (int i = 0; i < 3; ++i)
         sources[i] = layout.Files[i].Path;
     if (committed == TRecordState::Complete) {
@@ -288,14 +320,14 @@ void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
     }
 }
 
-QStringList RecoverInterruptedSave(const TSaveLayout& layout, bool ownSave) {
-    QStringList notes;
+TRecoveryNotes RecoverInterruptedSave(const TSaveLayout& layout, bool ownSave) {
+    TRecoveryNotes notes;
     TRecordState begun = TRecordState::Absent;
     TRecordState committed = TRecordState::Absent;
     TSaveRecord begunRecord;
     TSaveRecord committedRecord;
-    Check(ReadSaveRecord(layout.Committed, committed, committedRecord));
-    Check(ReadSaveRecord(layout.Begun, begun, begunRecord));
+    ReadRecord(layout.Committed, committed, committedRecord);
+    ReadRecord(layout.Begun, begun, begunRecord);
     if (committed == TRecordState::Complete)
         FinishSave(layout, committedRecord);
     else if (begun == TRecordState::Complete)

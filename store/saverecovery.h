@@ -4,6 +4,7 @@
 #include "store/saverecord.h"
 #include "toolkit/core/exception.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,21 @@ private:
     QStringList kept_;
 };
 
+// What the recovery tells the author of, as data, for each reader to word.
+struct TRecoveryNote {
+    enum class TKind {
+        KeptAside, // File was made by the cut-off save and now goes by the name Aside
+    };
+    TKind Kind = TKind::KeptAside;
+    QString File;
+    QString Aside;
+};
+using TRecoveryNotes = QList<TRecoveryNote>;
+
+// The window's words for the notes, one after another: "файл … сделан
+// прерванным сохранением и отложен как …; …".
+QString RecoveryNotesText(const TRecoveryNotes& notes);
+
 // Brings the catalogue files back to one whole catalogue after a save that was
 // cut off (a killed process, a lost machine, a failed call): with a complete
 // commit record the new files stay and the old copies go; with only the record
@@ -36,13 +52,12 @@ private:
 // only where a complete record names it with its size and hash, and no
 // catalogue file is ever deleted: one that the cut-off save had made steps
 // aside under a name of its own in "base". It returns a note for each file so
-// kept aside and is otherwise silent. Where the files do not match what the
-// records say (or a record cut off while it was written lies beside backups),
-// it changes nothing and raises ESaveUndecided naming the files it kept; a failing
-// call raises EInOutError.
-// With `ownSave`, the failed save of this very process is undone: the files it
-// made just now, which the record names with their sizes and hashes, go.
-QStringList RecoverInterruptedSave(const TSaveLayout& layout, bool ownSave = false);
+// kept aside (TRecoveryNote::TKind::KeptAside) and is otherwise silent. Where the files do not
+// match what the records say (or a record cut off while it was written lies beside backups), it
+// changes nothing and raises ESaveUndecided naming the files it kept; a failing call raises
+// EInOutError. With `ownSave`, the failed save of this very process is undone: the files it made
+// just now, which the record names with their sizes and hashes, go.
+TRecoveryNotes RecoverInterruptedSave(const TSaveLayout& layout, bool ownSave = false);
 
 // The names a load that may not write reads to see the catalogue that the
 // recovery would make: for each catalogue file the one to read (its backup

@@ -87,8 +87,8 @@ int RunSubcommand(const TSubcommand& subcommand, const QStringList& args, TToolI
         code = ToolFailure(io, ToolMessageOf(error));
     }
     // What the recovery of an interrupted save kept aside is told, whatever came after.
-    for (const QString& note : CatalogueRecoveryNotes())
-        io.Err << "zarvesta-catalogue: note: " << note << '\n';
+    for (const TRecoveryNote& note : CatalogueRecoveryNotes())
+        io.Err << "zarvesta-catalogue: note: " << RecoveryNoteInWords(note) << '\n';
     return code;
 }
 

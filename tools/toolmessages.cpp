@@ -4,6 +4,7 @@
 #include "toolfiles.h"
 
 #include "store/cataloguefiles.h"
+#include "store/ioerror.h"
 #include "store/saverecovery.h"
 
 #include <QDir>
@@ -80,6 +81,23 @@ QString UndecidedInWords(const ESaveUndecided& error) {
         .arg(why, kept.join(QStringLiteral(", ")));
 }
 
+// What the failed call did, to which file: "cannot rename A to B: permission denied".
+QString FileCallInWords(const EFileCallError& error) {
+    const QString cause = CauseInWords(error.SystemError());
+    switch (error.Call()) {
+    case TFileCall::Read:
+        return QStringLiteral("cannot read %1: %2").arg(Shown(error.Path()), cause);
+    case TFileCall::Write:
+        return QStringLiteral("cannot write %1: %2").arg(Shown(error.Path()), cause);
+    case TFileCall::Remove:
+        return QStringLiteral("cannot remove %1: %2").arg(Shown(error.Path()), cause);
+    case TFileCall::Rename:
+        return QStringLiteral("cannot rename %1 to %2: %3")
+            .arg(Shown(error.Path()), Shown(error.NewPath()), cause);
+    }
+    return cause;
+}
+
 // The store's refusals of its own kinds, which the window shows in its words.
 QString RefusalInWords(const Exception& error) {
     if (const auto* undecided = dynamic_cast<const ESaveUndecided*>(&error))
@@ -126,6 +144,8 @@ QString ToolMessageOf(const Exception& error, const QString& picture) {
     if (const auto* create = dynamic_cast<const EFCreateError*>(&error))
         return QStringLiteral("cannot write %1: %2")
             .arg(Shown(create->Path()), CauseInWords(create->SystemError()));
+    if (const auto* call = dynamic_cast<const EFileCallError*>(&error))
+        return FileCallInWords(*call);
     if (const auto* io = dynamic_cast<const EInOutError*>(&error); io && io->SystemError() != 0) {
         const QString verb = io->Writing() ? QStringLiteral("write") : QStringLiteral("read");
         if (io->Path().isEmpty())
@@ -136,4 +156,13 @@ QString ToolMessageOf(const Exception& error, const QString& picture) {
     if (const QString refusal = RefusalInWords(error); !refusal.isEmpty())
         return refusal;
     return error.Message();
+}
+
+QString RecoveryNoteInWords(const TRecoveryNote& note) {
+    switch (note.Kind) {
+    case TRecoveryNote::TKind::KeptAside:
+        return QStringLiteral("%1 was made by a save that was cut off; it was kept aside as %2")
+            .arg(Shown(note.File), Shown(note.Aside));
+    }
+    return Shown(note.File);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/saverecovery.h"
 #include "toolkit/core/exception.h"
 
 #include <QString>
@@ -13,3 +14,6 @@ QString JPEGProblemInWords(int messageCode);
 
 // The error as the tool says it; `picture` names the file an EJPEG came from.
 QString ToolMessageOf(const Exception& error, const QString& picture = QString());
+
+// What the recovery of a cut-off save tells the author, as the tool says it.
+QString RecoveryNoteInWords(const TRecoveryNote& note);

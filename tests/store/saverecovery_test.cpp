@@ -310,7 +310,8 @@ TEST_F(OutsideBase, TheRecoveryChangesNothingThereAndDeletesNoCatalogueFile) {
         EXPECT_EQ(QFileInfo("base/records.dat").isSymLink(), !c.keptAside);
         EXPECT_EQ(CatalogueRecoveryNotes().size(), c.keptAside ? 1 : 0);
         if (c.keptAside) {
-            EXPECT_TRUE(CatalogueRecoveryNotes()[0].contains("base/records.dat.undone"));
+            EXPECT_EQ(CatalogueRecoveryNotes()[0].File, "base/records.dat");
+            EXPECT_EQ(CatalogueRecoveryNotes()[0].Aside, "base/records.dat.undone");
         }
     }
 }

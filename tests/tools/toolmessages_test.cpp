@@ -8,6 +8,9 @@
 #include "tools/toolmessages.h"
 
 #include "store/cataloguefiles.h"
+#include "store/filecalls.h"
+#include "store/saverecord.h"
+#include "store/saverecovery.h"
 #include "store/tables.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
@@ -25,6 +28,50 @@
 #endif
 
 namespace {
+
+const char* const CatalogueNames[3] = {"records.dat", "recinds.dat", "memos.dat"};
+
+std::string Encoded(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+TFileContents Contents(const QByteArray& old, const QByteArray& made) {
+    TFileContents file;
+    file.HadOld = !old.isNull();
+    file.OldSize = static_cast<std::uint64_t>(old.size());
+    file.OldHash = ContentHash(old.constData(), static_cast<std::size_t>(old.size()));
+    file.NewSize = static_cast<std::uint64_t>(made.size());
+    file.NewHash = ContentHash(made.constData(), static_cast<std::size_t>(made.size()));
+    return file;
+}
+
+// The catalogue in `cat` as a save cut off midway leaves it: each file in
+// `replaced` has its new content and its old one as NAME.bak, each in `made`
+// is new (the old catalogue had none), and the record of the save under way
+// says so; the recovery undoes it.
+void CutOffSave(const QString& cat, const QStringList& replaced, const QStringList& made) {
+    const QDir base(cat + "/base");
+    TSaveRecord record;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString::fromLatin1(CatalogueNames[i]);
+        QFile file(base.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray old = made.contains(name) ? QByteArray() : file.readAll();
+        file.close();
+        const QByteArray now = replaced.contains(name) || made.contains(name)
+                                   ? QByteArray("the new ") + CatalogueNames[i]
+                                   : old;
+        if (replaced.contains(name))
+            ASSERT_TRUE(file.rename(base.filePath(name + ".bak")));
+        else
+            file.remove();
+        QFile written(base.filePath(name));
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(now);
+        record.Files[i] = Contents(old, now);
+    }
+    ASSERT_EQ(WriteSaveRecord(Encoded(base.filePath("catalogue.saving")), record), 0);
+}
 
 struct TFailure {
     const char* Case;
@@ -50,6 +97,8 @@ TEST_P(ToolSays, TheFileAndTheCauseInWords) {
     for (QString& arg : args)
         arg.replace("CAT", cat).replace("WORK", work.Path());
     const TToolRun run = RunTool(args);
+    filecalls_testing::FailEvery(filecalls_testing::TFailingCall::Rename, 0);
+    filecalls_testing::FailEvery(filecalls_testing::TFailingCall::Unlink, 0);
     EXPECT_EQ(run.Code, ToolFailed);
     const QString said =
         "zarvesta-catalogue: " +
@@ -111,6 +160,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "CAT/base/records.dat.bak lies beside it; nothing was loaded and every file was "
                  "left as it was: CAT/base/records.dat, CAT/base/records.dat.bak, "
                  "CAT/base/recinds.dat, CAT/base/memos.dat, CAT/base/catalogue.saving"},
+        TFailure{"RecoveryCannotPutTheOldCopyBack",
+                 [](const WorkFolder& w) {
+                     CutOffSave(w.FilePath("cat"), {"records.dat"}, {});
+                     filecalls_testing::FailEvery(filecalls_testing::TFailingCall::Rename, EACCES);
+                 },
+                 {"import", "CAT", "WORK/films.json"},
+                 "cannot rename CAT/base/records.dat.bak to CAT/base/records.dat: permission "
+                 "denied"},
+        TFailure{"RecoveryCannotRemoveTheNewFile",
+                 [](const WorkFolder& w) {
+                     CutOffSave(w.FilePath("cat"), {"recinds.dat"}, {});
+                     filecalls_testing::FailEvery(filecalls_testing::TFailingCall::Unlink, EROFS);
+                 },
+                 {"compact", "CAT"},
+                 "cannot remove CAT/base/recinds.dat: the medium is read-only"},
+        TFailure{"RecordOfTheSaveIsAFolder",
+                 [](const WorkFolder& w) { w.MakeFolder("cat/base/catalogue.commit"); },
+                 {"info", "CAT"},
+                 "cannot read CAT/base/catalogue.commit: it is a folder"},
         TFailure{"SaveThatMeetsAForeignFile",
                  [](const WorkFolder& w) { w.WriteFile("cat/base/memos.dat.bak", "mine"); },
                  {"import", "CAT", "WORK/films.json"},
@@ -243,6 +311,79 @@ INSTANTIATE_TEST_SUITE_P(
                  "Файл CAT/base/recinds.dat.bak записан не этой программой, а сохранение "
                  "заняло бы его имя: сохранение отменено, каталог не изменён. Уберите этот "
                  "файл и сохраните снова"}),
+    [](const auto& testCase) { return std::string(testCase.param.Case); });
+
+} // namespace
+
+namespace {
+
+// What the recovery of a cut-off save kept aside: the tool tells it in
+// English, the window in its own words.
+struct TKeptAside {
+    const char* Case;
+    QStringList Replaced; // see CutOffSave
+    QStringList Made;
+    QStringList Taken;  // names in base already in use
+    const char* Tool;   // the tool's standard error; "CAT" is the catalogue folder
+    const char* Window; // what the window shows
+};
+
+void PrintTo(const TKeptAside& kept, std::ostream* out) {
+    *out << kept.Case;
+}
+
+class RecoveryNote : public ::testing::TestWithParam<TKeptAside> {};
+
+TEST_P(RecoveryNote, IsEnglishForTheToolAndStaysAsItWasForTheWindow) {
+    WorkFolder work;
+    work.WriteFile("films.json", R"([{"Title": "Новый"}])");
+    for (const QString folder : {"tool", "window"}) {
+        WriteGoodCatalogue(work.FilePath(folder));
+        for (const QString& name : GetParam().Taken)
+            work.WriteFile(folder + "/base/" + name, "mine");
+        CutOffSave(work.FilePath(folder), GetParam().Replaced, GetParam().Made);
+    }
+    const QString tool = work.FilePath("tool");
+    const QString window = work.FilePath("window");
+    const TToolRun run = RunTool({"import", tool, work.FilePath("films.json")});
+    EXPECT_EQ(run.Code, ToolDone);
+    EXPECT_EQ(run.Err.toStdString(),
+              QString::fromUtf8(GetParam().Tool).replace("CAT", tool).toStdString());
+    LoadCatalogue(window);
+    EXPECT_EQ(RecoveryNotesText(CatalogueRecoveryNotes()).toStdString(),
+              QString::fromUtf8(GetParam().Window).replace("CAT", window).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptAside, RecoveryNote,
+    ::testing::Values(
+        TKeptAside{"AFileTheOldCatalogueHadNot",
+                   {},
+                   {"memos.dat"},
+                   {},
+                   "zarvesta-catalogue: note: CAT/base/memos.dat was made by a save that was cut "
+                   "off; it was kept aside as CAT/base/memos.dat.undone\n",
+                   "файл CAT/base/memos.dat сделан прерванным сохранением и отложен как "
+                   "CAT/base/memos.dat.undone"},
+        TKeptAside{"TwoFilesBesideOneReplaced",
+                   {"records.dat"},
+                   {"recinds.dat", "memos.dat"},
+                   {},
+                   "zarvesta-catalogue: note: CAT/base/recinds.dat was made by a save that was "
+                   "cut off; it was kept aside as CAT/base/recinds.dat.undone\n"
+                   "zarvesta-catalogue: note: CAT/base/memos.dat was made by a save that was cut "
+                   "off; it was kept aside as CAT/base/memos.dat.undone\n",
+                   "файл CAT/base/recinds.dat сделан прерванным сохранением и отложен как "
+                   "CAT/base/recinds.dat.undone; файл CAT/base/memos.dat сделан прерванным "
+                   "сохранением и отложен как CAT/base/memos.dat.undone"},
+        TKeptAside{"TheFirstAsideNameIsTaken",
+                   {},
+                   {"records.dat"},
+                   {"records.dat.undone"},
+                   "zarvesta-catalogue: note: CAT/base/records.dat was made by a save that was "
+                   "cut off; it was kept aside as CAT/base/records.dat.undone2\n",
+                   "файл CAT/base/records.dat сделан прерванным сохранением и отложен как "
+                   "CAT/base/records.dat.undone2"}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 } // namespace
