@@ -112,6 +112,19 @@ void SaveCatalogueTo(const QString& folder) {
     }
 }
 
+void ChangeCatalogue(const QString& folder, bool dryRun, TToolIo& io,
+                     const std::function<bool()>& change) {
+    if (dryRun) {
+        LoadForReading(folder);
+        change();
+        return;
+    }
+    const TToolLock lock(folder, io);
+    LoadForWriting(folder);
+    if (change())
+        SaveCatalogueTo(folder);
+}
+
 void TMadeFolders::Make(const QString& path) {
     QStringList missing;
     for (QString at = QFileInfo(path).absoluteFilePath(); !QFileInfo::exists(at);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The catalogue folder of a subcommand (the folder that holds "base"), loaded
@@ -39,6 +40,13 @@ private:
 
 // Saves the tables through the store's save.
 void SaveCatalogueTo(const QString& folder);
+
+// The frame of a subcommand that changes the catalogue, or with `dryRun` only
+// tells what it would change: the writer's lock from the load to the save (no
+// lock and a load for reading only with `dryRun`), then `change` on the
+// tables, which says whether there is anything to save.
+void ChangeCatalogue(const QString& folder, bool dryRun, TToolIo& io,
+                     const std::function<bool()>& change);
 
 // The folders a writing subcommand makes, to be removed again when it fails.
 class TMadeFolders {

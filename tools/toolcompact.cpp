@@ -43,16 +43,11 @@ int RunCompact(const QStringList& args, TToolIo& io) {
         ParseToolArguments(QStringLiteral("compact"), args, {{"--dry-run", false}}, {"FOLDER"});
     const QString& folder = parsed.Positional[0];
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
-    std::optional<TToolLock> lock;
-    if (!dryRun)
-        lock.emplace(folder, io);
-    if (dryRun)
-        LoadForReading(folder);
-    else
-        LoadForWriting(folder);
-    const TCompactCounts counts = CompactDescriptions(dryRun);
-    if (!dryRun && counts.Changes)
-        SaveCatalogueTo(folder);
+    TCompactCounts counts;
+    ChangeCatalogue(folder, dryRun, io, [&] {
+        counts = CompactDescriptions(dryRun);
+        return counts.Changes;
+    });
     io.Out << FormatCompact(counts, dryRun);
     return ToolDone;
 }

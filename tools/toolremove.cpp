@@ -92,16 +92,11 @@ int RunRemove(const QStringList& args, TToolIo& io) {
     const QString& folder = parsed.Positional[0];
     const std::vector<unsigned> films = FilmNumbersOf(parsed.Positional.mid(1));
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
-    std::optional<TToolLock> lock;
-    if (!dryRun)
-        lock.emplace(folder, io);
-    if (dryRun)
-        LoadForReading(folder);
-    else
-        LoadForWriting(folder);
-    const QString said = RemoveFilms(films, dryRun);
-    if (!dryRun)
-        SaveCatalogueTo(folder);
+    QString said;
+    ChangeCatalogue(folder, dryRun, io, [&] {
+        said = RemoveFilms(films, dryRun);
+        return true;
+    });
     io.Out << said;
     return ToolDone;
 }
