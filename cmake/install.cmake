@@ -2,7 +2,7 @@
 #
 # `cmake --install` puts the two programs into the binary folder and, on
 # free desktops, the menu entry, the icon and the AppStream metainfo where the
-# desktop finds them, the manual pages and the tool's bash completion; the
+# desktop finds them, the manual pages and the tool's bash and zsh completions; the
 # Debian package (debian/) adds its copyright and changelog. One application id names the first three; the program gives
 # the same id to Qt as its desktop file name, so the desktop ties its windows to
 # the menu entry and the icon.
@@ -78,9 +78,13 @@ if(UNIX AND NOT APPLE)
             "its first entry must be a package of version ${PROJECT_VERSION}")
     endif()
 
-    # The shell completion of the catalogue tool, where bash-completion loads it
-    # on demand.
+    # The shell completions of the catalogue tool: bash's where bash-completion
+    # loads it on demand.
     install(FILES "${PROJECT_SOURCE_DIR}/resources/completion/zarvesta-catalogue.bash"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
         RENAME zarvesta-catalogue)
+    # zsh's own completion folder for packaged programs, which Debian's zsh
+    # searches.
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/completion/_zarvesta-catalogue"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions")
 endif()

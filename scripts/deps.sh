@@ -16,4 +16,4 @@ install_missing() {
 }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev
-    libgtest-dev fonts-liberation xdg-utils)
+    libgtest-dev fonts-liberation xdg-utils zsh)

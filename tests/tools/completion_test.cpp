@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bash completion of the tool, run by bash itself: sourced, it completes
-// the commands, the options of a command and their values, and folders and
-// files where the arguments want them.
+// The bash and zsh completions of the tool, run by the shells themselves:
+// loaded, each completes the commands, the options of a command and their
+// values, and folders and files where the arguments want them.
 #include "tests/support/workfolder.h"
 
 #include <QProcess>
@@ -33,6 +33,10 @@ struct TCompletion {
     const char* Words; // the command line, the last word the one completed
     const char* Reply; // the completions, sorted, one space between
 };
+
+void PrintTo(const TCompletion& completion, std::ostream* out) {
+    *out << completion.Case;
+}
 
 class Completes : public ::testing::TestWithParam<TCompletion> {};
 
@@ -70,6 +74,85 @@ INSTANTIATE_TEST_SUITE_P(
         TCompletion{"NothingForANumber", "zarvesta-catalogue demo catalogue --films ''", ""},
         TCompletion{"NothingForTheFilmsToRemove", "zarvesta-catalogue remove catalogue ''", ""},
         TCompletion{"OptionOfRemove", "zarvesta-catalogue remove catalogue 3-7 --d", "--dry-run"}),
+    [](const auto& testCase) { return std::string(testCase.param.Case); });
+
+// A zsh of its own that loads the completions of the folder with compinit,
+// then runs `script` there and returns what it printed.
+QString InZsh(const QString& script, const QString& folder = QString()) {
+    QProcess zsh;
+    if (!folder.isEmpty())
+        zsh.setWorkingDirectory(folder);
+    zsh.start(QStringLiteral("zsh"),
+              {QStringLiteral("-f"), QStringLiteral("-c"), script, QStringLiteral("zsh"),
+               QStringLiteral(ZARVESTA_ZSH_COMPLETIONS)});
+    EXPECT_TRUE(zsh.waitForFinished(30000));
+    EXPECT_EQ(zsh.exitCode(), 0) << zsh.readAllStandardError().constData();
+    return QString::fromUtf8(zsh.readAllStandardOutput());
+}
+
+TEST(ZshCompletion, IsRegisteredForTheTool) {
+    EXPECT_EQ(InZsh(QStringLiteral("fpath=($1 $fpath); autoload -U compinit; compinit -u -D; "
+                                   "print -r -- $_comps[zarvesta-catalogue]")),
+              "_zarvesta-catalogue\n");
+}
+
+// Types the line and a tab into an interactive zsh on a terminal of its own
+// and prints every match its completion adds, one a line: compadd is wrapped
+// to print them, and a key bound after the tab marks the end. The markers are
+// typed in two pieces, so that the echo of the typed text never matches them.
+const char* const ZshMatches = R"(
+zmodload zsh/zpty || exit 1
+zpty z zsh -f -i
+zpty -w z "PROMPT=''; fpath=(${(q)1} \$fpath); autoload -U compinit; compinit -u -D"
+zpty -w z 'compadd() {
+    if (( ${@[(I)-[a-zA-Z]#[OAD]*]} )); then builtin compadd "$@"; return; fi
+    local -a hits; builtin compadd -O hits "$@"; print -rl -- "HIT""::"${^hits}
+    builtin compadd "$@"; }'
+zpty -w z 'end-of-test() { print -r -- "END""::"; }; zle -N end-of-test; bindkey "^X" end-of-test'
+zpty -w -n z "$2"$'\t\C-x'
+zpty -r z out '*END::*'
+zpty -d z
+print -r -- "$out" | tr -d '\r' | sed -n 's/^.*HIT:://p' | sort -u | paste -sd ' '
+)";
+
+class ZshCompletes : public ::testing::TestWithParam<TCompletion> {};
+
+TEST_P(ZshCompletes, WhatTheArgumentWants) {
+    WorkFolder work;
+    work.MakeFolder("catalogue");
+    work.MakeFolder("cats");
+    work.WriteFile("films.csv", "Title\r\n");
+    const QString words = QString::fromUtf8(GetParam().Words);
+    const QString script =
+        QStringLiteral("set -- \"$1\" %1\n").arg(words) + QString::fromUtf8(ZshMatches);
+    EXPECT_EQ(InZsh(script, work.Path()).trimmed().toStdString(), GetParam().Reply)
+        << words.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ZshCompletes,
+    ::testing::Values(
+        TCompletion{"Command", "'zarvesta-catalogue ex'", "export"},
+        TCompletion{"EveryCommand", "'zarvesta-catalogue '",
+                    "check compact demo export help import info poster remove"},
+        TCompletion{"OptionOfTheTool", "'zarvesta-catalogue -'", "--help --version"},
+        TCompletion{"OptionOfTheCommand", "'zarvesta-catalogue import cat --'",
+                    "--help --posters --replace --strict --truncate"},
+        TCompletion{"ValueOfAnOption", "'zarvesta-catalogue export catalogue --format '",
+                    "csv json"},
+        TCompletion{"ValueAfterAnEqualsSign", "'zarvesta-catalogue export --format=c'", "csv"},
+        TCompletion{"FolderOfACommand", "'zarvesta-catalogue check '", "catalogue cats"},
+        TCompletion{"FolderAfterAnOptionAndItsValue", "'zarvesta-catalogue export --format csv ca'",
+                    "catalogue cats"},
+        TCompletion{"FileOfTheImport", "'zarvesta-catalogue import catalogue f'", "films.csv"},
+        TCompletion{"FileOfTheOutput", "'zarvesta-catalogue export catalogue -o f'", "films.csv"},
+        TCompletion{"FolderOfPostersOption", "'zarvesta-catalogue import --posters c'",
+                    "catalogue cats"},
+        TCompletion{"CommandOfHelp", "'zarvesta-catalogue help i'", "import info"},
+        TCompletion{"NothingForANumber", "'zarvesta-catalogue demo catalogue --films '", ""},
+        TCompletion{"NothingForTheFilmsToRemove", "'zarvesta-catalogue remove catalogue '", ""},
+        TCompletion{"OptionOfRemove", "'zarvesta-catalogue remove catalogue 3-7 --d'",
+                    "--dry-run"}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 } // namespace
