@@ -28,54 +28,6 @@ TEST(Completion, IsRegisteredForTheTool) {
               "complete -o filenames -F _zarvesta_catalogue zarvesta-catalogue\n");
 }
 
-struct TCompletion {
-    const char* Case;
-    const char* Words; // the command line, the last word the one completed
-    const char* Reply; // the completions, sorted, one space between
-};
-
-void PrintTo(const TCompletion& completion, std::ostream* out) {
-    *out << completion.Case;
-}
-
-class Completes : public ::testing::TestWithParam<TCompletion> {};
-
-TEST_P(Completes, WhatTheArgumentWants) {
-    WorkFolder work;
-    work.MakeFolder("catalogue");
-    work.MakeFolder("cats");
-    work.WriteFile("films.csv", "Title\r\n");
-    const QString words = QString::fromUtf8(GetParam().Words);
-    const QString reply = InBash(
-        QStringLiteral("COMP_WORDS=(%1); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                       "_zarvesta_catalogue; printf '%s\\n' \"${COMPREPLY[@]}\" | sort | xargs")
-            .arg(words));
-    EXPECT_EQ(reply.trimmed().toStdString(), GetParam().Reply) << words.toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, Completes,
-    ::testing::Values(
-        TCompletion{"Command", "zarvesta-catalogue ex", "export"},
-        TCompletion{"EveryCommand", "zarvesta-catalogue ''",
-                    "--help --version check compact demo export help import info poster remove"},
-        TCompletion{"OptionOfTheCommand", "zarvesta-catalogue import cat --",
-                    "--help --posters --replace --strict --truncate"},
-        TCompletion{"ValueOfAnOption", "zarvesta-catalogue export catalogue --format ''",
-                    "csv json"},
-        TCompletion{"ValueAfterAnEqualsSign", "zarvesta-catalogue export --format = c", "csv"},
-        TCompletion{"FolderOfACommand", "zarvesta-catalogue check ''", "catalogue cats"},
-        TCompletion{"FolderAfterAnOptionAndItsValue", "zarvesta-catalogue export --format csv ca",
-                    "catalogue cats"},
-        TCompletion{"FileOfTheImport", "zarvesta-catalogue import catalogue f", "films.csv"},
-        TCompletion{"FolderOfPostersOption", "zarvesta-catalogue import --posters c",
-                    "catalogue cats"},
-        TCompletion{"CommandOfHelp", "zarvesta-catalogue help i", "import info"},
-        TCompletion{"NothingForANumber", "zarvesta-catalogue demo catalogue --films ''", ""},
-        TCompletion{"NothingForTheFilmsToRemove", "zarvesta-catalogue remove catalogue ''", ""},
-        TCompletion{"OptionOfRemove", "zarvesta-catalogue remove catalogue 3-7 --d", "--dry-run"}),
-    [](const auto& testCase) { return std::string(testCase.param.Case); });
-
 // A zsh of its own that loads the completions of the folder with compinit,
 // then runs `script` there and returns what it printed.
 QString InZsh(const QString& script, const QString& folder = QString()) {
@@ -97,9 +49,9 @@ TEST(ZshCompletion, IsRegisteredForTheTool) {
 }
 
 // Types the line and a tab into an interactive zsh on a terminal of its own
-// and prints every match its completion adds, one a line: compadd is wrapped
-// to print them, and a key bound after the tab marks the end. The markers are
-// typed in two pieces, so that the echo of the typed text never matches them.
+// and prints every match its completion adds: compadd is wrapped to print
+// them, and a key bound after the tab marks the end. The markers are typed in
+// two pieces, so that the echo of the typed text never matches them.
 const char* const ZshMatches = R"(
 zmodload zsh/zpty || exit 1
 zpty z zsh -f -i
@@ -115,44 +67,83 @@ zpty -d z
 print -r -- "$out" | tr -d '\r' | sed -n 's/^.*HIT:://p' | sort -u | paste -sd ' '
 )";
 
-class ZshCompletes : public ::testing::TestWithParam<TCompletion> {};
+struct TCompletion {
+    const char* Case;
+    const char* Line;               // as typed before the tab: a space at the end starts a new word
+    const char* Reply;              // the completions, sorted, one space between
+    const char* ZshReply = nullptr; // where zsh's differ
+};
 
-TEST_P(ZshCompletes, WhatTheArgumentWants) {
+void PrintTo(const TCompletion& completion, std::ostream* out) {
+    *out << completion.Case;
+}
+
+// The words bash hands the completion for the line, quoted: "=" is a word
+// of its own, as bash's word breaks make it.
+QString BashWords(const QString& line) {
+    QStringList words;
+    for (const QString& word : line.split(' ')) {
+        const qsizetype equals = word.indexOf('=');
+        const QStringList parts =
+            equals < 0 ? QStringList{word}
+                       : QStringList{word.left(equals), QStringLiteral("="), word.mid(equals + 1)};
+        for (const QString& part : parts)
+            words << "'" + part + "'";
+    }
+    return words.join(' ');
+}
+
+class Completes : public ::testing::TestWithParam<TCompletion> {
+protected:
+    void SetUp() override {
+        work.MakeFolder("catalogue");
+        work.MakeFolder("cats");
+        work.WriteFile("films.csv", "Title\r\n");
+    }
+
     WorkFolder work;
-    work.MakeFolder("catalogue");
-    work.MakeFolder("cats");
-    work.WriteFile("films.csv", "Title\r\n");
-    const QString words = QString::fromUtf8(GetParam().Words);
+};
+
+TEST_P(Completes, WhatTheArgumentWantsInBash) {
+    const QString words = BashWords(QString::fromUtf8(GetParam().Line));
+    const QString reply = InBash(
+        QStringLiteral("COMP_WORDS=(%1); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                       "_zarvesta_catalogue; printf '%s\\n' \"${COMPREPLY[@]}\" | sort | xargs")
+            .arg(words));
+    EXPECT_EQ(reply.trimmed().toStdString(), GetParam().Reply) << words.toStdString();
+}
+
+TEST_P(Completes, WhatTheArgumentWantsInZsh) {
     const QString script =
-        QStringLiteral("set -- \"$1\" %1\n").arg(words) + QString::fromUtf8(ZshMatches);
-    EXPECT_EQ(InZsh(script, work.Path()).trimmed().toStdString(), GetParam().Reply)
-        << words.toStdString();
+        QStringLiteral("set -- \"$1\" '%1'\n").arg(GetParam().Line) + QString::fromUtf8(ZshMatches);
+    EXPECT_EQ(InZsh(script, work.Path()).trimmed().toStdString(),
+              GetParam().ZshReply ? GetParam().ZshReply : GetParam().Reply);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ZshCompletes,
+    Lines, Completes,
     ::testing::Values(
-        TCompletion{"Command", "'zarvesta-catalogue ex'", "export"},
-        TCompletion{"EveryCommand", "'zarvesta-catalogue '",
+        TCompletion{"Command", "zarvesta-catalogue ex", "export"},
+        // zsh offers options only to a word that starts with "-".
+        TCompletion{"EveryCommand", "zarvesta-catalogue ",
+                    "--help --version check compact demo export help import info poster remove",
                     "check compact demo export help import info poster remove"},
-        TCompletion{"OptionOfTheTool", "'zarvesta-catalogue -'", "--help --version"},
-        TCompletion{"OptionOfTheCommand", "'zarvesta-catalogue import cat --'",
+        TCompletion{"OptionOfTheTool", "zarvesta-catalogue -", "--help --version"},
+        TCompletion{"OptionOfTheCommand", "zarvesta-catalogue import cat --",
                     "--help --posters --replace --strict --truncate"},
-        TCompletion{"ValueOfAnOption", "'zarvesta-catalogue export catalogue --format '",
-                    "csv json"},
-        TCompletion{"ValueAfterAnEqualsSign", "'zarvesta-catalogue export --format=c'", "csv"},
-        TCompletion{"FolderOfACommand", "'zarvesta-catalogue check '", "catalogue cats"},
-        TCompletion{"FolderAfterAnOptionAndItsValue", "'zarvesta-catalogue export --format csv ca'",
+        TCompletion{"ValueOfAnOption", "zarvesta-catalogue export catalogue --format ", "csv json"},
+        TCompletion{"ValueAfterAnEqualsSign", "zarvesta-catalogue export --format=c", "csv"},
+        TCompletion{"FolderOfACommand", "zarvesta-catalogue check ", "catalogue cats"},
+        TCompletion{"FolderAfterAnOptionAndItsValue", "zarvesta-catalogue export --format csv ca",
                     "catalogue cats"},
-        TCompletion{"FileOfTheImport", "'zarvesta-catalogue import catalogue f'", "films.csv"},
-        TCompletion{"FileOfTheOutput", "'zarvesta-catalogue export catalogue -o f'", "films.csv"},
-        TCompletion{"FolderOfPostersOption", "'zarvesta-catalogue import --posters c'",
+        TCompletion{"FileOfTheImport", "zarvesta-catalogue import catalogue f", "films.csv"},
+        TCompletion{"FileOfTheOutput", "zarvesta-catalogue export catalogue -o f", "films.csv"},
+        TCompletion{"FolderOfPostersOption", "zarvesta-catalogue import --posters c",
                     "catalogue cats"},
-        TCompletion{"CommandOfHelp", "'zarvesta-catalogue help i'", "import info"},
-        TCompletion{"NothingForANumber", "'zarvesta-catalogue demo catalogue --films '", ""},
-        TCompletion{"NothingForTheFilmsToRemove", "'zarvesta-catalogue remove catalogue '", ""},
-        TCompletion{"OptionOfRemove", "'zarvesta-catalogue remove catalogue 3-7 --d'",
-                    "--dry-run"}),
+        TCompletion{"CommandOfHelp", "zarvesta-catalogue help i", "import info"},
+        TCompletion{"NothingForANumber", "zarvesta-catalogue demo catalogue --films ", ""},
+        TCompletion{"NothingForTheFilmsToRemove", "zarvesta-catalogue remove catalogue ", ""},
+        TCompletion{"OptionOfRemove", "zarvesta-catalogue remove catalogue 3-7 --d", "--dry-run"}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 } // namespace
