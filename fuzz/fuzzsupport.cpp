@@ -35,6 +35,7 @@ QString FuzzFolder() {
 TForm1& FuzzForm() {
     static TForm1* form = [] {
         auto* created = new TForm1(FuzzFolder());
+        created->WireEditing();
         Form1 = created;
         return created;
     }();

@@ -12,7 +12,6 @@
 #include "toolkit/controls/groupbox.h"
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
-#include "toolkit/controls/messagebox.h"
 #include "toolkit/controls/openpicturedialog.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
@@ -22,50 +21,13 @@
 #include "toolkit/graphics/color.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 
 TForm1* Form1 = nullptr;
 
 namespace {
-TSaveQuestion& SaveQuestion() {
-    static TSaveQuestion question;
-    return question;
-}
-
-} // namespace
-
-TSaveAnswer AskSaveQuestion(const QString& caption, const QString& text) {
-    if (SaveQuestion())
-        return SaveQuestion()(caption, text);
-    QMessageBox box(QMessageBox::Question, caption, text);
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(cancel);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    if (box.clickedButton() == yes)
-        return TSaveAnswer::Yes;
-    if (box.clickedButton() == no)
-        return TSaveAnswer::No;
-    return TSaveAnswer::Cancel;
-}
-
-namespace {
-// Da or Net: the question before the window's save replaces files that
-// another program changed since the window loaded or saved them.
-bool AskReplaceQuestion(const QString& caption, const QString& text) {
-    if (SaveQuestion())
-        return SaveQuestion()(caption, text) == TSaveAnswer::Yes;
-    return AskYesNo(caption, text);
-}
-
 // The design size of the window's client area: the outer 1251 x 865 less the
 // frame, which leaves the wall panel its design size of 850 x 838.
 constexpr int kDesignClientWidth = 1243;
@@ -330,22 +292,7 @@ void TForm1::WireEvents() {
     connect(Panel1->findChild<QAction*>(QStringLiteral("CopyMagnetLink")), &QAction::triggered,
             this, [this] { RunHandler([this] { CopyMagnetLink(); }); });
     BitBtn2->OnClick = Guarded(this, &TForm1::BitBtn2Click);
-    Button1->OnClick = Guarded(this, &TForm1::Button1Click);
-    Button2->OnClick = Guarded(this, &TForm1::Button2Click);
-    CheckBox1->OnClick = Guarded(this, &TForm1::CheckBox1Click);
-    CheckBox2->OnClick = Guarded(this, &TForm1::CheckBox2Click);
-    CheckBox3->OnClick = Guarded(this, &TForm1::CheckBox3Click);
-    CheckBox4->OnClick = Guarded(this, &TForm1::CheckBox4Click);
-    Memo3->OnChange = Guarded(this, &TForm1::Memo3Change);
-    Button4->OnClick = Guarded(this, &TForm1::Button4Click);
-    BitBtn1->OnClick = Guarded(this, &TForm1::BitBtn1Click);
-    OpenPictureDialog1->OnCanClose = Guarded(this, &TForm1::OpenPictureDialog1CanClose);
-    Button3->OnClick = Guarded(this, &TForm1::Button3Click);
-    Image2->OnDragOver = Guarded(this, &TForm1::Image2DragOver);
-    Image2->OnDragDrop = Guarded(this, &TForm1::Image2DragDrop);
 
-    AddWindowKey(this, QKeySequence(Qt::CTRL | Qt::Key_E),
-                 [this] { RunHandler([this] { ToggleEditor(); }); });
     AddWindowKey(this, QKeySequence(Qt::CTRL | Qt::Key_O),
                  [this] { RunHandler([this] { ChooseCatalogue(); }); });
 }
@@ -365,37 +312,6 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormResize(QObject*) {
     StringGrid1->SetColWidth(2, StringGrid1->width() - 120);
     DrawPosterWall(WallRows);
-}
-
-TSaveQuestion SetSaveQuestion(TSaveQuestion question) {
-    TSaveQuestion previous = std::move(SaveQuestion());
-    SaveQuestion() = std::move(question);
-    return previous;
-}
-
-void TForm1::Button3Click(QObject*) {
-    // The question is asked under the writer's lock, so that no other writer
-    // saves between the check and this save.
-    const TCatalogueLock lock(CatalogueFolder);
-    const bool saved = SaveCatalogue(CatalogueFolder, [] {
-        return AskReplaceQuestion(ApplicationTitle(),
-                                  QStringLiteral("Каталог изменён другой программой после "
-                                                 "загрузки. Заменить его?"));
-    });
-    if (saved)
-        StoredSinceSave = false;
-}
-
-void TForm1::ToggleEditor() {
-    // The column restacks: the panel below the magnet bar, the box at the
-    // bottom of the description.
-    const bool shown = Panel8->isHidden();
-    SetControlVisible(Panel8, shown);
-    SetControlVisible(Memo3, shown);
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    event->setAccepted(MayLeaveCatalogue());
 }
 
 void TForm1::BitBtn2Click(QObject*) {

@@ -31,21 +31,7 @@ class TPanel;
 class TScrollBar;
 class TSpeedButton;
 class TStringGrid;
-class QCloseEvent;
 class QTimer;
-
-// The answer to the question asked before the main window drops unsaved stores.
-enum class TSaveAnswer { Yes, No, Cancel };
-
-// Asks a question with the buttons Yes, No and Cancel, modal for the whole
-// application. Tests replace it to answer without a box.
-using TSaveQuestion = std::function<TSaveAnswer(const QString& caption, const QString& text)>;
-
-// Installs a question; an empty one restores the real message box. Returns the
-// question that was installed before.
-TSaveQuestion SetSaveQuestion(TSaveQuestion question);
-// The question itself: the installed one, or the message box.
-TSaveAnswer AskSaveQuestion(const QString& caption, const QString& text);
 
 // The offer of the demo catalogue, true for yes; and the writing of the demo
 // catalogue into a folder, giving the message of a failure (empty when done).
@@ -205,7 +191,10 @@ public:
     // About window.
     void BitBtn2Click(QObject* Sender);
 
-    // Editor: storing, parsing, poster import, saving.
+    // Editor: storing, parsing, poster import, saving. WireEditing sets the
+    // editing controls' events and the close question; whoever assembles the
+    // window calls it once after creating it.
+    void WireEditing();
     void Button1Click(QObject* Sender);
     void StoreFilm();
     // Deletes the film shown once the author has said yes to it.
@@ -222,6 +211,9 @@ public:
     void OpenPictureDialog1CanClose(QObject* Sender, bool& CanClose);
     void ImportPoster();
     void Button3Click(QObject* Sender);
+    // With films stored since the last save, asks whether to save them:
+    // CanClose when the catalogue may be left (saved, or dropped on purpose).
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
     // Ctrl+E: shows or hides the editing panel and the magnet-link box together.
     void ToggleEditor();
     // A picture file dropped on the preview while the editing panel is shown.
@@ -229,7 +221,7 @@ public:
     void Image2DragDrop(QObject* Sender, const QList<QUrl>& Files);
 
     // Another catalogue: Ctrl+O chooses its folder after the question asked at
-    // closing, and OpenCatalogue loads it as the start-up does and shows it
+    // closing (CloseQuery), and OpenCatalogue loads it as the start-up does and shows it
     // from the start. A folder that cannot be read is refused with a message
     // and the catalogue on show stays.
     void ChooseCatalogue();
@@ -237,9 +229,6 @@ public:
     // At a start in the user's own folder that holds no catalogue: where a
     // catalogue goes, and the demo catalogue offered; nothing written unasked.
     void WelcomeToEmptyCatalogue(const QString& folder);
-    // With films stored since the last save, asks whether to save them: true
-    // when the catalogue may be left (saved, or dropped on purpose).
-    bool MayLeaveCatalogue();
 
     // Find box: Ctrl+F shows and hides it; typing, Return and F3 find films.
     void ToggleFindBox();
@@ -262,10 +251,6 @@ public:
     // categories anew, and a filtered wall is drawn again for the films that
     // now match, where it is.
     void FilmListRefilled();
-
-protected:
-    // Closing with films stored since the last save asks whether to save them.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The control tree, one parent panel at a time.

@@ -66,7 +66,7 @@ TDemoWriter SetDemoWriter(TDemoWriter writer) {
 }
 
 void TForm1::ChooseCatalogue() {
-    if (!MayLeaveCatalogue())
+    if (!CloseQuery())
         return;
     const QString start = CatalogueFolder.isEmpty() ? QDir::currentPath()
                                                     : QFileInfo(CatalogueFolder).absoluteFilePath();
@@ -138,25 +138,4 @@ void TForm1::WelcomeToEmptyCatalogue(const QString& folder) {
     if (const QString problem = WriteDemo(folder); !problem.isEmpty())
         throw Exception(QStringLiteral("Демонстрационный каталог не записан: %1").arg(problem));
     OpenCatalogue(folder);
-}
-
-bool TForm1::MayLeaveCatalogue() {
-    if (!StoredSinceSave)
-        return true;
-    switch (
-        AskSaveQuestion(ApplicationTitle(), QStringLiteral("Сохранить изменения в каталоге?"))) {
-    case TSaveAnswer::Yes:
-        // A failed save shows its message and keeps the catalogue, stores and all.
-        try {
-            Button3Click(Button3);
-        } catch (const std::exception& error) {
-            HandleException(error);
-        }
-        return !StoredSinceSave;
-    case TSaveAnswer::No:
-        return true;
-    case TSaveAnswer::Cancel:
-        break;
-    }
-    return false;
 }

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.zarvesta.Zarvesta")));
     // Creating the main window runs its start-up and its first resize.
     Form1 = new TForm1;
+    Form1->WireEditing();
     About = new TAbout;
     // Centred on the desktop when restored, shown maximised.
     if (const QScreen* screen = Form1->screen())

@@ -1,6 +1,7 @@
 #include "editortestsupport.h"
 #include "tests/mainwindow/formtestsupport.h"
 
+#include "editor/savequestion.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "toolkit/controls/application.h"

@@ -1,6 +1,7 @@
 #include "formtestsupport.h"
 
 #include "aboutform/aboutform.h"
+#include "editor/savequestion.h"
 #include "store/cataloguefiles.h"
 #include "store/poster.h"
 #include "store/tables.h"
@@ -300,6 +301,7 @@ TEST_F(StartUp, WorksInTheCatalogueFolderItIsGiven) {
     poster.SaveToFile(Folder.FilePath("picture.jpg"));
 
     TForm1 form(other);
+    form.WireEditing();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(NextFilm, 2);

@@ -67,6 +67,7 @@ void FormTest::WritePosterImage(const QString& name, const QImage& image) {
 std::unique_ptr<TForm1> FormTest::OpenForm(bool show) {
     SaveAndForget();
     auto form = std::make_unique<TForm1>();
+    form->WireEditing();
     if (show) {
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formtestsupport.h"
 
+#include "editor/savequestion.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "toolkit/controls/application.h"

@@ -2,6 +2,7 @@
 
 #include "toolkit/controls/application.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QResizeEvent>
 #include <QTimer>
@@ -124,4 +125,15 @@ void TForm::ShowModal() {
 
 void TForm::Close() {
     hide();
+}
+
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    event->setAccepted(CloseQuery());
 }

@@ -19,6 +19,8 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 // scrolling only when the handler leaves Handled false.
 using TMouseWheelEvent =
     std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, QPoint Delta, bool& Handled)>;
+// Asked before a window closes: the handler sets CanClose false to keep it open.
+using TCloseQueryEvent = std::function<void(QObject* Sender, bool& CanClose)>;
 
 // A top-level window that places its aligned children over its whole client area.
 class TForm : public QWidget, public TAlignHost {
@@ -46,8 +48,13 @@ public:
     // window shown maximised so takes its centred place when first restored.
     void CentreFrameOver(const QRect& area, bool clampToZero = false);
 
+    // Whether the window may close now: true unless OnCloseQuery says no. A
+    // close from the window manager or close() asks it first.
+    bool CloseQuery();
+
     TNotifyEvent OnResize;
     TNotifyEvent OnShow;
+    TCloseQueryEvent OnCloseQuery;
 
 protected:
     // Raises OnResize for the current size unless it was raised for it already.
@@ -55,6 +62,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

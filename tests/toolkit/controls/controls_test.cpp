@@ -92,6 +92,34 @@ TEST(Form, ResizeIsRaisedOncePerNewSize) {
     EXPECT_EQ(resizes, afterShow + 1);
 }
 
+// A close asks OnCloseQuery; only its "no" keeps the window open.
+TEST(Form, CloseGoesAheadUnlessTheCloseQuerySaysNo) {
+    struct Case {
+        const char* name;
+        bool handled;
+        bool answer;
+    };
+    for (const Case& c :
+         {Case{"no handler", false, true}, Case{"yes", true, true}, Case{"no", true, false}}) {
+        SCOPED_TRACE(c.name);
+        TForm form;
+        int asked = 0;
+        if (c.handled)
+            form.OnCloseQuery = [&](QObject* sender, bool& canClose) {
+                EXPECT_EQ(sender, &form);
+                EXPECT_TRUE(canClose);
+                ++asked;
+                canClose = c.answer;
+            };
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.CloseQuery(), c.answer);
+        EXPECT_EQ(form.close(), c.answer);
+        EXPECT_EQ(form.isVisible(), !c.answer);
+        EXPECT_EQ(asked, c.handled ? 2 : 0);
+    }
+}
+
 TEST(Memo, LinesAsAddedWithEmptyLinesKept) {
     TMemo memo(nullptr);
     memo.resize(377, 49);

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindow/form1.h"
+
+#include "editor/savequestion.h"
+#include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
+#include "toolkit/controls/application.h"
+#include "toolkit/controls/buttons.h"
+
+#include <exception>
+
+void TForm1::Button3Click(QObject*) {
+    // The question is asked under the writer's lock, so that no other writer
+    // saves between the check and this save.
+    const TCatalogueLock lock(CatalogueFolder);
+    const bool saved = SaveCatalogue(CatalogueFolder, [] {
+        return AskReplaceQuestion(ApplicationTitle(),
+                                  QStringLiteral("Каталог изменён другой программой после "
+                                                 "загрузки. Заменить его?"));
+    });
+    if (saved)
+        StoredSinceSave = false;
+}
+
+void TForm1::FormCloseQuery(QObject*, bool& CanClose) {
+    // Decided before the question, so that nothing unsaved is dropped unasked.
+    CanClose = !StoredSinceSave;
+    if (CanClose)
+        return;
+    switch (
+        AskSaveQuestion(ApplicationTitle(), QStringLiteral("Сохранить изменения в каталоге?"))) {
+    case TSaveAnswer::Yes:
+        // A failed save shows its message and keeps the catalogue, stores and all.
+        try {
+            Button3Click(Button3);
+        } catch (const std::exception& error) {
+            HandleException(error);
+        }
+        CanClose = !StoredSinceSave;
+        return;
+    case TSaveAnswer::No:
+        CanClose = true;
+        return;
+    case TSaveAnswer::Cancel:
+        break;
+    }
+}
