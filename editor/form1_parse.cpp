@@ -1,11 +1,31 @@
 #include "mainwindow/form1.h"
 
 #include "editor/descriptionparser.h"
+#include "mainwindow/filmboxes.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/memo.h"
 #include "toolkit/core/codepage.h"
 
 #include <QList>
+
+#include <optional>
+#include <utility>
+
+namespace {
+// The parser's value of a film's text field; none for the fields it does not read.
+const std::optional<QByteArray>* ParsedText(const TParsedDescription& parsed,
+                                            QString TFilmFields::*field) {
+    const std::pair<QString TFilmFields::*, const std::optional<QByteArray>*> texts[] = {
+        {&TFilmFields::Title, &parsed.Title},       {&TFilmFields::Category, &parsed.Category},
+        {&TFilmFields::Year, &parsed.Year},         {&TFilmFields::Duration, &parsed.Duration},
+        {&TFilmFields::Premiere, &parsed.Premiere}, {&TFilmFields::Director, &parsed.Director}};
+    for (const auto& [textField, value] : texts) {
+        if (textField == field)
+            return value;
+    }
+    return nullptr;
+}
+} // namespace
 
 void TForm1::Button4Click(QObject*) {
     ParseDescriptionText();
@@ -18,16 +38,15 @@ void TForm1::ParseDescriptionText() {
         lines.append(StringToAnsi(line));
     const TParsedDescription parsed = ParseLabelledDescription(lines);
 
-    const std::pair<const std::optional<QByteArray>*, TEdit*> boxes[] = {
-        {&parsed.Title, Edit1},    {&parsed.Category, Edit2}, {&parsed.Year, Edit3},
-        {&parsed.Duration, Edit4}, {&parsed.Premiere, Edit5}, {&parsed.Director, Edit6}};
-    for (const auto& [value, edit] : boxes) {
-        if (*value)
-            edit->SetText(AnsiToString(**value));
+    for (const TFilmTextBox& box : FilmTextBoxes) {
+        const std::optional<QByteArray>* value = ParsedText(parsed, box.Field);
+        if (value && *value)
+            (this->*box.Box)->SetText(AnsiToString(**value));
     }
     if (parsed.Cast) {
-        Memo2->Clear();
+        TMemo* cast = this->*CastBox;
+        cast->Clear();
         for (const QByteArray& line : *parsed.Cast)
-            Memo2->LinesAdd(AnsiToString(line));
+            cast->LinesAdd(AnsiToString(line));
     }
 }

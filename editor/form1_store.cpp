@@ -1,6 +1,7 @@
 #include "mainwindow/form1.h"
 
 #include "editor/magnethash.h"
+#include "mainwindow/filmboxes.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
 #include "toolkit/controls/checkbox.h"
@@ -17,22 +18,14 @@ namespace {
 // text wraps over several lines.
 TFilmFields FilmFromBoxes(const TForm1& form) {
     TFilmFields film;
-    film.Title = form.Edit1->Text();
-    film.Category = form.Edit2->Text();
-    film.Year = form.Edit3->Text();
-    film.Duration = form.Edit4->Text();
-    film.Premiere = form.Edit5->Text();
-    film.Director = form.Edit6->Text();
-    film.MagnetHash = form.Edit7->Text();
-    film.IsFilm = form.CheckBox1->Checked();
-    film.IsCartoon = form.CheckBox2->Checked();
-    film.IsSoviet = form.CheckBox3->Checked();
-    film.IsRussian = form.CheckBox4->Checked();
-    const QStringList cast = form.Memo2->Lines();
+    for (const TFilmTextBox& box : FilmTextBoxes)
+        film.*box.Field = (form.*box.Box)->Text();
+    for (const TFilmFlagBox& box : FilmFlagBoxes)
+        film.*box.Field = (form.*box.Box)->Checked();
+    const QStringList cast = (form.*CastBox)->Lines();
     for (std::size_t k = 0; k < film.Cast.size(); ++k)
         film.Cast[k] = cast.value(qsizetype(k));
-    film.PosterName = form.Edit8->Text();
-    film.Description = form.Memo1->Lines();
+    film.Description = (form.*DescriptionBox)->Lines();
     return film;
 }
 

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "aboutform/aboutform.h"
+#include "mainwindow/filmboxes.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/poster.h"
@@ -139,19 +140,17 @@ void TForm1::CreateFieldsPanel() {
     SetBounds(Panel2, 1, 257, 391, 240);
     SetAlign(Panel2, TAlign::alTop);
     TLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
-    TEdit** edits[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6};
     const char* labelNames[] = {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};
     const char* editNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"};
-    const QString fieldCaptions[] = {QStringLiteral("Название"),    QStringLiteral("Категория"),
-                                     QStringLiteral("Год выпуска"), QStringLiteral("Время"),
-                                     QStringLiteral("Премьера"),    QStringLiteral("Режиссер")};
-    for (int i = 0; i < 6; ++i) {
+    static_assert(std::size(labels) == FieldsPanelBoxCount);
+    for (int i = 0; i < FieldsPanelBoxCount; ++i) {
         const int top = 8 + 24 * i;
+        const TFilmTextBox& field = FilmTextBoxes[std::size_t(i)];
         *labels[i] = Make<TLabel>(Panel2, labelNames[i]);
-        *edits[i] = Make<TEdit>(Panel2, editNames[i]);
-        SetBounds(*edits[i], 79, top, 306, 21);
-        SetControlColor(*edits[i], clBtnFace);
-        LabelFor(*labels[i], fieldCaptions[i], *edits[i]);
+        TEdit* edit = this->*field.Box = Make<TEdit>(Panel2, editNames[i]);
+        SetBounds(edit, 79, top, 306, 21);
+        SetControlColor(edit, clBtnFace);
+        LabelFor(*labels[i], field.Caption.toString(), edit);
         (*labels[i])->SetRightAligned(75, top);
     }
     Label7 = Make<TLabel>(Panel2, "Label7");
@@ -189,7 +188,7 @@ void TForm1::CreateEditorPanel() {
     Edit8 = Make<TEdit>(Panel8, "Edit8");
     SetBounds(Edit8, 62, 9, 115, 21);
     SetControlColor(Edit8, clBtnFace);
-    LabelFor(Label8, QStringLiteral("Постер"), Edit8);
+    LabelFor(Label8, FilmTextBoxOf(&TFilmFields::PosterName).Caption.toString(), Edit8);
     BitBtn1 = Make<TBitBtn>(Panel8, "BitBtn1");
     SetBounds(BitBtn1, 184, 5, 57, 25);
     BitBtn1->SetCaption(QStringLiteral("Открыть"));
@@ -201,7 +200,7 @@ void TForm1::CreateEditorPanel() {
     Label9->move(8, 57);
     Edit7 = Make<TEdit>(Panel8, "Edit7");
     SetBounds(Edit7, 8, 73, 377, 21);
-    LabelFor(Label9, QStringLiteral("Magnet"), Edit7);
+    LabelFor(Label9, FilmTextBoxOf(&TFilmFields::MagnetHash).Caption.toString(), Edit7);
     auto editorButton = [this](const char* name, int left, const QString& caption) {
         auto* button = Make<TButton>(Panel8, name);
         SetBounds(button, left, 101, 75, 25);
@@ -214,16 +213,15 @@ void TForm1::CreateEditorPanel() {
 }
 
 void TForm1::CreateFlagBoxes() {
-    TCheckBox** boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4};
     const char* boxNames[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"};
-    const QString boxCaptions[] = {QStringLiteral("Фильм"), QStringLiteral("Мультфильм"),
-                                   QStringLiteral("Советский"), QStringLiteral("Российский")};
     const int boxLefts[] = {24, 80, 168, 248};
-    for (int i = 0; i < 4; ++i) {
-        *boxes[i] = Make<TCheckBox>(Panel8, boxNames[i]);
-        (*boxes[i])->SetCaption(boxCaptions[i]);
-        (*boxes[i])->adjustSize();
-        (*boxes[i])->move(boxLefts[i], 37);
+    static_assert(std::size(boxNames) == FilmFlagBoxes.size());
+    for (std::size_t i = 0; i < FilmFlagBoxes.size(); ++i) {
+        const TFilmFlagBox& flag = FilmFlagBoxes[i];
+        TCheckBox* box = this->*flag.Box = Make<TCheckBox>(Panel8, boxNames[i]);
+        box->SetCaption(flag.Caption.toString());
+        box->adjustSize();
+        box->move(boxLefts[i], 37);
     }
     CheckBox1->setChecked(true);
     CheckBox3->setChecked(true);

@@ -1,5 +1,6 @@
 #include "mainwindow/form1.h"
 
+#include "mainwindow/filmboxes.h"
 #include "store/filmstore.h"
 #include "store/poster.h"
 #include "store/tables.h"
@@ -27,22 +28,18 @@ void TForm1::ShowFilm(uint16_t n) {
     ShownFilm = n >= 1 && n < NextFilm ? n : 0;
     // A number beyond the table reads as an empty slot.
     const TFilmFields film = ReadFilm(n);
-    Memo1->Clear();
-    Memo2->Clear();
-    Edit1->SetText(film.Title);
-    Edit2->SetText(film.Category);
-    Edit3->SetText(film.Year);
-    Edit4->SetText(film.Duration);
-    Edit5->SetText(film.Premiere);
-    Edit6->SetText(film.Director);
-    Edit7->SetText(film.MagnetHash);
+    TMemo* cast = this->*CastBox;
+    TMemo* description = this->*DescriptionBox;
+    description->Clear();
+    cast->Clear();
+    for (const TFilmTextBox& box : FilmTextBoxes)
+        (this->*box.Box)->SetText(film.*box.Field);
     Panel1->SetCaption(film.MagnetHash);
-    for (const QString& cast : film.Cast)
-        Memo2->LinesAdd(cast);
-    Edit8->SetText(film.PosterName);
+    for (const QString& member : film.Cast)
+        cast->LinesAdd(member);
     for (const QString& line : film.Description)
-        Memo1->LinesAdd(line);
-    Memo1->ScrollToTop();
+        description->LinesAdd(line);
+    description->ScrollToTop();
 
     // The path from the stored bytes, as the wall takes it.
     const std::optional<QString> path =
@@ -59,10 +56,10 @@ void TForm1::ShowFilm(uint16_t n) {
 
 void TForm1::ClearFilmDetails() {
     ShownFilm = 0;
-    for (TEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
-        edit->SetText(QString());
-    Memo2->Clear();
-    Memo1->Clear();
+    for (const TFilmTextBox& box : FilmTextBoxes)
+        (this->*box.Box)->SetText(QString());
+    (this->*CastBox)->Clear();
+    (this->*DescriptionBox)->Clear();
     DrawPosterPlaceholder();
 }
 
