@@ -15,7 +15,6 @@
 #include "bench/benchsupport.h"
 #include "mainwindow/filmfilter.h"
 #include "mainwindow/form1.h"
-#include "mainwindow/posterdecoding.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "toolkit/graphics/bitmap.h"
@@ -235,15 +234,15 @@ struct TSamples {
 void Round(TForm1& form, const std::vector<QString>& paths, const QString& fullFolder,
            const QString& emptyFolder, TSamples& s) {
     QElapsedTimer timer;
-    SetPosterPoolEnabled(true);
+    form.PosterDecoding.Pool = true;
     timer.start();
     form.DrawPosterWall(10);
     s.Built.push_back(Milliseconds(timer));
-    SetPosterPoolEnabled(false);
+    form.PosterDecoding.Pool = false;
     timer.start();
     form.DrawPosterWall(10);
     s.PoolOff.push_back(Milliseconds(timer));
-    SetPosterPoolEnabled(true);
+    form.PosterDecoding.Pool = true;
     timer.start();
     BareDecode(paths);
     s.Bare.push_back(Milliseconds(timer));

@@ -7,7 +7,6 @@
 
 #include <QtGlobal>
 
-#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -90,14 +89,6 @@ private:
 // poster that is not cheap to decode again. Errors are thrown.
 using TPosterDecoder = std::function<std::optional<TDecodedPoster>(
     std::size_t index, TMemoryBudget& budget, bool cheapOnly)>;
-
-struct TBatchTimings {
-    // How long the consumer waits for a claimed poster before it decodes a
-    // cheap one itself as well.
-    std::chrono::microseconds StallTimeout{1000};
-    // How long each worker waits before each poster, as a held-up thread does.
-    std::chrono::microseconds WorkerDelay{0};
-};
 
 // A finished poster or its error, and the bytes it holds.
 struct TPosterSlot {

@@ -3,6 +3,7 @@
 #include "mainwindow/dragpick.h"
 #include "mainwindow/filmfilter.h"
 #include "mainwindow/filmsearch.h"
+#include "mainwindow/posterdecoding.h"
 #include "mainwindow/walllayout.h"
 #include "toolkit/controls/form.h"
 #include "toolkit/controls/image.h"
@@ -131,6 +132,8 @@ public:
     // The posters of the last drawing, in drawing order: the wall's parts for
     // assistive technology.
     std::vector<TWallPoster> DrawnPosters;
+    // How the wall decodes its posters (the benchmark and the tests change it).
+    TPosterDecoding PosterDecoding;
     // Drag state of the wall.
     TDragState Drag;
     // The criteria the filter strip holds, and those the wall was drawn for.

@@ -74,7 +74,7 @@ void TForm1::DrawPosterWall(uint16_t rows) {
         work.Canvas().Draw(0, 0, poster.Part);
         wall.StretchDraw(cell, work);
     };
-    DecodePostersInOrder(jobs, kWorkWidth, kWorkHeight, background, compose);
+    DecodePostersInOrder(jobs, kWorkWidth, kWorkHeight, background, compose, PosterDecoding);
 }
 
 TWallLayout TForm1::WallLayoutFor(uint16_t rows) const {

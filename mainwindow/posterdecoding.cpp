@@ -14,16 +14,10 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <optional>
 #include <utility>
 
 namespace {
-
-std::atomic<bool> poolEnabled{true};
-std::atomic<std::chrono::microseconds> stallTimeout{std::chrono::milliseconds(1)};
-std::atomic<std::chrono::microseconds> workerDelay{std::chrono::microseconds(0)};
 
 // The memory that the decodings of one drawing hold at once, on all threads
 // together: what a single picture may take when drawn one by one (a file of
@@ -156,24 +150,13 @@ QImage PartOf(const TDecodedPoster& poster, int maxWidth, int maxHeight) {
     return poster.Source.DecodeTopLeft(maxWidth, maxHeight);
 }
 
-void SetPosterPoolEnabled(bool enabled) {
-    poolEnabled = enabled;
-}
-
-void SetPosterStallTimeout(std::chrono::microseconds timeout) {
-    stallTimeout = timeout;
-}
-
-void SetPosterWorkerDelay(std::chrono::microseconds delay) {
-    workerDelay = delay;
-}
-
 void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
                           const std::function<void()>& prologue,
-                          const std::function<void(std::size_t, TDecodedPoster&)>& consume) {
+                          const std::function<void(std::size_t, TDecodedPoster&)>& consume,
+                          const TPosterDecoding& decoding) {
     // Before the pool's threads start, and for the one-by-one drawing too.
     [[maybe_unused]] static const bool tuned = (KeepPictureBuffersInTheHeap(), true);
-    if (!poolEnabled || WorkerCount() == 0 || jobs.size() < 2) {
+    if (!decoding.Pool || WorkerCount() == 0 || jobs.size() < 2) {
         prologue();
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             TDecodedPoster poster = *DecodeOne(jobs[i], maxWidth, maxHeight, nullptr);
@@ -185,8 +168,7 @@ void DecodePostersInOrder(const std::vector<TPosterJob>& jobs, int maxWidth, int
     const auto decode = [&](std::size_t index, TMemoryBudget& budget, bool cheapOnly) {
         return DecodeOne(jobs[index], maxWidth, maxHeight, &budget, cheapOnly);
     };
-    TPosterBatch batch(jobs.size(), kDrawingBudget, decode,
-                       {.StallTimeout = stallTimeout.load(), .WorkerDelay = workerDelay.load()});
+    TPosterBatch batch(jobs.size(), kDrawingBudget, decode, decoding.Timings);
     pool.Post(batch);
     // The workers leave the batch on every path out, the error path too.
     struct FinishOnExit {

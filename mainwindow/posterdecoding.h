@@ -36,6 +36,25 @@ struct TDecodedPoster {
 // exactly as it would have come (a null image when it has neither).
 QImage PartOf(const TDecodedPoster& poster, int maxWidth, int maxHeight);
 
+// The pool's timings.
+struct TBatchTimings {
+    // How long the consumer waits for a claimed poster that a worker has
+    // started (a small single-scan file) before it decodes that poster as well
+    // and takes whichever result comes first: far more than such a poster
+    // takes unless its thread is held up.
+    std::chrono::microseconds StallTimeout{1000};
+    // How long each worker waits before each poster, as a thread that is held
+    // up does (the tests hold them up so).
+    std::chrono::microseconds WorkerDelay{0};
+};
+
+// How a drawing decodes its posters.
+struct TPosterDecoding {
+    // On the pool, or one by one on the calling thread (the benchmark compares both).
+    bool Pool = true;
+    TBatchTimings Timings{};
+};
+
 // Decodes each job's poster and hands the results to consume in the order of
 // jobs, on the calling thread. The decoding runs ahead on a pool of one thread
 // per core but one, and on the calling thread while it waits, as long as the
@@ -55,16 +74,5 @@ QImage PartOf(const TDecodedPoster& poster, int maxWidth, int maxHeight);
 void DecodePostersInOrder(
     const std::vector<TPosterJob>& jobs, int maxWidth, int maxHeight,
     const std::function<void()>& prologue,
-    const std::function<void(std::size_t index, TDecodedPoster& poster)>& consume);
-
-// Turns the pool off or on (the benchmark compares both); on by default.
-void SetPosterPoolEnabled(bool enabled);
-
-// How long the calling thread waits for a cheap poster that a worker has
-// started (a small single-scan file) before it decodes that poster as well and
-// takes whichever result comes first; 1 ms by default, far more than such a
-// poster takes unless its thread is held up.
-void SetPosterStallTimeout(std::chrono::microseconds timeout);
-// For the tests: every worker waits this long before each poster, as a thread
-// that is held up does; 0 by default.
-void SetPosterWorkerDelay(std::chrono::microseconds delay);
+    const std::function<void(std::size_t index, TDecodedPoster& poster)>& consume,
+    const TPosterDecoding& decoding = {});

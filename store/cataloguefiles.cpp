@@ -21,7 +21,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -137,65 +136,6 @@ void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAcc
         RaiseErrnoInOutError(closeError, false, path);
 }
 
-// --- the seam of the save tests ---
-
-struct TPlannedFailure {
-    store_testing::TSaveStep Step;
-    int Occurrence;
-    int Error;
-};
-
-// The failures planned for the next save, and the calls of each step so far.
-struct TSaveFailures {
-    std::vector<TPlannedFailure> Planned;
-    int Calls[4] = {};
-};
-
-TSaveFailures PlannedFailures;
-
-// True when this call of the step is one planned to fail.
-bool FailsNow(store_testing::TSaveStep step, int& error) {
-    const int call = ++PlannedFailures.Calls[static_cast<int>(step)];
-    for (const TPlannedFailure& planned : PlannedFailures.Planned) {
-        if (planned.Step == step && planned.Occurrence == call) {
-            error = planned.Error;
-            return true;
-        }
-    }
-    return false;
-}
-
-int SaveWrite(int fd, const char* data, std::size_t size, std::size_t& written) {
-    if (int error = 0; FailsNow(store_testing::TSaveStep::Write, error)) {
-        written = 0;
-        return error;
-    }
-    return WriteSome(fd, data, size, written);
-}
-
-int SaveSync(int fd) {
-    if (int error = 0; FailsNow(store_testing::TSaveStep::Sync, error))
-        return error;
-    return SyncFile(fd);
-}
-
-int SaveLink(const char* existing, const char* newPath) {
-    if (int error = 0; FailsNow(store_testing::TSaveStep::Link, error))
-        return error;
-    return LinkFile(existing, newPath);
-}
-
-int SaveRename(const char* from, const char* to) {
-    if (int error = 0; FailsNow(store_testing::TSaveStep::Rename, error))
-        return error;
-    return RenameFile(from, to);
-}
-
-// Forgets the planned failure when the save ends, whichever way.
-struct TSaveFailureScope {
-    ~TSaveFailureScope() { PlannedFailures = TSaveFailures{}; }
-};
-
 // --- the save ---
 //
 // A save moves the three files from one catalogue to the next together, so that
@@ -257,7 +197,7 @@ int WriteAll(int fd, const char* data, std::size_t size, bool& shortWrite) {
     std::size_t done = 0;
     while (done < size) {
         std::size_t written = 0;
-        if (const int err = SaveWrite(fd, data + done, size - done, written); err != 0)
+        if (const int err = WriteSome(fd, data + done, size - done, written); err != 0)
             return err;
         if (written == 0) {
             shortWrite = true;
@@ -298,7 +238,7 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
     if (const int err = WriteAll(output.fd, part.Data, part.Size, shortWrite);
         err != 0 || shortWrite)
         return err;
-    if (const int err = SaveSync(output.fd); err != 0)
+    if (const int err = SyncFile(output.fd); err != 0)
         return err;
     return output.Close();
 }
@@ -306,7 +246,7 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
 // Keeps the old file under the backup name (step 3).
 int KeepOldFile(const TSavePart& part) {
     const TSaveNames& names = *part.Names;
-    if (!part.Contents->HadOld || SaveLink(names.Target.c_str(), names.Backup.c_str()) == 0)
+    if (!part.Contents->HadOld || LinkFile(names.Target.c_str(), names.Backup.c_str()) == 0)
         return 0;
     // Without links (FAT, Windows) the old file steps aside until the new one is in.
     return RenameFile(names.Target.c_str(), names.Backup.c_str());
@@ -332,7 +272,7 @@ int ReplaceFiles(const TSaveLayout& layout, const TSavePart (&parts)[3],
         return err;
     for (const TSavePart& part : parts) {
         const TSaveNames& names = *part.Names;
-        if (const int err = SaveRename(names.Temporary.c_str(), names.Target.c_str()); err != 0)
+        if (const int err = RenameFile(names.Temporary.c_str(), names.Target.c_str()); err != 0)
             return err;
     }
     if (const int err = SyncSaveFolders(layout); err != 0)
@@ -490,7 +430,6 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
 }
 
 bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged) {
-    TSaveFailureScope failureScope;
     // After a load that stopped part-way, a save would cut the files to what
     // was read and empty those not reached.
     if (CatalogueLoadFailed)
@@ -530,10 +469,6 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     RemoveOldCopies(layout, parts);
     RememberSaved(folder, record);
     return true;
-}
-
-void store_testing::FailNextSave(TSaveStep step, int occurrence, int error) {
-    PlannedFailures.Planned.push_back({step, occurrence, error});
 }
 
 const TRecoveryNotes& CatalogueRecoveryNotes() {

@@ -83,22 +83,3 @@ private:
 // The notes of the last read-write load's recovery: the files it kept aside
 // (see RecoverInterruptedSave), for the author to hear of; empty otherwise.
 const TRecoveryNotes& CatalogueRecoveryNotes();
-
-// A seam for the tests of failing saves; nothing else uses it.
-namespace store_testing {
-
-enum class TSaveStep {
-    Write,  // a write call into a new file
-    Sync,   // the flush of a new file
-    Link,   // the link that keeps an old file while the new one takes its name;
-            // where it fails, the old file is moved aside instead
-    Rename, // a new file taking its final name
-};
-
-// Makes the occurrence-th call (counting from 1) of that step in the next
-// SaveCatalogue fail with the errno value `error`; for Write, an error of 0 makes
-// that write put no byte. Each call plans one more failure; the plan holds for
-// the next save only, whether it reaches the planned calls or not.
-void FailNextSave(TSaveStep step, int occurrence, int error);
-
-} // namespace store_testing

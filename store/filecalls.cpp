@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filecalls.h"
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -16,62 +16,6 @@
 #endif
 
 namespace {
-
-// --- the kill points of the tests ---
-
-int CallsSoFar = 0;
-int KillCall = 0;
-bool KillAfter = false;
-int RenameFailure = 0;
-int UnlinkFailure = 0;
-
-[[noreturn]] void KillNow() {
-#ifdef _WIN32
-    std::_Exit(9);
-#else
-    std::raise(SIGKILL);
-    std::_Exit(9);
-#endif
-}
-
-// Wraps one system call, so that a test can end the process on either side of it.
-class TSystemCall {
-public:
-    TSystemCall() : number_(++CallsSoFar) {
-        if (number_ == KillCall && !KillAfter)
-            KillNow();
-    }
-    TSystemCall(const TSystemCall&) = delete;
-    TSystemCall& operator=(const TSystemCall&) = delete;
-    ~TSystemCall() {
-        if (number_ == KillCall && KillAfter)
-            KillNow();
-    }
-
-private:
-    int number_;
-};
-
-// --- the calls ---
-
-#ifdef _WIN32
-int OpenFile(const char* path, int flags, int& fd) {
-    TSystemCall call;
-    fd = ::_open(path, flags | _O_BINARY, _S_IREAD | _S_IWRITE);
-    return fd < 0 ? errno : 0;
-}
-#else
-int OpenFile(const char* path, int flags, int& fd) {
-    for (;;) {
-        TSystemCall call;
-        fd = ::open(path, flags | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return 0;
-        if (errno != EINTR)
-            return errno;
-    }
-}
-#endif
 
 #ifdef _WIN32
 using TStat = struct _stat64;
@@ -93,11 +37,167 @@ int TakeInfo(int statResult, const TStat& st, TFileInfo& info) {
     info.Size = static_cast<std::uint64_t>(st.st_size);
     info.Device = static_cast<std::uint64_t>(st.st_dev);
     info.Inode = static_cast<std::uint64_t>(st.st_ino);
+    info.Owner = st.st_uid;
+    info.Group = st.st_gid;
+    info.Mode = st.st_mode;
 #endif
     return 0;
 }
 
+// The largest single read or write Windows' calls take.
+constexpr std::size_t kWindowsChunk = 0x40000000u;
+
+// The calls as the system makes them.
+class TSystemFileCalls final : public TFileCalls {
+public:
+    int Open(const char* path, int flags, int& fd) override {
+#ifdef _WIN32
+        fd = ::_open(path, flags | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        fd = ::open(path, flags, 0666);
+#endif
+        return fd < 0 ? errno : 0;
+    }
+
+    int Read(int fd, void* buffer, std::size_t size, std::size_t& got) override {
+#ifdef _WIN32
+        const int result =
+            ::_read(fd, buffer, unsigned(size > kWindowsChunk ? kWindowsChunk : size));
+#else
+        const ssize_t result = ::read(fd, buffer, size);
+#endif
+        got = result < 0 ? 0 : static_cast<std::size_t>(result);
+        return result < 0 ? errno : 0;
+    }
+
+    int Write(int fd, const void* data, std::size_t size, std::size_t& put) override {
+#ifdef _WIN32
+        const int result =
+            ::_write(fd, data, unsigned(size > kWindowsChunk ? kWindowsChunk : size));
+#else
+        const ssize_t result = ::write(fd, data, size);
+#endif
+        put = result < 0 ? 0 : static_cast<std::size_t>(result);
+        return result < 0 ? errno : 0;
+    }
+
+    int Sync(int fd) override {
+#ifdef _WIN32
+        return ::_commit(fd) == 0 ? 0 : errno;
+#else
+        return ::fsync(fd) == 0 ? 0 : errno;
+#endif
+    }
+
+    int Close(int fd) override {
+#ifdef _WIN32
+        return ::_close(fd) == 0 ? 0 : errno;
+#else
+        return ::close(fd) == 0 ? 0 : errno;
+#endif
+    }
+
+    int FileStatus(int fd, TFileInfo& info) override {
+        TStat st{};
+#ifdef _WIN32
+        return TakeInfo(::_fstat64(fd, &st), st, info);
+#else
+        return TakeInfo(::fstat(fd, &st), st, info);
+#endif
+    }
+
+    int PathStatus(const char* path, TFileInfo& info) override {
+        TStat st{};
+#ifdef _WIN32
+        return TakeInfo(::_stat64(path, &st), st, info);
+#else
+        return TakeInfo(::lstat(path, &st), st, info);
+#endif
+    }
+
+    int ReadLink(const char* path, char* buffer, std::size_t size, std::size_t& length) override;
+    int ChangeOwner(int fd, std::uint32_t owner, std::uint32_t group) override;
+    int ChangeMode(int fd, std::uint32_t mode) override;
+    int Link(const char* existing, const char* newPath) override;
+
+    int Rename(const char* from, const char* to) override {
+        return std::rename(from, to) == 0 ? 0 : errno;
+    }
+
+    int Unlink(const char* path) override {
+#ifdef _WIN32
+        return ::_unlink(path) == 0 ? 0 : errno;
+#else
+        return ::unlink(path) == 0 ? 0 : errno;
+#endif
+    }
+};
+
+#ifdef _WIN32
+int TSystemFileCalls::ReadLink(const char*, char*, std::size_t, std::size_t& length) {
+    length = 0;
+    return ENOSYS;
+}
+
+int TSystemFileCalls::ChangeOwner(int, std::uint32_t, std::uint32_t) {
+    return ENOSYS;
+}
+
+int TSystemFileCalls::ChangeMode(int, std::uint32_t) {
+    return ENOSYS;
+}
+
+int TSystemFileCalls::Link(const char*, const char*) {
+    return ENOSYS;
+}
+#else
+int TSystemFileCalls::ReadLink(const char* path, char* buffer, std::size_t size,
+                               std::size_t& length) {
+    const ssize_t result = ::readlink(path, buffer, size);
+    length = result < 0 ? 0 : static_cast<std::size_t>(result);
+    return result < 0 ? errno : 0;
+}
+
+int TSystemFileCalls::ChangeOwner(int fd, std::uint32_t owner, std::uint32_t group) {
+    return ::fchown(fd, owner, group) == 0 ? 0 : errno;
+}
+
+int TSystemFileCalls::ChangeMode(int fd, std::uint32_t mode) {
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+int TSystemFileCalls::Link(const char* existing, const char* newPath) {
+    return ::link(existing, newPath) == 0 ? 0 : errno;
+}
+#endif
+
+TSystemFileCalls SystemCalls;
+std::atomic<TFileCalls*> CurrentCalls{&SystemCalls};
+
+int OpenFile(const char* path, int flags, int& fd) {
+#ifdef _WIN32
+    return FileCalls().Open(path, flags, fd);
+#else
+    for (;;) {
+        if (const int err = FileCalls().Open(path, flags | O_CLOEXEC, fd); err != EINTR)
+            return err;
+    }
+#endif
+}
+
 } // namespace
+
+TFileCalls& SystemFileCalls() {
+    return SystemCalls;
+}
+
+TFileCalls& FileCalls() {
+    return *CurrentCalls.load(std::memory_order_acquire);
+}
+
+TFileCalls& ReplaceFileCalls(TFileCalls& calls) {
+    return *CurrentCalls.exchange(&calls, std::memory_order_acq_rel);
+}
 
 int OpenReadWrite(const char* path, int& fd) {
 #ifdef _WIN32
@@ -125,66 +225,45 @@ int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done) {
     done = 0;
     char* bytes = static_cast<char*>(buffer);
     while (done < size) {
-        TSystemCall call;
-#ifdef _WIN32
-        const unsigned chunk = size - done > 0x40000000u ? 0x40000000u : unsigned(size - done);
-        const int got = ::_read(fd, bytes + done, chunk);
-#else
-        const ssize_t got = ::read(fd, bytes + done, size - done);
-#endif
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
+        std::size_t got = 0;
+        const int err = FileCalls().Read(fd, bytes + done, size - done, got);
+        if (err == EINTR)
+            continue;
+        if (err != 0)
+            return err;
         if (got == 0)
             break;
-        done += static_cast<std::size_t>(got);
+        done += got;
     }
     return 0;
 }
 
 int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written) {
-    written = 0;
     for (;;) {
-        TSystemCall call;
-#ifdef _WIN32
-        const unsigned chunk = size > 0x40000000u ? 0x40000000u : unsigned(size);
-        const int put = ::_write(fd, data, chunk);
-#else
-        const ssize_t put = ::write(fd, data, size);
-#endif
-        if (put >= 0) {
-            written = static_cast<std::size_t>(put);
-            return 0;
-        }
-        if (errno != EINTR)
-            return errno;
+        const int err = FileCalls().Write(fd, data, size, written);
+        if (err != EINTR)
+            return err;
     }
 }
 
 int SyncFile(int fd) {
 #ifdef _WIN32
-    TSystemCall call;
-    return ::_commit(fd) == 0 ? 0 : errno;
+    return FileCalls().Sync(fd);
 #else
     for (;;) {
-        TSystemCall call;
-        if (::fsync(fd) == 0)
-            return 0;
-        if (errno != EINTR)
-            return errno;
+        if (const int err = FileCalls().Sync(fd); err != EINTR)
+            return err;
     }
 #endif
 }
 
 int CloseFile(int fd) {
-    TSystemCall call;
+    const int err = FileCalls().Close(fd);
 #ifdef _WIN32
-    return ::_close(fd) == 0 ? 0 : errno;
+    return err;
 #else
     // After an interrupted close the descriptor is gone on Linux; it is not retried.
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+    return err == EINTR ? 0 : err;
 #endif
 }
 
@@ -200,25 +279,11 @@ int TOpenFile::Close() {
 }
 
 int FileInfo(int fd, TFileInfo& info) {
-    TSystemCall call;
-    TStat st{};
-#ifdef _WIN32
-    const int result = ::_fstat64(fd, &st);
-#else
-    const int result = ::fstat(fd, &st);
-#endif
-    return TakeInfo(result, st, info);
+    return FileCalls().FileStatus(fd, info);
 }
 
 int PathInfo(const char* path, TFileInfo& info) {
-    TSystemCall call;
-    TStat st{};
-#ifdef _WIN32
-    const int result = ::_stat64(path, &st);
-#else
-    const int result = ::lstat(path, &st);
-#endif
-    return TakeInfo(result, st, info);
+    return FileCalls().PathStatus(path, info);
 }
 
 bool SameFile(const TFileInfo& a, const TFileInfo& b) {
@@ -240,18 +305,15 @@ int ResolveLinks(const std::string& path, std::string& target) {
         if (PathInfo(target.c_str(), info) != 0 || !info.Link)
             return 0;
         char buffer[4096];
-        ssize_t length = 0;
-        {
-            TSystemCall call;
-            length = ::readlink(target.c_str(), buffer, sizeof buffer);
-        }
-        if (length < 0)
-            return errno;
+        std::size_t length = 0;
+        if (const int err = FileCalls().ReadLink(target.c_str(), buffer, sizeof buffer, length);
+            err != 0)
+            return err;
         if (length == 0)
             return ENOENT;
-        if (static_cast<std::size_t>(length) == sizeof buffer)
+        if (length == sizeof buffer)
             return ENAMETOOLONG;
-        const std::string next(buffer, static_cast<std::size_t>(length));
+        const std::string next(buffer, length);
         // A relative link names a file beside the link.
         const std::size_t slash = target.rfind('/');
         if (next.front() == '/' || slash == std::string::npos)
@@ -271,26 +333,18 @@ int CopyAccessRights(int fromFd, int toFd) {
     (void)toFd;
     return 0;
 #else
-    struct stat old {};
-    struct stat created {};
-    {
-        TSystemCall call;
-        if (::fstat(fromFd, &old) != 0)
-            return errno;
-    }
-    {
-        TSystemCall call;
-        if (::fstat(toFd, &created) != 0)
-            return errno;
-    }
-    if (old.st_uid != created.st_uid || old.st_gid != created.st_gid) {
-        TSystemCall call;
-        if (::fchown(toFd, old.st_uid, old.st_gid) != 0)
-            return errno;
+    TFileInfo old;
+    TFileInfo created;
+    if (const int err = FileInfo(fromFd, old); err != 0)
+        return err;
+    if (const int err = FileInfo(toFd, created); err != 0)
+        return err;
+    if (old.Owner != created.Owner || old.Group != created.Group) {
+        if (const int err = FileCalls().ChangeOwner(toFd, old.Owner, old.Group); err != 0)
+            return err;
     }
     // After the owner: a change of owner clears the set-user and set-group bits.
-    TSystemCall call;
-    return ::fchmod(toFd, old.st_mode & 07777) == 0 ? 0 : errno;
+    return FileCalls().ChangeMode(toFd, old.Mode & 07777);
 #endif
 }
 
@@ -300,27 +354,16 @@ int LinkFile(const char* existing, const char* newPath) {
     (void)newPath;
     return ENOSYS;
 #else
-    TSystemCall call;
-    return ::link(existing, newPath) == 0 ? 0 : errno;
+    return FileCalls().Link(existing, newPath);
 #endif
 }
 
 int RenameFile(const char* from, const char* to) {
-    if (RenameFailure != 0)
-        return RenameFailure;
-    TSystemCall call;
-    return std::rename(from, to) == 0 ? 0 : errno;
+    return FileCalls().Rename(from, to);
 }
 
 int UnlinkFile(const char* path) {
-    if (UnlinkFailure != 0)
-        return UnlinkFailure;
-    TSystemCall call;
-#ifdef _WIN32
-    return ::_unlink(path) == 0 ? 0 : errno;
-#else
-    return ::unlink(path) == 0 ? 0 : errno;
-#endif
+    return FileCalls().Unlink(path);
 }
 
 int SyncFolder(const char* path) {
@@ -334,21 +377,7 @@ int SyncFolder(const char* path) {
     TOpenFile folder;
     if (const int err = OpenFile(path, O_RDONLY | O_DIRECTORY, folder.fd); err != 0)
         return err == EACCES ? 0 : err;
-    TSystemCall call;
-    return ::fsync(folder.fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
+    const int err = FileCalls().Sync(folder.fd);
+    return err == EINVAL || err == ENOTSUP ? 0 : err;
 #endif
-}
-
-void filecalls_testing::KillAtCall(int call, bool after) {
-    CallsSoFar = 0;
-    KillCall = call;
-    KillAfter = after;
-}
-
-int filecalls_testing::CallsMade() {
-    return CallsSoFar;
-}
-
-void filecalls_testing::FailEvery(TFailingCall call, int error) {
-    (call == TFailingCall::Rename ? RenameFailure : UnlinkFailure) = error;
 }

@@ -1,11 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// The operating system's file calls that the catalogue files need, in one place.
-// Each returns 0 or the errno value of its failure, so the caller can name the
+// What the save needs to know of a file.
+struct TFileInfo {
+    bool Regular = false;
+    bool Link = false; // a symbolic link itself (PathInfo only)
+    std::uint64_t Size = 0;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    // The owner, the group and the access rights (never on Windows).
+    std::uint32_t Owner = 0;
+    std::uint32_t Group = 0;
+    std::uint32_t Mode = 0;
+};
+
+// The system calls under the calls below, one method a system call, each
+// returning 0 or the errno value of its failure; an interrupted call is
+// returned as such (EINTR), for the caller to retry.
+class TFileCalls {
+public:
+    TFileCalls() = default;
+    TFileCalls(const TFileCalls&) = delete;
+    TFileCalls& operator=(const TFileCalls&) = delete;
+    virtual ~TFileCalls() = default;
+
+    // The system's flags (O_RDWR, O_CREAT...); a new file gets 0666 less the umask.
+    virtual int Open(const char* path, int flags, int& fd) = 0;
+    // One read: got is 0 at the end of the file.
+    virtual int Read(int fd, void* buffer, std::size_t size, std::size_t& got) = 0;
+    virtual int Write(int fd, const void* data, std::size_t size, std::size_t& put) = 0;
+    virtual int Sync(int fd) = 0;
+    virtual int Close(int fd) = 0;
+    virtual int FileStatus(int fd, TFileInfo& info) = 0;
+    // A symbolic link itself, not followed.
+    virtual int PathStatus(const char* path, TFileInfo& info) = 0;
+    // The link's text, not ended by a 0; length == size may mean cut off.
+    virtual int ReadLink(const char* path, char* buffer, std::size_t size, std::size_t& length) = 0;
+    virtual int ChangeOwner(int fd, std::uint32_t owner, std::uint32_t group) = 0;
+    virtual int ChangeMode(int fd, std::uint32_t mode) = 0;
+    virtual int Link(const char* existing, const char* newPath) = 0;
+    virtual int Rename(const char* from, const char* to) = 0;
+    virtual int Unlink(const char* path) = 0;
+};
+
+// The operating system's own calls.
+TFileCalls& SystemFileCalls();
+// The calls that the functions below make: the system's own unless others
+// were put in their place.
+TFileCalls& FileCalls();
+// Puts `calls` in the place of the current ones, which it returns (to be put
+// back, or to be passed on to by a layer over them). The tests put layers
+// there that fail chosen calls or end the process at one.
+TFileCalls& ReplaceFileCalls(TFileCalls& calls);
+
+// The file calls that the catalogue files need, in one place, each made
+// through FileCalls(). Each returns 0 or the errno value of its failure, so the caller can name the
 // error; an interrupted call is retried.
 
 // Opens for reading and writing; a FIFO does not hold the open up.
@@ -36,15 +89,6 @@ public:
     int fd = -1;
 };
 
-// What the save needs to know of a file.
-struct TFileInfo {
-    bool Regular = false;
-    bool Link = false; // a symbolic link itself (PathInfo only)
-    std::uint64_t Size = 0;
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-};
-
 // The file behind a descriptor.
 int FileInfo(int fd, TFileInfo& info);
 // The name itself: a symbolic link is not followed.
@@ -71,20 +115,3 @@ int UnlinkFile(const char* path);
 // system that cannot flush a folder, or a folder this user may not read,
 // counts as done.
 int SyncFolder(const char* path);
-
-// A hook for the tests that kill a save at each of its system calls; nothing
-// else uses it.
-namespace filecalls_testing {
-
-// Counts the system calls from now on, and ends the process with SIGKILL just
-// before (or just after, with `after`) the call-th of them; 0 kills at none.
-void KillAtCall(int call, bool after);
-// The system calls made since the last KillAtCall.
-int CallsMade();
-
-// Makes every call of that kind fail with the errno value `error` from now on,
-// as on a medium this user may not change even as root; 0 ends it.
-enum class TFailingCall { Rename, Unlink };
-void FailEvery(TFailingCall call, int error);
-
-} // namespace filecalls_testing

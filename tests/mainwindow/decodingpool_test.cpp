@@ -246,16 +246,15 @@ struct TConsumed {
 };
 
 TConsumed DecodeAll(const std::vector<TPosterJob>& jobs, bool pool) {
-    SetPosterPoolEnabled(pool);
     TConsumed consumed;
     try {
         DecodePostersInOrder(
             jobs, 180, 240, [] {},
-            [&](std::size_t, TDecodedPoster& poster) { consumed.Posters.push_back(poster); });
+            [&](std::size_t, TDecodedPoster& poster) { consumed.Posters.push_back(poster); },
+            {.Pool = pool});
     } catch (const Exception& error) {
         consumed.Error = error.Message();
     }
-    SetPosterPoolEnabled(true);
     return consumed;
 }
 

@@ -161,14 +161,14 @@ QByteArray MixedPoster(int k) {
 
 // The drawing's error message, or an empty text.
 QString DrawnWithPool(TForm1& form, uint16_t rows, bool pool) {
-    SetPosterPoolEnabled(pool);
+    form.PosterDecoding.Pool = pool;
     QString message;
     try {
         form.DrawPosterWall(rows);
     } catch (const Exception& error) {
         message = error.Message();
     }
-    SetPosterPoolEnabled(true);
+    form.PosterDecoding.Pool = true;
     return message;
 }
 
@@ -192,8 +192,9 @@ TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
             Folder.WriteFile("base/posters/m40.jpg",
                              CutOffAfterHeader(MakeJpeg({.Progressive = true}), 9400, 9000));
         for (const bool heldUp : {false, true}) {
-            SetPosterStallTimeout(std::chrono::microseconds(heldUp ? 0 : 1000));
-            SetPosterWorkerDelay(std::chrono::microseconds(heldUp ? 20000 : 0));
+            form->PosterDecoding.Timings = {
+                .StallTimeout = std::chrono::microseconds(heldUp ? 0 : 1000),
+                .WorkerDelay = std::chrono::microseconds(heldUp ? 20000 : 0)};
             for (const uint16_t rows : {4, 5, 7, 10}) {
                 const QString pooledMessage = DrawnWithPool(*form, rows, true);
                 const QImage pooled = form->Image1->Picture()->Image().copy();
@@ -202,8 +203,7 @@ TEST_F(PosterWall, PoolDrawsExactlyWhatTheOneByOneDrawingDraws) {
                 EXPECT_EQ(pooledMessage.isEmpty(), broken == 0) << rows;
             }
         }
-        SetPosterStallTimeout(std::chrono::milliseconds(1));
-        SetPosterWorkerDelay(std::chrono::microseconds(0));
+        form->PosterDecoding.Timings = TBatchTimings{};
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/saverecord.h"
 #include "store/tables.h"
+#include "tests/store/failingsave.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
@@ -17,9 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-using store_testing::FailNextSave;
-using store_testing::TSaveStep;
 
 // One catalogue file and the table it fills.
 struct TFileCase {
@@ -484,8 +482,11 @@ TEST_F(CatalogueFiles, FailingStepLeavesTheOldCatalogue) {
         WriteOldCatalogue();
         ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
         ChangeTables();
-        FailNextSave(c.step, c.occurrence, c.error);
-        EXPECT_EQ(Outcome([] { SaveCatalogue(); }), c.outcome);
+        {
+            TFailingSave failing;
+            failing.Fail(c.step, c.occurrence, c.error);
+            EXPECT_EQ(Outcome([] { SaveCatalogue(); }), c.outcome);
+        }
         ExpectOldCatalogue();
         // The failure is gone with that save, and it left nothing in the way.
         EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
@@ -499,7 +500,8 @@ TEST_F(CatalogueFiles, FailingFirstSaveLeavesNoFile) {
             FreshBase();
             work.MakeFolder("base");
             ChangeTables();
-            FailNextSave(step, occurrence, EIO);
+            TFailingSave failing;
+            failing.Fail(step, occurrence, EIO);
             EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "5: I/O error 5");
             EXPECT_TRUE(FolderEntries("base").isEmpty())
                 << static_cast<int>(step) << " " << occurrence;
@@ -518,7 +520,8 @@ TEST_F(CatalogueFiles, WithoutLinksTheOldFilesStepAside) {
             WriteOldCatalogue();
             ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
             ChangeTables();
-            FailNextSave(TSaveStep::Link, occurrence, EPERM);
+            TFailingSave failing;
+            failing.Fail(TSaveStep::Link, occurrence, EPERM);
             EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
             ExpectFilesHoldTables();
             EXPECT_EQ(FolderEntries("base"),
@@ -531,9 +534,10 @@ TEST_F(CatalogueFiles, WithoutLinksTheOldFilesStepAside) {
             WriteOldCatalogue();
             ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
             ChangeTables();
+            TFailingSave failing;
             for (int link = 1; link <= 3; ++link)
-                FailNextSave(TSaveStep::Link, link, EPERM);
-            FailNextSave(TSaveStep::Rename, occurrence, EIO);
+                failing.Fail(TSaveStep::Link, link, EPERM);
+            failing.Fail(TSaveStep::Rename, occurrence, EIO);
             EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "5: I/O error 5");
             ExpectOldCatalogue();
         }

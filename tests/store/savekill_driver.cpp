@@ -13,10 +13,11 @@
 // process is logged there (see flushlog.h).
 
 #include "store/cataloguefiles.h"
-#include "store/filecalls.h"
 #include "store/poster.h"
 #include "store/tables.h"
+#include "tests/store/failingsave.h"
 #include "tests/store/flushlog.h"
+#include "tests/store/killatcall.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -81,18 +83,21 @@ int main(int argc, char** argv) {
     try {
         LoadCatalogue(folder);
         StoreFilms();
+        // The failing links over the counting: a link that fails makes no call.
+        TKillAtCall killing(call, after);
+        std::optional<TFailingSave> failing;
         if (noLink) {
+            failing.emplace();
             for (int link = 1; link <= 3; ++link)
-                store_testing::FailNextSave(store_testing::TSaveStep::Link, link, EPERM);
+                failing->Fail(TSaveStep::Link, link, EPERM);
         }
-        filecalls_testing::KillAtCall(call, after);
         if (poster)
             MakePoster(folder);
         SaveCatalogue(folder);
+        std::printf("%d\n", killing.CallsMade());
     } catch (const Exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    std::printf("%d\n", filecalls_testing::CallsMade());
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
+#include "tests/store/failingsave.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/graphics/jpegimage.h"
 
@@ -180,8 +181,12 @@ TEST(Demo, PosterFileAlreadyThereIsKeptAndTheFilmGetsAnotherName) {
 
 TEST(Demo, FailedSaveReportsTheStoreErrorAndLeavesNoCatalogue) {
     WorkFolder work;
-    store_testing::FailNextSave(store_testing::TSaveStep::Write, 1, ENOSPC);
-    const TToolRun run = RunTool({"demo", work.Path(), "--films", "2"});
+    TToolRun run;
+    {
+        TFailingSave failing;
+        failing.Fail(TSaveStep::Write, 1, ENOSPC);
+        run = RunTool({"demo", work.Path(), "--films", "2"});
+    }
     EXPECT_EQ(run.Code, 1);
     EXPECT_TRUE(
         run.Err.contains("cannot write " + work.FilePath(FilmsFileName) + ": the disk is full"))

@@ -6,6 +6,7 @@
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
+#include "tests/store/failingsave.h"
 #include "tests/support/workfolder.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 #include "tests/toolkit/graphics/handmadejpeg.h"
@@ -175,7 +176,8 @@ TEST(Poster, FailedSaveLeavesNoPosterBehind) {
     QDir(work.FilePath("cat/base/posters")).removeRecursively();
     WritePosterFile(work.Path(), "picture000");
     const QMap<QString, QByteArray> before = FilesBelow(work.FilePath("cat"));
-    store_testing::FailNextSave(store_testing::TSaveStep::Rename, 1, EIO);
+    TFailingSave failing;
+    failing.Fail(TSaveStep::Rename, 1, EIO);
     const TToolRun run = RunTool(
         {"poster", work.FilePath("cat"), "1", work.FilePath("base/posters/picture000.jpg")});
     EXPECT_EQ(run.Code, ToolFailed);

@@ -7,6 +7,7 @@
 #include "store/cataloguefiles.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "tests/store/failingsave.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
@@ -432,10 +433,14 @@ TEST(ImportPictures, FailureLeavesNoPosterAndTheOldCatalogue) {
     work.WriteFile("films.json", R"({"Films": [{"Title": "Новый", "PosterPicture": "big.jpg"}]})");
     const QMap<QString, QByteArray> before = FilesBelow(work.FilePath("cat"));
 
-    store_testing::FailNextSave(store_testing::TSaveStep::Rename, 2, EIO);
-    const TToolRun failed = RunTool({"import", work.FilePath("cat"), work.FilePath("films.json")});
-    EXPECT_EQ(failed.Code, ToolFailed);
-    EXPECT_TRUE(failed.Err.contains("cannot save the catalogue")) << failed.Err.toStdString();
+    {
+        TFailingSave failing;
+        failing.Fail(TSaveStep::Rename, 2, EIO);
+        const TToolRun failed =
+            RunTool({"import", work.FilePath("cat"), work.FilePath("films.json")});
+        EXPECT_EQ(failed.Code, ToolFailed);
+        EXPECT_TRUE(failed.Err.contains("cannot save the catalogue")) << failed.Err.toStdString();
+    }
     EXPECT_EQ(FilesBelow(work.FilePath("cat")), before);
 
     LoadCatalogue(work.FilePath("cat"));
@@ -454,7 +459,8 @@ TEST(ImportPictures, IntoAnEmptyFolderThatFailsLeavesNoFolder) {
     WorkFolder work;
     WritePicture(work, "big.jpg", 360, 500);
     work.WriteFile("films.json", R"({"Films": [{"Title": "Новый", "PosterPicture": "big.jpg"}]})");
-    store_testing::FailNextSave(store_testing::TSaveStep::Write, 1, ENOSPC);
+    TFailingSave failing;
+    failing.Fail(TSaveStep::Write, 1, ENOSPC);
     const TToolRun failed = RunTool({"import", work.FilePath("new"), work.FilePath("films.json")});
     EXPECT_EQ(failed.Code, ToolFailed);
     EXPECT_FALSE(QFileInfo::exists(work.FilePath("new")));

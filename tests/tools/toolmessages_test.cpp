@@ -8,10 +8,10 @@
 #include "tools/toolmessages.h"
 
 #include "store/cataloguefiles.h"
-#include "store/filecalls.h"
 #include "store/saverecord.h"
 #include "store/saverecovery.h"
 #include "store/tables.h"
+#include "tests/store/failingsave.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
 
@@ -78,6 +78,7 @@ struct TFailure {
     std::function<void(const WorkFolder&)> Make; // changes the catalogue in work/cat
     QStringList Args;                            // "CAT" is the catalogue folder
     const char* Said; // the message after "zarvesta-catalogue: ", "CAT" as above
+    std::function<void(TFailingSave&)> Fail = {}; // the file calls that fail in the run
 };
 
 void PrintTo(const TFailure& failure, std::ostream* out) {
@@ -96,9 +97,13 @@ TEST_P(ToolSays, TheFileAndTheCauseInWords) {
     QStringList args = GetParam().Args;
     for (QString& arg : args)
         arg.replace("CAT", cat).replace("WORK", work.Path());
-    const TToolRun run = RunTool(args);
-    filecalls_testing::FailEvery(filecalls_testing::TFailingCall::Rename, 0);
-    filecalls_testing::FailEvery(filecalls_testing::TFailingCall::Unlink, 0);
+    TToolRun run;
+    {
+        TFailingSave failing;
+        if (GetParam().Fail)
+            GetParam().Fail(failing);
+        run = RunTool(args);
+    }
     EXPECT_EQ(run.Code, ToolFailed);
     const QString said =
         "zarvesta-catalogue: " +
@@ -136,19 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"check", "CAT"},
                  "CAT/base/recinds.dat is a folder, not a plain file"},
         TFailure{"SaveThatLostARace",
-                 [](const WorkFolder&) {
-                     store_testing::FailNextSave(store_testing::TSaveStep::Rename, 1, ENOENT);
-                 },
+                 [](const WorkFolder&) {},
                  {"import", "CAT", "WORK/films.json"},
                  "cannot save the catalogue in \"CAT\": cannot write CAT/base: there is no such "
-                 "file or folder (another program changed the catalogue meanwhile)"},
+                 "file or folder (another program changed the catalogue meanwhile)",
+                 [](TFailingSave& f) { f.Fail(TSaveStep::Rename, 1, ENOENT); }},
         TFailure{"DiskFullInTheSave",
-                 [](const WorkFolder&) {
-                     store_testing::FailNextSave(store_testing::TSaveStep::Write, 2, ENOSPC);
-                 },
+                 [](const WorkFolder&) {},
                  {"import", "CAT", "WORK/films.json"},
                  "cannot save the catalogue in \"CAT\": cannot write CAT/base/recinds.dat: the "
-                 "disk is full"},
+                 "disk is full",
+                 [](TFailingSave& f) { f.Fail(TSaveStep::Write, 2, ENOSPC); }},
         TFailure{"CutOffSaveThatCannotBeUndone",
                  [](const WorkFolder& w) {
                      w.WriteFile("cat/base/catalogue.saving", "cut");
@@ -161,20 +164,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "left as it was: CAT/base/records.dat, CAT/base/records.dat.bak, "
                  "CAT/base/recinds.dat, CAT/base/memos.dat, CAT/base/catalogue.saving"},
         TFailure{"RecoveryCannotPutTheOldCopyBack",
-                 [](const WorkFolder& w) {
-                     CutOffSave(w.FilePath("cat"), {"records.dat"}, {});
-                     filecalls_testing::FailEvery(filecalls_testing::TFailingCall::Rename, EACCES);
-                 },
+                 [](const WorkFolder& w) { CutOffSave(w.FilePath("cat"), {"records.dat"}, {}); },
                  {"import", "CAT", "WORK/films.json"},
                  "cannot rename CAT/base/records.dat.bak to CAT/base/records.dat: permission "
-                 "denied"},
+                 "denied",
+                 [](TFailingSave& f) { f.FailEvery(TFileCall::Rename, EACCES); }},
         TFailure{"RecoveryCannotRemoveTheNewFile",
-                 [](const WorkFolder& w) {
-                     CutOffSave(w.FilePath("cat"), {"recinds.dat"}, {});
-                     filecalls_testing::FailEvery(filecalls_testing::TFailingCall::Unlink, EROFS);
-                 },
+                 [](const WorkFolder& w) { CutOffSave(w.FilePath("cat"), {"recinds.dat"}, {}); },
                  {"compact", "CAT"},
-                 "cannot remove CAT/base/recinds.dat: the medium is read-only"},
+                 "cannot remove CAT/base/recinds.dat: the medium is read-only",
+                 [](TFailingSave& f) { f.FailEvery(TFileCall::Unlink, EROFS); }},
         TFailure{"RecordOfTheSaveIsAFolder",
                  [](const WorkFolder& w) { w.MakeFolder("cat/base/catalogue.commit"); },
                  {"info", "CAT"},
