@@ -5,6 +5,7 @@
 #include "store/cataloguefiles.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "tests/store/roomrefusals.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/checkbox.h"
 #include "toolkit/controls/edit.h"
@@ -14,8 +15,6 @@
 
 #include <QTimer>
 
-#include <algorithm>
-
 namespace {
 
 constexpr QRgb kSilver = 0xFFC0C0C0;
@@ -24,7 +23,6 @@ constexpr QRgb kBlue = 0xFF0000FF;
 class StoreFilm : public FormTest {
 protected:
     void PutThreeFilms();
-    void FillLinesWithFilms();
 };
 
 // A catalogue of three films, each with a two-line description.
@@ -39,18 +37,6 @@ void StoreFilm::PutThreeFilms() {
     put(1, "Первый");
     put(2, "Второй");
     put(3, "Третий");
-}
-
-// More films after the last, with descriptions of their own, until the films
-// use every description line.
-void StoreFilm::FillLinesWithFilms() {
-    while (NextDescriptionLine <= MaxDescriptionLines) {
-        QStringList description;
-        const int room = MaxDescriptionLines + 1 - NextDescriptionLine;
-        for (int j = 1; j <= std::min<int>(room, LinesPerDescription); ++j)
-            description << QString("Строка %1").arg(j);
-        PutFilm(NextFilm, {.Title = "Ещё один", .Poster = "more", .Description = description});
-    }
 }
 
 void FillEditor(TForm1& form) {
@@ -317,55 +303,30 @@ TEST_P(StoreIntoNoFilm, StoresTheNewFilmIntoTheFirstFreeSlot) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, StoreIntoNoFilm, ::testing::Values(5, 9, 499, 65537, 0, -3));
 
-struct FullCase {
-    const char* name;
-    int selectedRow;
-    bool filmsUseEveryLine; // else the tables are full by their counters
-    int descriptionLines;
-    const char* message;
-};
-
-void PrintTo(const FullCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class FullTable : public StoreFilm, public ::testing::WithParamInterface<FullCase> {};
+class FullTable : public StoreFilm, public ::testing::WithParamInterface<TRoomRefusal> {};
 
 TEST_P(FullTable, RefusesTheStoreAndWritesNothing) {
     PutThreeFilms();
     const auto form = OpenForm();
-    const FullCase& c = GetParam();
-    if (c.filmsUseEveryLine)
-        FillLinesWithFilms();
-    else
-        NextFilm = MaxFilms + 1;
-    SelectRow(*form, c.selectedRow);
+    const TRoomRefusal& c = GetParam();
+    FillTable(c.Full);
+    SelectRow(*form, c.Slot);
     FillEditor(*form);
-    SetLines(form->Memo1, Numbered(c.descriptionLines));
+    SetLines(form->Memo1, Numbered(c.Lines));
     form->Memo3->SetText("magnet:?xt=urn:btih:ffff");
     const TablesImage before = CaptureTables();
 
     Store(*form);
 
-    EXPECT_EQ(Boxes, QStringList{QString(c.message) + "."});
+    EXPECT_EQ(Boxes, QStringList{QString(c.Message) + "."});
     EXPECT_EQ(CaptureTables(), before);
     EXPECT_EQ(form->Memo3->Text(), "magnet:?xt=urn:btih:ffff");
     EXPECT_EQ(form->Edit1->Text(), "Тихая пристань");
     EXPECT_FALSE(form->StoredSinceSave);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FullTable,
-    ::testing::Values(FullCase{"NoFilmSlot", MaxFilms + 1, false, 2,
-                               "Каталог заполнен: нет места для нового фильма"},
-                      FullCase{"NoFilmSlotForARowBeyond", 2000, false, 2,
-                               "Каталог заполнен: нет места для нового фильма"},
-                      // Film 2's own two lines are freed for it, a third is not there.
-                      FullCase{"TooFewLines", 2, true, 3,
-                               "Каталог заполнен: нет места для строк описания"},
-                      FullCase{"NoLineLeftForANewFilm", 1000, true, 1,
-                               "Каталог заполнен: нет места для строк описания"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FullTable, ::testing::ValuesIn(RoomRefusals()),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // Rows and lines that earlier stores left to no film do not fill the tables:
 // the store frees them and goes through, and every other film reads as before.

@@ -2,6 +2,7 @@
 #include "store/filmstore.h"
 
 #include "store/tables.h"
+#include "tests/store/roomrefusals.h"
 #include "tests/store/storetestsupport.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
@@ -191,63 +192,35 @@ TFilmFields Titled(const QString& title, const QStringList& description = {}) {
     return film;
 }
 
-// 257 films: the first 256 own every description line, 32 each, and film 257
-// has no description.
 void FillLinesWithFilms() {
-    for (int k = 1; k <= 256; ++k)
-        PutFilm(k, Titled(QString("Фильм %1").arg(k), Numbered(32)));
-    PutFilm(257, Titled("Без описания"));
+    FillTable(TFullTable::Lines);
 }
 
-// Every film slot taken (the films themselves are empty).
-void FillFilmSlots() {
-    NextFilm = MaxFilms + 1;
-}
-
-struct RoomCase {
-    const char* name;
-    void (*setUp)();
-    int slot;
-    int lines;
-    const char* message;
-};
-
-void PrintTo(const RoomCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class FullTables : public FilmStore, public ::testing::WithParamInterface<RoomCase> {};
+class FullTables : public FilmStore, public ::testing::WithParamInterface<TRoomRefusal> {};
 
 TEST_P(FullTables, RefuseThePutAndNothingIsWritten) {
-    const RoomCase& c = GetParam();
-    c.setUp();
+    const TRoomRefusal& c = GetParam();
+    FillTable(c.Full);
     TFilmFields film = SampleFilm();
-    film.Description = Numbered(c.lines);
+    film.Description = Numbered(c.Lines);
     const QByteArray before = TablesBytes();
     try {
-        CheckFilmRoom(FilmSlotFor(c.slot), film);
+        CheckFilmRoom(FilmSlotFor(c.Slot), film);
         ADD_FAILURE() << "the room check let the film through";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.Message(), c.Message);
     }
     try {
-        PutFilm(c.slot, film);
+        PutFilm(c.Slot, film);
         ADD_FAILURE() << "the put was not refused";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.Message(), c.Message);
     }
     EXPECT_EQ(TablesBytes(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FullTables,
-    ::testing::Values(RoomCase{"NoFilmSlot", FillFilmSlots, MaxFilms + 1, 2,
-                               "Каталог заполнен: нет места для нового фильма"},
-                      RoomCase{"NewFilmWhenTheFilmsOwnEveryLine", FillLinesWithFilms, 258, 1,
-                               "Каталог заполнен: нет места для строк описания"},
-                      RoomCase{"ReplacedFilmHadNoLines", FillLinesWithFilms, 257, 1,
-                               "Каталог заполнен: нет места для строк описания"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FullTables, ::testing::ValuesIn(RoomRefusals()),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // Every film as it reads, to show that freeing rows and lines changed none.
 std::vector<TFilmFields> AllFilms() {
