@@ -4,6 +4,7 @@
 
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "tests/store/filmprinter.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/edit.h"

@@ -5,6 +5,7 @@
 #include "store/cataloguefiles.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "tests/store/filmprinter.h"
 #include "tests/store/roomrefusals.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/checkbox.h"
@@ -52,6 +53,22 @@ void FillEditor(TForm1& form) {
     SetLines(form.Memo1, {"Молодой учитель приезжает", "в приморский посёлок."});
 }
 
+// The film as FillEditor fills the boxes, ticked as a Soviet animated film.
+TFilmFields FilledCartoon() {
+    return {.Title = "Тихая пристань",
+            .Category = "Драма",
+            .Year = "1968",
+            .Duration = "01:24:00",
+            .Premiere = "3 июня 1968",
+            .Director = "Пётр Ковалёв",
+            .Cast = {"Анна Соколова", "Игорь Белов", "Мария Зуева", "Олег Руднев"},
+            .IsCartoon = true,
+            .IsSoviet = true,
+            .PosterName = "tihaya0001",
+            .MagnetHash = "0123456789abcdef0123456789abcdef01234567",
+            .Description = {"Молодой учитель приезжает", "в приморский посёлок."}};
+}
+
 void Store(TForm1& form) {
     form.Button1->click();
 }
@@ -77,18 +94,7 @@ TEST_F(StoreFilm, NewFilmGoesIntoTheFirstFreeSlot) {
     EXPECT_EQ(NextDescriptionLine, line + 2);
     const TFilmRecord& f = Films[4];
     EXPECT_EQ(f.Number, 4);
-    EXPECT_EQ(StringOf(f.Title), "Тихая пристань");
-    EXPECT_EQ(StringOf(f.Category), "Драма");
-    EXPECT_EQ(StringOf(f.Year), "1968");
-    EXPECT_EQ(StringOf(f.Duration), "01:24:00");
-    EXPECT_EQ(StringOf(f.Premiere), "3 июня 1968");
-    EXPECT_EQ(StringOf(f.Director), "Пётр Ковалёв");
-    EXPECT_EQ(StringOf(f.MagnetHash), "0123456789abcdef0123456789abcdef01234567");
-    EXPECT_EQ(StringOf(f.Cast1), "Анна Соколова");
-    EXPECT_EQ(StringOf(f.Cast4), "Олег Руднев");
-    EXPECT_EQ(StringOf(f.PosterName), "tihaya0001");
-    EXPECT_EQ((std::array{f.IsFilm, f.IsCartoon, f.IsSoviet, f.IsRussian}),
-              (std::array<uint8_t, 4>{0, 1, 1, 0}));
+    EXPECT_EQ(ReadFilm(4), FilledCartoon());
     EXPECT_EQ(f.DescriptionRow, row);
     EXPECT_EQ(DescriptionRows[row].Lines[0], line);
     EXPECT_EQ(DescriptionLineText(line + 1), "в приморский посёлок.");

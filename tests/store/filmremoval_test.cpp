@@ -4,6 +4,7 @@
 #include "store/filmstore.h"
 #include "store/records.h"
 #include "store/tables.h"
+#include "tests/store/filmprinter.h"
 #include "tests/store/storetestsupport.h"
 
 #include <QStringList>

@@ -2,6 +2,7 @@
 #include "store/filmstore.h"
 
 #include "store/tables.h"
+#include "tests/store/filmprinter.h"
 #include "tests/store/roomrefusals.h"
 #include "tests/store/storetestsupport.h"
 #include "toolkit/core/codepage.h"
@@ -141,13 +142,14 @@ TEST_F(FilmStore, TextsAreCutToTheirFields) {
     film.Cast[0] = QString(90, 'c');
     film.Description = {QString(85, QChar(u'я'))};
     PutFilm(1, film);
-    const TFilmFields read = ReadFilm(1);
-    EXPECT_EQ(read.Title, film.Title.left(140));
-    EXPECT_EQ(read.Year, "1968");
-    EXPECT_EQ(read.PosterName, "abcdefghij");
-    EXPECT_EQ(read.MagnetHash, QString(40, 'f'));
-    EXPECT_EQ(read.Cast[0], QString(80, 'c'));
-    EXPECT_EQ(read.Description, QStringList{QString(80, QChar(u'я'))});
+    TFilmFields cut;
+    cut.Title = film.Title.left(140);
+    cut.Year = "1968";
+    cut.PosterName = "abcdefghij";
+    cut.MagnetHash = QString(40, 'f');
+    cut.Cast[0] = QString(80, 'c');
+    cut.Description = {QString(80, QChar(u'я'))};
+    EXPECT_EQ(ReadFilm(1), cut);
 }
 
 struct LinesCase {

@@ -8,6 +8,7 @@
 #include "store/descriptionrefs.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "tests/store/filmprinter.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
 

@@ -8,6 +8,7 @@
 #include "store/filmstore.h"
 #include "store/tables.h"
 #include "tests/store/failingsave.h"
+#include "tests/store/filmprinter.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"

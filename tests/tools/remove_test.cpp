@@ -7,6 +7,7 @@
 #include "store/cataloguefiles.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "tests/store/filmprinter.h"
 #include "tests/support/workfolder.h"
 
 #include <QStringList>
