@@ -44,8 +44,10 @@ int TakeInfo(int statResult, const TStat& st, TFileInfo& info) {
     return 0;
 }
 
+#ifdef _WIN32
 // The largest single read or write Windows' calls take.
 constexpr std::size_t kWindowsChunk = 0x40000000u;
+#endif
 
 // The calls as the system makes them.
 class TSystemFileCalls final : public TFileCalls {
