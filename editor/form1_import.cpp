@@ -14,5 +14,7 @@ void TForm1::OpenPictureDialog1CanClose(QObject*, bool& CanClose) {
 }
 
 void TForm1::ImportPoster() {
-    Edit8->SetText(ImportPosterPicture(OpenPictureDialog1->FileName(), CatalogueFolder));
+    const QString name = ImportPosterPicture(OpenPictureDialog1->FileName(), CatalogueFolder);
+    PostersSinceSave.append(name);
+    Edit8->SetText(name);
 }

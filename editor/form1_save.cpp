@@ -4,6 +4,7 @@
 #include "editor/savequestion.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
+#include "store/poster.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
 
@@ -13,13 +14,25 @@ void TForm1::Button3Click(QObject*) {
     // The question is asked under the writer's lock, so that no other writer
     // saves between the check and this save.
     const TCatalogueLock lock(CatalogueFolder);
-    const bool saved = SaveCatalogue(CatalogueFolder, [] {
+    const auto replace = [] {
         return AskReplaceQuestion(ApplicationTitle(),
                                   QStringLiteral("Каталог изменён другой программой после "
                                                  "загрузки. Заменить его?"));
-    });
-    if (saved)
+    };
+    bool saved = false;
+    try {
+        saved = SaveCatalogue(CatalogueFolder, replace,
+                              PostersToNote(PostersSinceSave, CatalogueFolder));
+    } catch (...) {
+        // The edits that name the posters stay in the window: the next save
+        // notes them again, and no other writer may take them away meanwhile.
+        ForgetPendingPosters(CatalogueFolder);
+        throw;
+    }
+    if (saved) {
         StoredSinceSave = false;
+        PostersSinceSave.clear();
+    }
 }
 
 void TForm1::FormCloseQuery(QObject*, bool& CanClose) {

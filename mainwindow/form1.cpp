@@ -49,6 +49,7 @@ void LabelFor(TLabel* label, const QString& caption, QWidget* buddy = nullptr) {
 TForm1::TForm1(const QString& catalogueFolder) : CatalogueFolder(catalogueFolder) {
     // What a writer kept waiting by this window's save is told holds the catalogue.
     SetCatalogueWriterName(QStringLiteral("Зарвеста"));
+    LetRecoveryFindPosters();
     CreateControls();
     WireEvents();
     WireAccessibility();

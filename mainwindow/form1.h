@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -147,6 +148,9 @@ public:
     int WheelPending = 0;
     // A film has been stored or deleted since the catalogue was last saved.
     bool StoredSinceSave = false;
+    // The posters the picture dialog and the drop made since the last save,
+    // noted by the next save so that a save cut off takes them away.
+    QStringList PostersSinceSave;
     // The film the details show, 0 for none.
     uint16_t ShownFilm = 0;
 

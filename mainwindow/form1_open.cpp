@@ -97,6 +97,7 @@ void TForm1::OpenCatalogue(const QString& folder) {
     QDir::setCurrent(path);
     CatalogueFolder = path;
     StoredSinceSave = false;
+    PostersSinceSave.clear();
     ResetBrowsing();
     // As at start-up: a file the recovery kept aside is the author's to judge.
     if (!CatalogueRecoveryNotes().isEmpty())

@@ -3,6 +3,7 @@
 #include "store/cataloguelock.h"
 #include "store/filecalls.h"
 #include "store/ioerror.h"
+#include "store/pendingposters.h"
 #include "store/saverecord.h"
 #include "store/saverecovery.h"
 #include "store/tables.h"
@@ -420,6 +421,7 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
             TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
             RecoveryNotes = RecoverInterruptedSave(layout);
         }
+        RecoveryNotes << RemoveLeftoverPosters(folder, layout.Files[0].Path);
         for (const TCatalogueFile& file : CatalogueFiles)
             LoadFile(file, PathIn(folder, file.Path), access);
         TakeFingerprint(layout, FilesSeen.Files);
@@ -429,7 +431,8 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
     CatalogueLoadFailed = false;
 }
 
-bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged) {
+bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged,
+                   const std::vector<TPendingPoster>& newPosters) {
     // After a load that stopped part-way, a save would cut the files to what
     // was read and empty those not reached.
     if (CatalogueLoadFailed)
@@ -446,9 +449,12 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
         TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
         RecoverInterruptedSave(layout);
     }
+    RemoveLeftoverPosters(folder, layout.Files[0].Path);
     if (replaceChanged && ChangedSinceSeen(folder, layout) && !replaceChanged())
         return false;
     RequireFreeNames(layout);
+    if (!newPosters.empty())
+        NotePendingPosters(folder, newPosters);
 
     TSaveRecord record;
     TSavePart parts[3];
@@ -467,6 +473,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     }
     CommitFiles(folder, layout, parts, record);
     RemoveOldCopies(layout, parts);
+    ClearPendingPosters(folder);
     RememberSaved(folder, record);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/pendingposters.h"
 #include "store/saverecovery.h"
 #include "toolkit/core/exception.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // The catalogue files, relative to the catalogue folder (the folder that holds
 // "base"; the program's is its working folder): films, description rows,
@@ -59,8 +61,15 @@ void LoadCatalogue(const QString& folder = QString(),
 // With `replaceChanged`, when the files are no longer what this process last
 // loaded from or saved to that folder (another program saved meanwhile), it
 // asks first: false writes nothing and SaveCatalogue returns false.
+//
+// `newPosters` are posters made earlier without the lock (the window's picture
+// dialog and drop) that this save's films may name: they are noted (see
+// NotePendingPosters) before the first file is written, so that a save cut off
+// takes them away again. The commit takes every note away; after a failure the
+// note stays for the caller (ForgetPendingPosters while its edits live on).
 using TReplaceQuestion = std::function<bool()>;
-bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {});
+bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {},
+                   const std::vector<TPendingPoster>& newPosters = {});
 
 // The save refused after a load that stopped part-way, whose unread records
 // it would lose.

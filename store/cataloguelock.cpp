@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <map>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -35,6 +36,9 @@ constexpr std::int64_t FilesByte = WriterByte + 1;
 
 QString WriterName;
 QStringList HeldLocks;
+// Each taking of a writer's lock by this process, numbered.
+std::map<QString, std::uint64_t> Holdings;
+std::uint64_t LastHolding = 0;
 
 QString BaseOf(const QString& folder) {
     return folder.isEmpty() ? QStringLiteral("base")
@@ -193,10 +197,13 @@ TCatalogueLock::TCatalogueLock(const QString& folder, const TLockWait& wait) {
     WriteHolder(fd_);
     key_ = KeyOf(folder);
     HeldLocks.append(key_);
+    Holdings[key_] = ++LastHolding;
 }
 
 TCatalogueLock::~TCatalogueLock() {
     HeldLocks.removeOne(key_);
+    if (!HeldLocks.contains(key_))
+        Holdings.erase(key_);
     // Closing the descriptor drops its locks.
     CloseLockFile(fd_);
 }
@@ -204,6 +211,11 @@ TCatalogueLock::~TCatalogueLock() {
 bool HoldsCatalogueLock(const QString& folder) {
     const QString key = KeyOf(folder);
     return !key.isEmpty() && HeldLocks.contains(key);
+}
+
+std::uint64_t CatalogueLockHolding(const QString& folder) {
+    const auto holding = Holdings.find(KeyOf(folder));
+    return holding == Holdings.end() || !HoldsCatalogueLock(folder) ? 0 : holding->second;
 }
 
 TCatalogueFilesLock::TCatalogueFilesLock(const QString& folder, TMode mode) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 // One writer at a time on a catalogue folder, and readers that never see the
@@ -57,6 +58,10 @@ private:
 
 // Whether this process holds the writer's lock on the catalogue in `folder`.
 bool HoldsCatalogueLock(const QString& folder);
+// A number for this process's holding of that lock, new each time the lock is
+// taken; 0 where it does not hold it. What a holder leaves is a leftover to
+// the next one, even in the same process.
+std::uint64_t CatalogueLockHolding(const QString& folder);
 
 // The second lock, on the files themselves: a writer holds it exclusively
 // while it renames files (a commit, a recovery), readers share it while they

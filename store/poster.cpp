@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "poster.h"
 
+#include "store/cataloguelock.h"
 #include "store/filecalls.h"
+#include "store/saverecord.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/bitmap.h"
@@ -123,12 +125,18 @@ TJPEGImage EncodePoster(const TBitmap& bitmap) {
 
 QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
                       const QString& folder) {
+    const bool noted = HoldsCatalogueLock(folder);
+    const QByteArray bytes = noted ? poster.Bytes() : QByteArray();
     for (int draw = 1;; ++draw) {
         const QString name = drawName();
         const QByteArray stored = StringToAnsi(name);
         const std::optional<QString> path = PosterPath(stored, folder);
         if (!path || stored.size() > PosterNameLength)
             throw Exception(QStringLiteral("Invalid poster name: ") + name);
+        // A name taken meanwhile is another's file, which its bytes keep from
+        // the recovery.
+        if (noted)
+            NotePendingPosters(folder, {PendingPosterOf(stored, bytes)});
         try {
             poster.SaveToFile(*path, /*exclusive*/ true);
             MakeDurable(*path);
@@ -146,6 +154,23 @@ TJPEGImage PosterOfPicture(const QString& pictureFile) {
     TBitmap bitmap;
     DrawPosterOf(picture, bitmap);
     return EncodePoster(bitmap);
+}
+
+void LetRecoveryFindPosters() {
+    SetPosterFileRule(
+        [](QByteArrayView name, const QString& folder) { return PosterPath(name, folder); });
+}
+
+std::vector<TPendingPoster> PostersToNote(const QStringList& names, const QString& folder) {
+    std::vector<TPendingPoster> posters;
+    for (const QString& name : names) {
+        const QByteArray stored = StringToAnsi(name);
+        const std::optional<QString> path = PosterPath(stored, folder);
+        QFile file(path.value_or(QString()));
+        if (path && file.open(QIODevice::ReadOnly))
+            posters.push_back(PendingPosterOf(stored, file.readAll()));
+    }
+    return posters;
 }
 
 QString ImportPosterPicture(const QString& pictureFile, const QString& folder) {

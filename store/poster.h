@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/pendingposters.h"
+
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 class TBitmap;
 class TJPEGImage;
@@ -67,11 +71,23 @@ TJPEGImage PosterOfPicture(const QString& pictureFile);
 // gives, and returns that name. The file is only ever created, never replaced:
 // a name that is taken belongs to another film's poster, so drawName is asked
 // again, up to 16 times in all. The file and its folder are flushed to the
-// disk before it returns. EFCreateError when the file cannot be created
-// (no poster folder, a read-only folder, every name taken); Exception when a
-// drawn name is not a poster name.
+// disk before it returns. A process that holds the writer's lock on the
+// catalogue notes the poster first (NotePendingPosters), so that a save cut
+// off before its commit takes it away again. EFCreateError when the file
+// cannot be created (no poster folder, a read-only folder, every name taken);
+// EInOutError when the note cannot be written; Exception when a drawn name is
+// not a poster name.
 QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
                       const QString& folder = QString());
+
+// Hands the poster path rule to the store's recovery, which then takes away the
+// posters of a save that was cut off before its commit. Called once at start-up.
+void LetRecoveryFindPosters();
+
+// The note entries of posters made earlier under these names, as their files
+// hold them now; a name whose file cannot be read is left out.
+std::vector<TPendingPoster> PostersToNote(const QStringList& names,
+                                          const QString& folder = QString());
 
 // The poster import: the JPEG file becomes a poster file under a new random
 // name (RandomPosterName), which is returned. EFOpenError or EJPEG for a file

@@ -51,6 +51,11 @@ QString RecoveryNotesText(const TRecoveryNotes& notes) {
                          .arg(QDir::toNativeSeparators(note.File),
                               QDir::toNativeSeparators(note.Aside));
             break;
+        case TRecoveryNote::TKind::PostersKept:
+            texts << QStringLiteral("файл %1 о постерах прерванного сохранения не читается: "
+                                    "постеры оставлены как были")
+                         .arg(QDir::toNativeSeparators(note.File));
+            break;
         }
     }
     return texts.join(QStringLiteral("; "));

@@ -32,7 +32,9 @@ private:
 // What the recovery tells the author of, as data, for each reader to word.
 struct TRecoveryNote {
     enum class TKind {
-        KeptAside, // File was made by the cut-off save and now goes by the name Aside
+        KeptAside,   // File was made by the cut-off save and now goes by the name Aside
+        PostersKept, // File, a cut-off writer's note of its new posters, cannot be read:
+                     // every poster stays
     };
     TKind Kind = TKind::KeptAside;
     QString File;

@@ -13,6 +13,7 @@
 
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
+#include "store/poster.h"
 #include "toolkit/core/exception.h"
 
 namespace {
@@ -78,6 +79,7 @@ int RunSubcommand(const TSubcommand& subcommand, const QStringList& args, TToolI
         return ToolDone;
     }
     SetCatalogueWriterName(QStringLiteral("zarvesta-catalogue %1").arg(subcommand.Name));
+    LetRecoveryFindPosters();
     int code = ToolDone;
     try {
         code = subcommand.Run(args, io);

@@ -306,12 +306,26 @@ QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
     } catch (...) {
         for (const QString& path : written)
             QFile::remove(path);
+        ForgetPendingPosters(folder);
         snapshot.Restore();
         throw;
     }
 }
 
 namespace {
+
+// A save that fails takes the posters made for it away again, with their
+// note, while the writer's lock is still held.
+void SaveOrTakeBack(const QString& folder, const QStringList& written) {
+    try {
+        SaveCatalogueTo(folder);
+    } catch (const Exception&) {
+        for (const QString& path : written)
+            QFile::remove(path);
+        ForgetPendingPosters(folder);
+        throw;
+    }
+}
 
 QString ErrorText(const QString& file, const TEntryError& error) {
     QString text = QStringLiteral("%1:%2: ").arg(ShownInput(file)).arg(error.Line);
@@ -432,7 +446,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
             }))
             made.Make(PosterFolder(folder));
         written = StoreImport(folder, films, options);
-        SaveCatalogueTo(folder);
+        SaveOrTakeBack(folder, written);
         io.Out << Summary(films, options.Replace, nextFilm, int(written.size()));
     } catch (const Exception& error) {
         for (const QString& path : written)

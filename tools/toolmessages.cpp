@@ -163,6 +163,10 @@ QString RecoveryNoteInWords(const TRecoveryNote& note) {
     case TRecoveryNote::TKind::KeptAside:
         return QStringLiteral("%1 was made by a save that was cut off; it was kept aside as %2")
             .arg(Shown(note.File), Shown(note.Aside));
+    case TRecoveryNote::TKind::PostersKept:
+        return QStringLiteral("%1, the note of the posters of a save that was cut off, cannot be "
+                              "read; every poster was left as it was")
+            .arg(Shown(note.File));
     }
     return Shown(note.File);
 }

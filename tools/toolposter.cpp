@@ -38,6 +38,7 @@ QString GivePoster(const QString& folder, int film, const QString& image) {
         Films[film].PosterName = old;
         if (!name.isEmpty())
             QFile::remove(*PosterPath(StringToAnsi(name), folder));
+        ForgetPendingPosters(folder);
         made.Undo();
         throw;
     }

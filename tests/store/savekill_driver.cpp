@@ -10,9 +10,11 @@
 // "nolink" makes every link of the save fail, so that it takes the path of
 // file systems without links. With LOG the new film gets a new poster file,
 // made by the poster unit within the counted calls, and every flush of the
-// process is logged there (see flushlog.h).
+// process is logged there (see flushlog.h); the driver then holds the writer's
+// lock from its load on, as the catalogue tool does.
 
 #include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
 #include "store/poster.h"
 #include "store/tables.h"
 #include "tests/store/failingsave.h"
@@ -81,6 +83,9 @@ int main(int argc, char** argv) {
     if (poster)
         StartFlushLog(argv[5]);
     try {
+        std::optional<TCatalogueLock> lock;
+        if (poster)
+            lock.emplace(folder);
         LoadCatalogue(folder);
         StoreFilms();
         // The failing links over the counting: a link that fails makes no call.

@@ -12,6 +12,7 @@
 
 #include "store/cataloguefiles.h"
 
+#include "store/pendingposters.h"
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
 #include "toolkit/core/exception.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -335,6 +337,24 @@ std::map<QString, QByteArray> FolderBytes(const QString& folder) {
     return files;
 }
 
+// The poster rule of the catalogue: "base/posters/NAME.jpg".
+std::optional<QString> PosterFileOf(QByteArrayView name, const QString& folder) {
+    return folder + "/base/posters/" + QString::fromLatin1(name) + ".jpg";
+}
+
+// What lies beside the catalogue after a load: the poster of the new catalogue
+// alone, none of the old, and no note of posters pending.
+QString LeftBeside(const QString& folder, const QString& state) {
+    const QStringList posters = FolderEntries(folder + "/base/posters");
+    const QStringList expected = state == "new" ? QStringList({"newposter.jpg"}) : QStringList();
+    if (posters != expected)
+        return state + ", with the posters " + posters.join(',');
+    const QStringList base = FolderEntries(folder + "/base");
+    if (base.contains("posters.pending") || base.contains("posters.pending.new"))
+        return state + ", with base holding " + base.join(',');
+    return QString();
+}
+
 QByteArray NewPoster(const QString& folder) {
     QFile file(folder + "/base/posters/newposter.jpg");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : "<missing>";
@@ -363,6 +383,8 @@ QString LoadAfterCut(const QString& folder, const TSaved& saved) {
         return "the load found " + state;
     if (state == "new" && NewPoster(folder) != saved.Poster)
         return "new, with a poster of " + QString::number(NewPoster(folder).size()) + " bytes";
+    if (const QString left = LeftBeside(folder, state); !left.isEmpty())
+        return left;
     if (const QString again = StoreAndSaveAgain(folder); again != "ok")
         return state + ", then " + again;
     return state;
@@ -421,6 +443,8 @@ void CutAt(const QString& root, const char* path, int call, bool after, const TS
 }
 
 TEST(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
+    // The old catalogue keeps no poster of the save cut off.
+    SetPosterFileRule(PosterFileOf);
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString folder = root.filePath("catalogue");
@@ -451,6 +475,7 @@ TEST(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
                         tally[kind.Name]["refused"]);
         }
     }
+    SetPosterFileRule({});
     ResetCatalogue();
 }
 

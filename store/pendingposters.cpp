@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pendingposters.h"
+
+#include "store/cataloguelock.h"
+#include "store/filecalls.h"
+#include "store/ioerror.h"
+#include "store/records.h"
+#include "store/saverecord.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// A few lines of text, as the save's records are: a heading, one line per
+// poster (its name percent-encoded, its size, its hash) and a closing line
+// that a note cut off while it was written lacks.
+const char* const NoteHeading = "Zarvesta pending posters 1";
+const char* const NoteEnd = "end";
+// A catalogue holds at most 1024 films; a note far longer is no note of ours.
+constexpr std::size_t NoteLimit = 1 << 20;
+
+TPosterFileRule PosterFileRule;
+
+// The note this process writes while it holds the writer's lock.
+struct TOwnNote {
+    QString Key;               // the canonical "base" folder
+    std::uint64_t Holding = 0; // of the writer's lock, see CatalogueLockHolding
+    std::vector<TPendingPoster> Posters;
+};
+std::optional<TOwnNote> OwnNote;
+
+std::string PathIn(const QString& folder, const char* relative) {
+    if (folder.isEmpty())
+        return relative;
+    return QFile::encodeName(folder).toStdString() + "/" + relative;
+}
+
+std::string NotePath(const QString& folder) {
+    return PathIn(folder, PendingPostersFileName);
+}
+
+std::string BasePath(const QString& folder) {
+    return PathIn(folder, "base");
+}
+
+QString KeyOf(const QString& folder) {
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(BasePath(folder))))
+        .canonicalFilePath();
+}
+
+// Only a holder of the writer's lock has a note of its own: once the lock is
+// given up, what it left is a leftover for the next writer.
+bool IsOwnNote(const QString& folder) {
+    return OwnNote && OwnNote->Key == KeyOf(folder) && OwnNote->Holding != 0 &&
+           OwnNote->Holding == CatalogueLockHolding(folder);
+}
+
+// The bytes of a PosterName field that name the file.
+constexpr qsizetype PosterNameBytes = sizeof(decltype(TFilmRecord::PosterName)::Chars);
+
+std::string NoteText(const std::vector<TPendingPoster>& posters) {
+    std::string text = std::string(NoteHeading) + "\n";
+    for (const TPendingPoster& poster : posters) {
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, " %" PRIu64 " %016" PRIx64 "\n", poster.Size,
+                      poster.Hash);
+        text += poster.Name.toPercentEncoding().toStdString() + numbers;
+    }
+    return text + NoteEnd + "\n";
+}
+
+bool ParseLine(const std::string& line, TPendingPoster& poster) {
+    std::istringstream in(line);
+    std::string name;
+    std::string rest;
+    in >> name >> poster.Size >> std::hex >> poster.Hash;
+    poster.Name = QByteArray::fromPercentEncoding(QByteArray::fromStdString(name));
+    return !in.fail() && !poster.Name.isEmpty() && !(in >> rest);
+}
+
+bool ParseNote(const std::string& text, std::vector<TPendingPoster>& posters) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (lines.size() < 2 || lines.front() != NoteHeading || lines.back() != NoteEnd ||
+        text.back() != '\n')
+        return false;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        TPendingPoster poster;
+        if (!ParseLine(lines[i], poster))
+            return false;
+        posters.push_back(poster);
+    }
+    return true;
+}
+
+enum class TNoteState { Absent, Unreadable, Read };
+
+TNoteState ReadNote(const std::string& path, std::vector<TPendingPoster>& posters) {
+    TFileInfo info;
+    if (PathInfo(path.c_str(), info) != 0)
+        return TNoteState::Absent;
+    TOpenFile input;
+    std::string text(NoteLimit, '\0');
+    std::size_t got = 0;
+    if (!info.Regular || OpenReadOnly(path.c_str(), input.fd) != 0 ||
+        ReadFully(input.fd, text.data(), text.size(), got) != 0 || got == text.size())
+        return TNoteState::Unreadable;
+    text.resize(got);
+    return ParseNote(text, posters) ? TNoteState::Read : TNoteState::Unreadable;
+}
+
+int WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        std::size_t written = 0;
+        if (const int err = WriteSome(fd, text.data() + done, text.size() - done, written);
+            err != 0)
+            return err;
+        if (written == 0)
+            return ENOSPC;
+        done += written;
+    }
+    return 0;
+}
+
+// The note takes its name whole, beside the old one, so that a cut never
+// leaves a note that has lost posters it named before.
+int WriteNote(const QString& folder, const std::vector<TPendingPoster>& posters) {
+    const std::string path = NotePath(folder);
+    const std::string temporary = path + ".new";
+    UnlinkFile(temporary.c_str());
+    TOpenFile output;
+    if (const int err = CreateTruncated(temporary.c_str(), output.fd); err != 0)
+        return err;
+    if (const int err = WriteAll(output.fd, NoteText(posters)); err != 0)
+        return err;
+    if (const int err = SyncFile(output.fd); err != 0)
+        return err;
+    if (const int err = output.Close(); err != 0)
+        return err;
+    // Where a rename cannot replace (Windows) the old note goes first.
+    if (RenameFile(temporary.c_str(), path.c_str()) != 0) {
+        UnlinkFile(path.c_str());
+        if (const int err = RenameFile(temporary.c_str(), path.c_str()); err != 0)
+            return err;
+    }
+    return SyncFolder(BasePath(folder).c_str());
+}
+
+void RemoveNote(const QString& folder) {
+    if (UnlinkFile(NotePath(folder).c_str()) == 0)
+        SyncFolder(BasePath(folder).c_str());
+}
+
+// The poster names of the films in the file, each as its PosterName field holds it.
+bool NamedPosters(const std::string& filmsFile, std::set<QByteArray>& names) {
+    TOpenFile input;
+    const int openError = OpenReadOnly(filmsFile.c_str(), input.fd);
+    if (openError == ENOENT)
+        return true;
+    if (openError != 0)
+        return false;
+    for (;;) {
+        TFilmRecord film;
+        std::size_t got = 0;
+        if (ReadFully(input.fd, &film, sizeof film, got) != 0)
+            return false;
+        if (got < sizeof film)
+            return true;
+        names.insert(TextOf(film.PosterName).toByteArray());
+    }
+}
+
+// A poster the note names goes where it is the writer's own by its bytes; an
+// empty file holds nothing to lose.
+bool MayRemovePoster(const std::string& path, const TPendingPoster& poster) {
+    TFileInfo info;
+    if (PathInfo(path.c_str(), info) != 0 || !info.Regular)
+        return false;
+    return info.Size == 0 || FileHolds(path, poster.Size, poster.Hash);
+}
+
+} // namespace
+
+void SetPosterFileRule(TPosterFileRule rule) {
+    PosterFileRule = std::move(rule);
+}
+
+TPendingPoster PendingPosterOf(QByteArrayView name, QByteArrayView bytes) {
+    return {name.toByteArray(), static_cast<std::uint64_t>(bytes.size()),
+            ContentHash(bytes.data(), static_cast<std::size_t>(bytes.size()))};
+}
+
+void NotePendingPosters(const QString& folder, const std::vector<TPendingPoster>& posters) {
+    if (!IsOwnNote(folder))
+        OwnNote = TOwnNote{KeyOf(folder), CatalogueLockHolding(folder), {}};
+    OwnNote->Posters.insert(OwnNote->Posters.end(), posters.begin(), posters.end());
+    if (const int err = WriteNote(folder, OwnNote->Posters); err != 0)
+        RaiseErrnoInOutError(err, false, NotePath(folder), true);
+}
+
+void ForgetPendingPosters(const QString& folder) {
+    if (!IsOwnNote(folder))
+        return;
+    OwnNote.reset();
+    RemoveNote(folder);
+}
+
+void ClearPendingPosters(const QString& folder) {
+    std::vector<TPendingPoster> posters;
+    const bool own = IsOwnNote(folder);
+    if (own || ReadNote(NotePath(folder), posters) == TNoteState::Unreadable)
+        RemoveNote(folder);
+    if (own)
+        OwnNote.reset();
+}
+
+TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& filmsFile) {
+    const std::string note = NotePath(folder);
+    // A note cut off before it took its name is one of ours that stands for nothing.
+    UnlinkFile((note + ".new").c_str());
+    std::vector<TPendingPoster> posters;
+    std::set<QByteArray> named;
+    const TNoteState state = ReadNote(note, posters);
+    if (state == TNoteState::Absent || IsOwnNote(folder) || !PosterFileRule)
+        return {};
+    if (state == TNoteState::Unreadable)
+        return {TRecoveryNote{TRecoveryNote::TKind::PostersKept,
+                              QFile::decodeName(QByteArray::fromStdString(note)), QString()}};
+    // A films file that cannot be read is the load's to report; the note waits.
+    if (!NamedPosters(filmsFile, named))
+        return {};
+    std::set<std::string> folders;
+    for (const TPendingPoster& poster : posters) {
+        const std::optional<QString> file = PosterFileRule(poster.Name, folder);
+        if (!file || named.contains(poster.Name.left(PosterNameBytes)))
+            continue;
+        const std::string path = QFile::encodeName(*file).toStdString();
+        if (!MayRemovePoster(path, poster))
+            continue;
+        // A poster that cannot be removed now keeps the note for the next writer.
+        if (UnlinkFile(path.c_str()) != 0)
+            return {};
+        folders.insert(QFile::encodeName(QFileInfo(*file).path()).toStdString());
+    }
+    // The posters' removal is durable before the note that proves them ours goes.
+    for (const std::string& posterFolder : folders)
+        SyncFolder(posterFolder.c_str());
+    RemoveNote(folder);
+    return {};
+}

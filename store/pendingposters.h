@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/saverecovery.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The posters made for a save that has not committed yet, noted in "base" so
+// that a writer cut off before its commit leaves no poster file behind that no
+// catalogue names. A writer holding the writer's lock notes each poster (its
+// name, size and hash), flushed, before the poster file is made, or, for the
+// posters the window made earlier, at the start of the save. The commit takes
+// the note away. The recovery of the next writer removes a noted poster that
+// no committed catalogue names and whose file holds the noted bytes (or none
+// at all), then the note. The store knows no poster path: the rule that finds
+// a poster's file is handed in from above.
+
+inline constexpr const char* PendingPostersFileName = "base/posters.pending";
+
+struct TPendingPoster {
+    QByteArray Name; // as a film's PosterName holds it
+    std::uint64_t Size = 0;
+    std::uint64_t Hash = 0; // ContentHash of the file's bytes
+};
+
+// The poster file of a name in a catalogue folder; none for a name that names
+// no poster file.
+using TPosterFileRule =
+    std::function<std::optional<QString>(QByteArrayView name, const QString& folder)>;
+// Lets the recovery find the noted posters; without a rule it leaves the note
+// and every poster as they are.
+void SetPosterFileRule(TPosterFileRule rule);
+
+// The note entry of poster bytes about to be written under that name.
+TPendingPoster PendingPosterOf(QByteArrayView name, QByteArrayView bytes);
+
+// Adds the posters to this process's note in the folder and makes it durable
+// before it returns. Only for a process that holds the writer's lock: a note
+// left from before (one the recovery could not read) is replaced. EInOutError.
+void NotePendingPosters(const QString& folder, const std::vector<TPendingPoster>& posters);
+
+// Takes this process's note in the folder away (its save failed and the
+// edits that name the posters live on); a note of another writer stays.
+void ForgetPendingPosters(const QString& folder);
+
+// After a commit, under the writer's lock: the note goes, this process's or
+// one left over that the recovery could not read; the posters stay.
+void ClearPendingPosters(const QString& folder);
+
+// The recovery's part, under the writer's lock, after the catalogue files are
+// whole again: takes away the leftover note of a writer that ended before
+// its commit, with every noted poster that the films file `filmsFile` does
+// not name and whose file holds the noted bytes or is empty. This process's
+// own note stays. Returns a note for the author (PostersKept) where the note
+// could not be read; then nothing is removed. A poster that cannot be removed
+// keeps the note for the next writer.
+TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& filmsFile);

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The posters of a save cut off before its commit: the next writer's load takes
+// away each poster that the leftover note proves to be that writer's own and no
+// catalogue names, and nothing else. A writer's own note outlives its own
+// recoveries until its commit.
+
+#include "store/pendingposters.h"
+
+#include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
+#include "store/records.h"
+#include "store/saverecord.h"
+#include "store/tables.h"
+#include "tests/store/failingsave.h"
+#include "tests/store/storetestsupport.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+std::optional<QString> PosterFileOf(QByteArrayView name, const QString& folder) {
+    const QString file = "base/posters/" + QString::fromLatin1(name) + ".jpg";
+    return folder.isEmpty() ? file : folder + "/" + file;
+}
+
+const QByteArray Made = PatternBytes(900, 7);
+
+QByteArray NoteLine(const char* name, const QByteArray& bytes) {
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, " %lld %016" PRIx64 "\n",
+                  static_cast<long long>(bytes.size()),
+                  ContentHash(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return name + QByteArray(numbers);
+}
+
+// A note naming posters "made1" and "made2" with the bytes Made, as a writer
+// cut off before its commit leaves it.
+QByteArray Note() {
+    return "Zarvesta pending posters 1\n" + NoteLine("made1", Made) + NoteLine("made2", Made) +
+           "end\n";
+}
+
+class PendingPosters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCatalogue();
+        SetPosterFileRule(PosterFileOf);
+        work.MakeFolder("base/posters");
+    }
+    void TearDown() override {
+        SetPosterFileRule({});
+        ResetCatalogue();
+    }
+
+    // The committed catalogue: one film, whose poster is `named`.
+    void Catalogue(const char* named) const {
+        ResetCatalogue();
+        AppendFilm("a film", "a line");
+        AssignText(Films[1].PosterName, named);
+        SaveCatalogue();
+        ResetCatalogue();
+    }
+
+    QStringList Posters() const { return FolderEntries("base/posters"); }
+
+    WorkFolder work;
+};
+
+TEST_F(PendingPosters, TheLoadTakesAwayOnlyWhatTheNoteProvesAndNoCatalogueNames) {
+    const struct {
+        const char* name;
+        QByteArray made1;
+        QByteArray made2;
+        const char* named; // the committed catalogue's poster
+        QStringList left;
+    } cases[] = {
+        {"both hold the noted bytes", Made, Made, "other", {}},
+        {"made2 differs from the note", Made, Made + "x", "other", {"made2.jpg"}},
+        {"made2 lost its bytes in the cut", Made, "", "other", {}},
+        {"the catalogue names made1", Made, Made, "made1", {"made1.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Catalogue(c.named);
+        work.WriteFile("base/posters/made1.jpg", c.made1);
+        work.WriteFile("base/posters/made2.jpg", c.made2);
+        work.WriteFile("base/posters.pending", Note());
+        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(Posters(), c.left);
+        for (const QString& kept : c.left)
+            EXPECT_EQ(work.ReadFile("base/posters/" + kept),
+                      kept == "made1.jpg" ? c.made1 : c.made2);
+        EXPECT_FALSE(QFile::exists("base/posters.pending"));
+        EXPECT_TRUE(CatalogueRecoveryNotes().isEmpty());
+        QDir("base/posters").removeRecursively();
+        work.MakeFolder("base/posters");
+    }
+}
+
+TEST_F(PendingPosters, ANoteThatCannotBeReadRemovesNothingAndSaysSo) {
+    Catalogue("other");
+    for (const QByteArray& note : {Note().left(Note().size() - 4), QByteArray("made1 900\n")}) {
+        work.WriteFile("base/posters/made1.jpg", Made);
+        work.WriteFile("base/posters.pending", note);
+        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
+        EXPECT_EQ(work.ReadFile("base/posters.pending"), note);
+        ASSERT_EQ(CatalogueRecoveryNotes().size(), 1);
+        EXPECT_EQ(CatalogueRecoveryNotes()[0].Kind, TRecoveryNote::TKind::PostersKept);
+        EXPECT_EQ(CatalogueRecoveryNotes()[0].File, "base/posters.pending");
+    }
+    // A commit makes the note needless; the poster stays.
+    AppendFilm("one more", "a line");
+    SaveCatalogue();
+    EXPECT_FALSE(QFile::exists("base/posters.pending"));
+    EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
+}
+
+// The writer's own note stays through the recovery of its own save; once its
+// lock is given up without a commit, the next holder takes the posters away.
+TEST_F(PendingPosters, AWritersOwnNoteOutlivesItsOwnSavesUntilItsLockGoes) {
+    Catalogue("other");
+    {
+        const TCatalogueLock lock(QString{});
+        LoadCatalogue();
+        NotePendingPosters(QString(), {PendingPosterOf("made1", Made)});
+        work.WriteFile("base/posters/made1.jpg", Made);
+        AssignText(Films[1].PosterName, "made1");
+        {
+            TFailingSave failing;
+            failing.Fail(TSaveStep::Rename, 2, EIO);
+            EXPECT_NE(Outcome([] { SaveCatalogue(); }), "ok");
+        }
+        EXPECT_TRUE(QFile::exists("base/posters.pending"));
+        LoadCatalogue();
+        EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
+    }
+    LoadCatalogue();
+    EXPECT_EQ(Posters(), QStringList());
+    EXPECT_FALSE(QFile::exists("base/posters.pending"));
+}
+
+// Posters the window made before its save are noted by the save, and its
+// commit takes the note away and keeps them.
+TEST_F(PendingPosters, ASaveNotesThePostersMadeBeforeItAndItsCommitClearsTheNote) {
+    Catalogue("other");
+    LoadCatalogue();
+    work.WriteFile("base/posters/made1.jpg", Made);
+    AssignText(Films[1].PosterName, "made1");
+    {
+        const TCatalogueLock lock(QString{});
+        {
+            TFailingSave failing;
+            failing.Fail(TSaveStep::Rename, 1, EIO);
+            EXPECT_NE(
+                Outcome([] { SaveCatalogue(QString(), {}, {PendingPosterOf("made1", Made)}); }),
+                "ok");
+        }
+        EXPECT_EQ(work.ReadFile("base/posters.pending"),
+                  "Zarvesta pending posters 1\n" + NoteLine("made1", Made) + "end\n");
+        // A save that failed with the edits still there: the note goes, the poster stays.
+        ForgetPendingPosters(QString());
+        EXPECT_FALSE(QFile::exists("base/posters.pending"));
+        EXPECT_TRUE(SaveCatalogue(QString(), {}, {PendingPosterOf("made1", Made)}));
+    }
+    EXPECT_FALSE(QFile::exists("base/posters.pending"));
+    LoadCatalogue();
+    EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
+}
+
+} // namespace
