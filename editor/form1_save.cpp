@@ -2,6 +2,7 @@
 #include "mainwindow/form1.h"
 
 #include "editor/savequestion.h"
+#include "mainwindow/windowlock.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/poster.h"
@@ -9,11 +10,12 @@
 #include "toolkit/controls/buttons.h"
 
 #include <exception>
+#include <memory>
 
 void TForm1::Button3Click(QObject*) {
     // The question is asked under the writer's lock, so that no other writer
     // saves between the check and this save.
-    const TCatalogueLock lock(CatalogueFolder);
+    const std::unique_ptr<TCatalogueLock> lock = TakeWindowLock(CatalogueFolder);
     const auto replace = [] {
         return AskReplaceQuestion(ApplicationTitle(),
                                   QStringLiteral("Каталог изменён другой программой после "

@@ -2,6 +2,7 @@
 
 #include "aboutform/aboutform.h"
 #include "mainwindow/filmboxes.h"
+#include "mainwindow/windowlock.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/poster.h"
@@ -299,13 +300,25 @@ void TForm1::WireEvents() {
 void TForm1::FormCreate(QObject*) {
     Randomize();
     MaxScroll = Image1->width() - Panel7->width();
-    LoadCatalogue(CatalogueFolder);
+    LoadAtStartUp();
     // A file that an interrupted save had made and the recovery kept aside is
     // the author's to judge: they hear of it before anything else.
     if (!CatalogueRecoveryNotes().isEmpty())
         HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes())));
     FillFilmList();
     DrawPosterWall(5);
+}
+
+void TForm1::LoadAtStartUp() {
+    std::unique_ptr<TCatalogueLock> lock;
+    try {
+        lock = TakeWindowLoadLock(CatalogueFolder);
+    } catch (const ECatalogueBusy& busy) {
+        // Nothing was read: no save may write the empty tables over the files.
+        CatalogueLoadFailed = true;
+        throw Exception(BusyAtStartUpMessage(busy));
+    }
+    LoadCatalogue(CatalogueFolder);
 }
 
 void TForm1::FormResize(QObject*) {

@@ -156,6 +156,8 @@ public:
 
     // Start-up and window.
     void FormCreate(QObject* Sender);
+    // The start-up load, under the window's lock.
+    void LoadAtStartUp();
     void FormResize(QObject* Sender);
 
     // Poster wall.

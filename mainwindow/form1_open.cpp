@@ -2,6 +2,7 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/cataloguefolder.h"
+#include "mainwindow/windowlock.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguesnapshot.h"
 #include "toolkit/controls/application.h"
@@ -82,6 +83,7 @@ void TForm1::OpenCatalogue(const QString& folder) {
         // A load that fails leaves the tables as the catalogue on show had them.
         const TCatalogueSnapshot before;
         try {
+            const std::unique_ptr<TCatalogueLock> lock = TakeWindowLoadLock(path);
             LoadCatalogue(path);
         } catch (const Exception& error) {
             before.Restore();

@@ -3,6 +3,7 @@
 #include "aboutform/aboutform.h"
 #include "editor/savequestion.h"
 #include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
 #include "store/poster.h"
 #include "store/tables.h"
 #include "tests/support/captionfit.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -253,6 +255,33 @@ TEST_F(StartUp, LoadErrorIsShownAndSkipsTheListAndTheWall) {
     EXPECT_EQ(form->WallRows, 0);
     EXPECT_EQ(form->Image1->Picture(), nullptr);
     EXPECT_EQ(form->StringGrid1->ColWidths(2), form->StringGrid1->width() - 120);
+}
+
+// Another writer keeps the catalogue through the whole wait at start-up: the
+// window says so, loads nothing, and no save writes its empty tables.
+TEST_F(StartUp, ACatalogueAnotherWriterKeepsIsNotLoadedAndNotOverwritten) {
+    PutFilm(1, {.Title = "Первый"});
+    SaveAndForget();
+    const QByteArray films = Folder.ReadFile("base/records.dat");
+    std::unique_ptr<TForm1> form;
+    {
+        SetCatalogueWriterName(QStringLiteral("zarvesta-catalogue import"));
+        const TCatalogueLock other(QString{});
+        form = std::make_unique<TForm1>();
+    }
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith("Каталог в папке ")) << Boxes[0].toStdString();
+    EXPECT_TRUE(Boxes[0].contains("(zarvesta-catalogue import, process "))
+        << Boxes[0].toStdString();
+    EXPECT_TRUE(Boxes[0].contains("он не загружен")) << Boxes[0].toStdString();
+    // The wait cursor went with the wait.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(NextFilm, 1);
+    Boxes.clear();
+    form->WireEditing();
+    form->Button3->click();
+    EXPECT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Folder.ReadFile("base/records.dat"), films);
 }
 
 TEST_F(StartUp, ResizeRedrawsForThePanelWithTheSameRows) {
