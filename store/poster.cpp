@@ -156,6 +156,31 @@ TJPEGImage PosterOfPicture(const QString& pictureFile) {
     return EncodePoster(bitmap);
 }
 
+void CopyNewPoster(const QString& source, QByteArrayView posterName, const QString& folder) {
+    const std::optional<QString> path = PosterPath(posterName, folder);
+    if (!path)
+        throw Exception(QStringLiteral("Invalid poster name: ") + AnsiToString(posterName));
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        throw Exception(input.errorString());
+    const QByteArray bytes = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        throw Exception(input.errorString());
+    if (HoldsCatalogueLock(folder))
+        NotePendingPosters(folder, {PendingPosterOf(posterName, bytes)});
+    QFile output(*path);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw Exception(output.errorString());
+    if (output.write(bytes) != bytes.size() || !output.flush()) {
+        const QString why = output.errorString();
+        output.close();
+        QFile::remove(*path);
+        throw Exception(why);
+    }
+    output.close();
+    MakeDurable(*path);
+}
+
 void LetRecoveryFindPosters() {
     SetPosterFileRule(
         [](QByteArrayView name, const QString& folder) { return PosterPath(name, folder); });

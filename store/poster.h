@@ -80,6 +80,15 @@ TJPEGImage PosterOfPicture(const QString& pictureFile);
 QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
                       const QString& folder = QString());
 
+// Copies a poster file made elsewhere (the catalogue tool's import from a
+// folder of posters) to the poster of that name, as SaveNewPoster writes one:
+// only ever created, noted first under the writer's lock, flushed with its
+// folder. Exception with the system's words when the source cannot be read or
+// the file cannot be made (a file of that name already there included);
+// EInOutError when the note cannot be written.
+void CopyNewPoster(const QString& source, QByteArrayView posterName,
+                   const QString& folder = QString());
+
 // Hands the poster path rule to the store's recovery, which then takes away the
 // posters of a save that was cut off before its commit. Called once at start-up.
 void LetRecoveryFindPosters();

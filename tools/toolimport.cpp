@@ -220,12 +220,15 @@ void CopyPosterFiles(const QString& folder, const std::vector<TImportFilm>& film
         const QString target = *PosterPath(StringToAnsi(film.Entry.Film.PosterName), folder);
         if (QFileInfo::exists(target))
             continue;
-        QFile source(film.PosterSource);
-        if (!source.copy(target))
+        try {
+            CopyNewPoster(film.PosterSource, StringToAnsi(film.Entry.Film.PosterName), folder);
+        } catch (const EInOutError&) {
+            throw;
+        } catch (const Exception& error) {
             throw Exception(QStringLiteral("cannot copy %1 to %2: %3")
                                 .arg(QDir::toNativeSeparators(film.PosterSource),
-                                     QDir::toNativeSeparators(target),
-                                     source.errorString().toLower()));
+                                     QDir::toNativeSeparators(target), error.Message().toLower()));
+        }
         written.append(target);
     }
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/poster.h"
 
+#include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
+#include "store/tables.h"
 #include "tests/support/workfolder.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 #include "toolkit/core/codepage.h"
@@ -208,6 +211,33 @@ TEST_F(PosterFile, GivesUpAfterSixteenTakenNames) {
     EXPECT_EQ(draws, 16);
     EXPECT_EQ(work_.ReadFile("catalogue/base/posters/aaaaaaaaaa.jpg"), "taken");
     EXPECT_EQ(Posters(), QStringList{"aaaaaaaaaa.jpg"});
+}
+
+// A writer holding the lock notes each poster it makes or copies before the
+// file is there: when it ends without a save, the next writer's load takes
+// them away, and only them. Without the lock (the window's picture dialog)
+// nothing is noted.
+TEST_F(PosterFile, PostersMadeUnderTheWritersLockGoWhenNoSaveCommitsThem) {
+    work_.WriteFile("pictures/copied.jpg", "a poster from elsewhere");
+    LetRecoveryFindPosters();
+    SaveNewPoster(
+        PlainPoster(), [] { return QStringLiteral("unlocked"); }, Catalogue());
+    {
+        const TCatalogueLock lock(Catalogue());
+        SaveNewPoster(
+            PlainPoster(), [] { return QStringLiteral("locked"); }, Catalogue());
+        CopyNewPoster(work_.FilePath("pictures/copied.jpg"), "copied", Catalogue());
+        EXPECT_EQ(work_.ReadFile("catalogue/base/posters/copied.jpg"), "a poster from elsewhere");
+        // A copy never replaces a file.
+        EXPECT_THROW(CopyNewPoster(work_.FilePath("pictures/copied.jpg"), "unlocked", Catalogue()),
+                     Exception);
+        EXPECT_EQ(Posters(), QStringList({"copied.jpg", "locked.jpg", "unlocked.jpg"}));
+    }
+    LoadCatalogue(Catalogue());
+    EXPECT_EQ(Posters(), QStringList{"unlocked.jpg"});
+    EXPECT_EQ(work_.ReadFile("catalogue/base/posters/unlocked.jpg"), PlainPoster().Bytes());
+    SetPosterFileRule({});
+    ResetCatalogue();
 }
 
 TEST_F(PosterFile, ANameThatIsNoPosterNameIsRefused) {
