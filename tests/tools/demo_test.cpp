@@ -3,8 +3,10 @@
 #include "tools/demofilms.h"
 
 #include "store/cataloguefiles.h"
+#include "store/filmstore.h"
 #include "store/tables.h"
 #include "tests/store/failingsave.h"
+#include "tests/store/filmprinter.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/graphics/jpegimage.h"
 
@@ -14,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <array>
 #include <cerrno>
 
 #include <gtest/gtest.h>
@@ -63,20 +64,8 @@ TEST(Demo, CatalogueLoadsBackWithEveryFilmComplete) {
         const TFilmFields& made = films[n - 1].Fields;
         EXPECT_EQ(film.Number, static_cast<std::int32_t>(n));
         EXPECT_FALSE(StringOf(film.Title).isEmpty());
-        // Each field lands in its own place of the record.
-        EXPECT_EQ(StringOf(film.Title), made.Title);
-        EXPECT_EQ(StringOf(film.Category), made.Category);
-        EXPECT_EQ(StringOf(film.Year), made.Year);
-        EXPECT_EQ(StringOf(film.Duration), made.Duration);
-        EXPECT_EQ(StringOf(film.Premiere), made.Premiere);
-        EXPECT_EQ(StringOf(film.Director), made.Director);
-        const std::array<QString, 4> cast = {StringOf(film.Cast1), StringOf(film.Cast2),
-                                             StringOf(film.Cast3), StringOf(film.Cast4)};
-        EXPECT_EQ(cast, made.Cast);
-        EXPECT_EQ(film.IsFilm, made.IsFilm ? 1 : 0);
-        EXPECT_EQ(film.IsCartoon, made.IsCartoon ? 1 : 0);
-        EXPECT_EQ(film.IsSoviet, made.IsSoviet ? 1 : 0);
-        EXPECT_EQ(film.IsRussian, made.IsRussian ? 1 : 0);
+        // Each field lands in its own place.
+        EXPECT_EQ(ReadFilm(n), made);
         EXPECT_TRUE(hash.match(StringOf(film.MagnetHash)).hasMatch());
 
         ASSERT_TRUE(name.match(StringOf(film.PosterName)).hasMatch());

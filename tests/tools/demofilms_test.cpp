@@ -2,6 +2,7 @@
 #include "tools/demorandom.h"
 
 #include "store/tables.h"
+#include "tests/store/filmprinter.h"
 #include "toolkit/core/codepage.h"
 
 #include <QRegularExpression>
@@ -126,9 +127,7 @@ TEST(DemoFilms, SeedDecidesTheFilms) {
     const std::vector<TDemoFilm> b = MakeDemoFilms(20, 3);
     const std::vector<TDemoFilm> c = MakeDemoFilms(20, 4);
     for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].Fields.Title, b[i].Fields.Title);
-        EXPECT_EQ(a[i].Fields.Description, b[i].Fields.Description);
-        EXPECT_EQ(a[i].Fields.PosterName, b[i].Fields.PosterName);
+        EXPECT_EQ(a[i].Fields, b[i].Fields);
         EXPECT_EQ(a[i].PosterColor, b[i].PosterColor);
     }
     int same = 0;
