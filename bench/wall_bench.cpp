@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The poster wall's drawing on a full catalogue: 1024 posters of 180 x 250 at
 // quality 70 in 10 rows, measured side by side, round by round on the same
 // files: (a) the drawing as built, (b) the drawing with the decoding pool off,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation.
 #
 # `cmake --install` puts the two programs into the binary folder and, on

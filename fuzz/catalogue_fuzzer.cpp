@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Three catalogue files from outside: loaded, listed, every film number shown,
 // the wall drawn in every row count, a film stored into a slot the input picks,
 // then saved and loaded again. The counters must follow the file sizes, and

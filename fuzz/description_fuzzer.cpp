@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pasted film description from outside, as the description box's lines: the
 // plain parser on the byte lines, then the form's handler on the same text.
 // A parsed cast is always the label's line and the five lines after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture from outside chosen in the poster import's dialog. Either the
 // import writes one 180 x 250 poster under a new ten-character name and puts
 // the name in the poster box, or it shows one "JPEG error #n." box and writes

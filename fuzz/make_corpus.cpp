@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets: poster files of every kind the
 // decoder meets (baseline, progressive, grayscale, CMYK, arithmetic coding,
 // restart markers, odd sampling) and hand-made hostile ones (a 65500 x 65500

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A poster file as it comes from the poster folder: loaded, drawn on the wall
 // (its top-left 180 x 240 pixels, stretched into a cell) and in the preview
 // (the whole picture stretched to 180 x 250). Every outcome is a picture or an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aboutform/aboutform.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/form1.h"

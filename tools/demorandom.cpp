@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "demorandom.h"
 
 // SplitMix64: small, fast, and every seed (0 included) gives a full-period sequence.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves that meet real faults of the file system: a disk that fills up at each
 // of the three files in turn, no room for one more file, the base folder gone
 // between the load and the save, a temporary file that cannot be created, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/controls/stringgrid.h"
 
 #include "toolkit/controls/accessibility.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/messagebox.h"
 #include "toolkit/core/exception.h"

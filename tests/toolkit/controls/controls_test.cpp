@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/checkbox.h"
 #include "toolkit/controls/form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 
 #include "toolkit/core/exception.h"

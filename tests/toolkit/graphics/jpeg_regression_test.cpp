@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Poster files that are not files: a FIFO or a device in a poster's place is
 // refused at once with the file-open error, where reading it would wait for
 // ever (a FIFO) or for a quarter of a gigabyte (a device).
