@@ -479,6 +479,14 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     return true;
 }
 
+bool SaveLeftUnsettled(const QString& folder) {
+    int linkError = 0;
+    const TSaveLayout layout = CatalogueLayout(folder, linkError);
+    TFileInfo info;
+    return linkError != 0 || PathInfo(layout.Begun.c_str(), info) == 0 ||
+           PathInfo(layout.Committed.c_str(), info) == 0;
+}
+
 const TRecoveryNotes& CatalogueRecoveryNotes() {
     return RecoveryNotes;
 }

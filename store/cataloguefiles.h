@@ -72,6 +72,12 @@ using TReplaceQuestion = std::function<bool()>;
 bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {},
                    const std::vector<TPendingPoster>& newPosters = {});
 
+// Whether a save's record is still in "base" after SaveCatalogue raised: the
+// save could not be undone at once, or its commit stands and only a flush
+// failed. Which catalogue stands is then the next writer's recovery to settle,
+// so a caller keeps the posters it made for the save (and their note) for it.
+bool SaveLeftUnsettled(const QString& folder = QString());
+
 // The save refused after a load that stopped part-way, whose unread records
 // it would lose.
 class ECatalogueNotWhole : public Exception {

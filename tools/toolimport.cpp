@@ -7,6 +7,7 @@
 #include "toolfiles.h"
 #include "toolmessages.h"
 
+#include "store/cataloguefiles.h"
 #include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/codepage.h"
@@ -318,14 +319,17 @@ QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
 namespace {
 
 // A save that fails takes the posters made for it away again, with their
-// note, while the writer's lock is still held.
+// note, while the writer's lock is still held; one whose commit may stand
+// leaves them to the next writer's recovery, which keeps those it names.
 void SaveOrTakeBack(const QString& folder, const QStringList& written) {
     try {
         SaveCatalogueTo(folder);
     } catch (const Exception&) {
-        for (const QString& path : written)
-            QFile::remove(path);
-        ForgetPendingPosters(folder);
+        if (!SaveLeftUnsettled(folder)) {
+            for (const QString& path : written)
+                QFile::remove(path);
+            ForgetPendingPosters(folder);
+        }
         throw;
     }
 }
@@ -430,7 +434,6 @@ bool ReadAndCheck(const QString& file, const TImportOptions& options, TToolIo& i
 }
 
 int Import(const QString& folder, const QString& file, const TImportOptions& options, TToolIo& io) {
-    QStringList written;
     TMadeFolders made;
     try {
         RequireInputFile(file);
@@ -448,12 +451,11 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
                 return !film.Poster.Empty() || !film.PosterSource.isEmpty();
             }))
             made.Make(PosterFolder(folder));
-        written = StoreImport(folder, films, options);
+        // Each step takes its own posters back where it fails.
+        const QStringList written = StoreImport(folder, films, options);
         SaveOrTakeBack(folder, written);
         io.Out << Summary(films, options.Replace, nextFilm, int(written.size()));
     } catch (const Exception& error) {
-        for (const QString& path : written)
-            QFile::remove(path);
         made.Undo();
         return ToolFailure(io, ToolMessageOf(error));
     }

@@ -5,6 +5,7 @@
 #include "toolcatalogue.h"
 #include "toolmessages.h"
 
+#include "store/cataloguefiles.h"
 #include "store/descriptionrefs.h"
 #include "store/poster.h"
 #include "store/tables.h"
@@ -36,6 +37,10 @@ QString GivePoster(const QString& folder, int film, const QString& image) {
         SaveCatalogueTo(folder);
     } catch (const Exception&) {
         Films[film].PosterName = old;
+        // A save whose commit may stand leaves its poster and the note to the
+        // next writer's recovery, which keeps the poster if the catalogue names it.
+        if (SaveLeftUnsettled(folder))
+            throw;
         if (!name.isEmpty())
             QFile::remove(*PosterPath(StringToAnsi(name), folder));
         ForgetPendingPosters(folder);

@@ -8,6 +8,7 @@
 #include "store/filmstore.h"
 #include "store/tables.h"
 #include "tests/store/failingsave.h"
+#include "tests/store/filecallslayer.h"
 #include "tests/store/filmprinter.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
@@ -454,6 +455,65 @@ TEST(ImportPictures, FailureLeavesNoPosterAndTheOldCatalogue) {
                                     "most 1024 films, 1024 are there"))
         << noRoom.Err.toStdString();
     EXPECT_EQ(FilesBelow(work.FilePath("cat")), full);
+}
+
+// Fails the n-th flush of whatever file or folder, once.
+class TFailingFlush final : public TFileCallsLayer {
+public:
+    explicit TFailingFlush(int failing) : failing_(failing) {}
+    int Sync(int fd) override {
+        if (++calls_ == failing_)
+            return EIO;
+        return TFileCallsLayer::Sync(fd);
+    }
+    bool Failed() const { return calls_ >= failing_; }
+
+private:
+    int failing_;
+    int calls_ = 0;
+};
+
+// Whichever flush of the save fails, the catalogue that the next load settles
+// on names no missing poster, and no poster the command made is left that it
+// does not name: a save whose commit stands keeps its poster.
+TEST(ImportPictures, AFailedFlushLeavesNoMissingAndNoOrphanPoster) {
+    for (const QString command : {"import", "poster"}) {
+        for (int failing = 1;; ++failing) {
+            WorkFolder work;
+            WriteGoodCatalogue(work.FilePath("cat"));
+            WritePicture(work, "big.jpg", 360, 500);
+            work.WriteFile("films.json",
+                           R"({"Films": [{"Title": "Новый", "PosterPicture": "big.jpg"}]})");
+            const QStringList before =
+                QDir(work.FilePath("cat/base/posters")).entryList(QDir::Files);
+            const QString last = work.FilePath(command == "import" ? "films.json" : "big.jpg");
+            QStringList args = {command, work.FilePath("cat"), last};
+            if (command == "poster")
+                args.insert(2, "1");
+            bool failed = false;
+            {
+                // A flush that fails after the commit may still end in success.
+                TFailingFlush flush(failing);
+                RunTool(args);
+                failed = flush.Failed();
+            }
+            QStringList named;
+            for (const TFilmFields& film : FilmsOf(work.FilePath("cat"))) {
+                if (!film.PosterName.isEmpty())
+                    named.append(film.PosterName + ".jpg");
+            }
+            const std::string at = command.toStdString() + ", flush " + std::to_string(failing);
+            for (const QString& name : named)
+                EXPECT_TRUE(QFileInfo::exists(work.FilePath("cat/base/posters/" + name)))
+                    << at << ": " << name.toStdString() << " is missing";
+            for (const QString& file :
+                 QDir(work.FilePath("cat/base/posters")).entryList(QDir::Files))
+                EXPECT_TRUE(named.contains(file) || before.contains(file))
+                    << at << ": " << file.toStdString() << " is left";
+            if (!failed)
+                break;
+        }
+    }
 }
 
 TEST(ImportPictures, IntoAnEmptyFolderThatFailsLeavesNoFolder) {
