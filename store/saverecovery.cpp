@@ -135,6 +135,26 @@ void ReadRecord(const std::string& path, TRecordState& state, TSaveRecord& recor
         RaiseFileCallError(err, TFileCall::Read, path);
 }
 
+// The two records of a save, as they are on disk.
+struct TSaveRecords {
+    TRecordState Begun = TRecordState::Absent;
+    TRecordState Committed = TRecordState::Absent;
+    TSaveRecord BegunRecord;
+    TSaveRecord CommittedRecord;
+
+    // A record was cut off while it was written.
+    bool CutOff() const {
+        return Committed == TRecordState::Incomplete || Begun == TRecordState::Incomplete;
+    }
+};
+
+TSaveRecords ReadRecords(const TSaveLayout& layout) {
+    TSaveRecords records;
+    ReadRecord(layout.Committed, records.Committed, records.CommittedRecord);
+    ReadRecord(layout.Begun, records.Begun, records.BegunRecord);
+    return records;
+}
+
 void RemoveIfPresent(const std::string& path) {
     if (Exists(path))
         Remove(path);
@@ -289,33 +309,27 @@ void ClearLeftovers(const TSaveLayout& layout, bool cutOffRecord) {
 } // namespace
 
 void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
-    TRecordState begun = TRecordState::Absent;
-    TRecordState committed = TRecordState::Absent;
-    TSaveRecord begunRecord;
-    TSaveRecord committedRecord;
-    ReadRecord(layout.Committed, committed, committedRecord);
-    ReadRecord(layout.Begun, begun, begunRecord);
+    const TSaveRecords records = ReadRecords(layout);
     for (int i = 0; i < 3; ++i)
         sources[i] = layout.Files[i].Path;
-    if (committed == TRecordState::Complete) {
+    if (records.Committed == TRecordState::Complete) {
         for (int i = 0; i < 3; ++i) {
             const TSaveNames& names = layout.Files[i];
-            const TFileContents& file = committedRecord.Files[i];
+            const TFileContents& file = records.CommittedRecord.Files[i];
             if (!FileHolds(names.Target, file.NewSize, file.NewHash))
                 DamagedOrMissing(layout, names.Target);
         }
-    } else if (begun == TRecordState::Complete) {
+    } else if (records.Begun == TRecordState::Complete) {
         for (int i = 0; i < 3; ++i) {
             const TSaveNames& names = layout.Files[i];
-            const TRollBack plan = PlanRollBack(layout, names, begunRecord.Files[i]);
+            const TRollBack plan = PlanRollBack(layout, names, records.BegunRecord.Files[i]);
             if (plan == TRollBack::RestoreBackup)
                 sources[i] = names.Backup;
             else if (plan == TRollBack::KeepAside)
                 sources[i].clear();
         }
     } else {
-        const bool cutOff =
-            committed == TRecordState::Incomplete || begun == TRecordState::Incomplete;
+        const bool cutOff = records.CutOff();
         for (const TSaveNames& names : layout.Files) {
             if (!Exists(names.Target) && Exists(names.Backup))
                 Missing(layout, names.Target);
@@ -327,18 +341,12 @@ void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
 
 TRecoveryNotes RecoverInterruptedSave(const TSaveLayout& layout, bool ownSave) {
     TRecoveryNotes notes;
-    TRecordState begun = TRecordState::Absent;
-    TRecordState committed = TRecordState::Absent;
-    TSaveRecord begunRecord;
-    TSaveRecord committedRecord;
-    ReadRecord(layout.Committed, committed, committedRecord);
-    ReadRecord(layout.Begun, begun, begunRecord);
-    if (committed == TRecordState::Complete)
-        FinishSave(layout, committedRecord);
-    else if (begun == TRecordState::Complete)
-        RollBack(layout, begunRecord, ownSave, notes);
+    const TSaveRecords records = ReadRecords(layout);
+    if (records.Committed == TRecordState::Complete)
+        FinishSave(layout, records.CommittedRecord);
+    else if (records.Begun == TRecordState::Complete)
+        RollBack(layout, records.BegunRecord, ownSave, notes);
     else
-        ClearLeftovers(layout,
-                       committed == TRecordState::Incomplete || begun == TRecordState::Incomplete);
+        ClearLeftovers(layout, records.CutOff());
     return notes;
 }

@@ -2,15 +2,13 @@
 #include "formtestsupport.h"
 
 #include "mainwindow/posterdecoding.h"
+#include "tests/support/processcost.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 #include "tests/toolkit/graphics/handmadejpeg.h"
 #include "toolkit/graphics/jpegcodec.h"
 
 #include <QByteArray>
 
-#include <sys/resource.h>
-
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,39 +19,11 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The bounds of a start-up. The drawing itself holds no more than about
 // 832 MiB; the rest of the test process comes on top. A sanitized build keeps
 // freed memory in quarantine and runs several times slower.
 constexpr double kMaxResidentMiB = 1024;
-constexpr double kMaxCpuSecondsPerPoster = kSanitized ? 8.0 : 1.0;
-
-long StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    return -1;
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+constexpr double kMaxCpuSecondsPerPoster = SanitizedBuild ? 8.0 : 1.0;
 
 struct THostileCase {
     const char* Name;
@@ -79,7 +49,7 @@ TEST_P(HostilePosters, StartUpStaysWithinMemoryAndTime) {
             Folder.WriteFile("base/posters/" + name + ".jpg", c.Make(k));
         PutFilm(uint16_t(k), {.Title = "Фильм", .Poster = name});
     }
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeakResident();
     const double cpuBefore = CpuSeconds();
     const auto form = OpenForm();
     const double cpu = CpuSeconds() - cpuBefore;
@@ -90,11 +60,11 @@ TEST_P(HostilePosters, StartUpStaysWithinMemoryAndTime) {
     // A start-up draws the wall at most three times: its own drawing, its first
     // size and the shown window's.
     if (c.MaxCpuSeconds > 0) {
-        EXPECT_LT(cpu, c.MaxCpuSeconds * (kSanitized ? 8 : 1));
+        EXPECT_LT(cpu, c.MaxCpuSeconds * (SanitizedBuild ? 8 : 1));
     } else {
         EXPECT_LT(cpu, kMaxCpuSecondsPerPoster * 3 * c.Films + 2.0);
     }
-    if (!kSanitized) {
+    if (!SanitizedBuild) {
         EXPECT_LT(peakMiB, kMaxResidentMiB);
     }
     if (c.Message == nullptr) {

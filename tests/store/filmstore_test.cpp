@@ -224,14 +224,6 @@ TEST_P(FullTables, RefuseThePutAndNothingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, FullTables, ::testing::ValuesIn(RoomRefusals()),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-// Every film as it reads, to show that freeing rows and lines changed none.
-std::vector<TFilmFields> AllFilms() {
-    std::vector<TFilmFields> films;
-    for (int n = 1; n < NextFilm; ++n)
-        films.push_back(ReadFilm(unsigned(n)));
-    return films;
-}
-
 // The same film stored again and again takes a new row each time; once the
 // rows run out, the rows and lines no film uses are freed and the store goes
 // on, and not before.
@@ -239,7 +231,7 @@ TEST_F(FilmStore, StoringAFilmOverAndOverNeverFillsTheTables) {
     for (int k = 1; k <= 3; ++k)
         PutFilm(k, Titled(QString("Фильм %1").arg(k),
                           {QString("Строка %1.1").arg(k), QString("Строка %1.2").arg(k)}));
-    std::vector<TFilmFields> films = AllFilms();
+    std::vector<TFilmFields> films = StoredFilms();
     films[1].Description = {"новая", "и ещё одна"};
     for (int store = 1; store <= 1100; ++store) {
         ASSERT_NO_THROW(PutFilm(2, films[1])) << "store " << store;
@@ -247,7 +239,7 @@ TEST_F(FilmStore, StoringAFilmOverAndOverNeverFillsTheTables) {
             EXPECT_EQ(Counters(), "4 1025 2049");
         }
     }
-    EXPECT_EQ(AllFilms(), films);
+    EXPECT_EQ(StoredFilms(), films);
     // Freed at store 1022: films 1 and 3 kept rows 1 and 2 and lines 1 to 4.
     EXPECT_EQ(Counters(), "4 82 163");
     EXPECT_EQ(Films[1].DescriptionRow, 1);
@@ -282,7 +274,7 @@ class FreedRoom : public FilmStore, public ::testing::WithParamInterface<FreedCa
 TEST_P(FreedRoom, TakesTheStoreAndEveryOtherFilmReadsAsBefore) {
     const FreedCase& c = GetParam();
     c.setUp();
-    std::vector<TFilmFields> films = AllFilms();
+    std::vector<TFilmFields> films = StoredFilms();
     TFilmFields film = SampleFilm();
     film.Title = "Новый";
     film.Description = Numbered(c.lines);
@@ -292,7 +284,7 @@ TEST_P(FreedRoom, TakesTheStoreAndEveryOtherFilmReadsAsBefore) {
         films.push_back(film);
     else
         films[std::size_t(slot - 1)] = film;
-    EXPECT_EQ(AllFilms(), films);
+    EXPECT_EQ(StoredFilms(), films);
 }
 
 INSTANTIATE_TEST_SUITE_P(

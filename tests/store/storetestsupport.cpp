@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storetestsupport.h"
 
+#include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
 
@@ -41,6 +42,18 @@ void AppendFilm(const char* title, const char* line) {
     ++NextFilm;
     ++NextDescriptionRow;
     ++NextDescriptionLine;
+}
+
+std::vector<TFilmFields> StoredFilms() {
+    std::vector<TFilmFields> films;
+    for (int n = 1; n < NextFilm; ++n)
+        films.push_back(ReadFilm(unsigned(n)));
+    return films;
+}
+
+std::vector<TFilmFields> FilmsLoadedFrom(const QString& folder) {
+    LoadCatalogue(folder);
+    return StoredFilms();
 }
 
 QString Counters() {

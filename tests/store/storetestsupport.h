@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/filmstore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <ostream>
+#include <vector>
 
 // Bytes that differ from entry to entry and from byte to byte, so that a
 // misplaced, dropped or altered byte shows in a comparison.
@@ -20,6 +23,11 @@ QString Outcome(const std::function<void()>& action);
 
 // Adds a film after the last one, with a fresh description row of one new line.
 void AppendFilm(const char* title, const char* line);
+
+// Every film of the tables as it reads; and the films of the catalogue in a
+// folder, loaded first.
+std::vector<TFilmFields> StoredFilms();
+std::vector<TFilmFields> FilmsLoadedFrom(const QString& folder);
 
 // The counters as "NextFilm NextDescriptionRow NextDescriptionLine".
 QString Counters();

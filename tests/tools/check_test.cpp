@@ -7,6 +7,7 @@
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
+#include "tests/support/processcost.h"
 #include "tests/support/workfolder.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 #include "tests/toolkit/graphics/handmadejpeg.h"
@@ -16,26 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 struct TDamage {
     const char* Case;
@@ -203,22 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "film 3: the film list never shows this film (film 2 has no title)"}}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // 1024 films, each with its own poster whose header declares a progressive
 // picture of nearly 100 megapixels in a few hundred bytes: each is refused at
 // once, in a bounded time and memory (generous bounds, far below the half
@@ -239,17 +209,17 @@ TEST(Check, PostersFarTooShortForTheirPicturesAreRefusedAtOnce) {
         AddFilm(QStringLiteral("Фильм"), name, HashOf(k));
     }
     SaveTables(work.Path());
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeakResident();
     const double cpuBefore = CpuSeconds();
     const TToolRun run = RunTool({"check", work.Path()});
     const double cpu = CpuSeconds() - cpuBefore;
-    const double peakMiB = PeakResidentKiB() / 1024.0;
+    const double peakMiB = StatusKiB("VmHWM:") / 1024.0;
     std::printf("check: peak %.0f MiB, %.2f s CPU for %d films\n", peakMiB, cpu, int(MaxFilms));
     EXPECT_EQ(run.Code, ToolFailed);
     EXPECT_EQ(run.Out.count("(libjpeg: Premature end of input file)\n"), MaxFilms)
         << run.Out.toStdString();
-    EXPECT_LT(cpu, 5.0 * (kSanitized ? 8 : 1));
-    if (!kSanitized) {
+    EXPECT_LT(cpu, 5.0 * (SanitizedBuild ? 8 : 1));
+    if (!SanitizedBuild) {
         EXPECT_LT(peakMiB, 1024);
     }
 }

@@ -9,6 +9,7 @@
 #include "store/filmstore.h"
 #include "store/tables.h"
 #include "tests/store/filmprinter.h"
+#include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
 
@@ -176,9 +177,7 @@ TEST(Compact, MendsACatalogueWornOutByRepeatedStores) {
     LoadCatalogue(work.Path());
     const TFilmFields again = ReadFilm(1);
     WearOut(1);
-    std::vector<TFilmFields> before;
-    for (int n = 1; n < NextFilm; ++n)
-        before.push_back(ReadFilm(unsigned(n)));
+    const std::vector<TFilmFields> before = StoredFilms();
     SaveTables(work.Path());
 
     const TToolRun info = RunTool({"info", work.Path()});

@@ -28,14 +28,6 @@
 
 namespace {
 
-std::vector<TFilmFields> FilmsOf(const QString& folder) {
-    LoadCatalogue(folder);
-    std::vector<TFilmFields> films;
-    for (int n = 1; n < NextFilm; ++n)
-        films.push_back(ReadFilm(unsigned(n)));
-    return films;
-}
-
 // The good catalogue and films that try the edges of the fields: full fields of
 // Cyrillic text, a full description of 32 lines, quotes, commas and semicolons,
 // cast lines with gaps, every pair of flags, no hash.
@@ -68,7 +60,7 @@ class RoundTrip : public ::testing::TestWithParam<const char*> {};
 TEST_P(RoundTrip, ExportImportIntoAnEmptyFolderExportGivesTheSame) {
     WorkFolder work;
     WriteRichCatalogue(work.FilePath("from"));
-    const std::vector<TFilmFields> films = FilmsOf(work.FilePath("from"));
+    const std::vector<TFilmFields> films = FilmsLoadedFrom(work.FilePath("from"));
     const QString file = work.FilePath(QStringLiteral("films.%1").arg(GetParam()));
     const TToolRun first =
         RunTool({"export", work.FilePath("from"), "--format", GetParam(), "-o", file});
@@ -82,7 +74,7 @@ TEST_P(RoundTrip, ExportImportIntoAnEmptyFolderExportGivesTheSame) {
     const TToolRun second = RunTool({"export", work.FilePath("to"), "--format", GetParam()});
     ASSERT_EQ(second.Code, ToolDone) << second.Err.toStdString();
     EXPECT_EQ(second.Out.toUtf8(), work.ReadFile(QFileInfo(file).fileName()));
-    EXPECT_EQ(FilmsOf(work.FilePath("to")), films);
+    EXPECT_EQ(FilmsLoadedFrom(work.FilePath("to")), films);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values("json", "csv"));
@@ -90,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values("json", "csv"));
 TEST(Import, NewFilmsGoFromNextFilmOnAndTheOthersStay) {
     WorkFolder work;
     WriteGoodCatalogue(work.Path());
-    const std::vector<TFilmFields> before = FilmsOf(work.Path());
+    const std::vector<TFilmFields> before = FilmsLoadedFrom(work.Path());
     work.WriteFile("new.csv", "Title,Number,Description,IsCartoon\r\n"
                               "Зима,1,\"Снег.\nМороз.\",1\r\n"
                               "Оттепель,,,0");
     const TToolRun run = RunTool({"import", work.Path(), work.FilePath("new.csv")});
     ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
     EXPECT_EQ(run.Out, "Imported 2 films: 2 new, 0 replaced; 0 posters made\n");
-    const std::vector<TFilmFields> after = FilmsOf(work.Path());
+    const std::vector<TFilmFields> after = FilmsLoadedFrom(work.Path());
     ASSERT_EQ(after.size(), 5u);
     EXPECT_EQ(std::vector<TFilmFields>(after.begin(), after.begin() + 3), before);
     EXPECT_EQ(after[3].Title, "Зима");
@@ -110,7 +102,7 @@ TEST(Import, NewFilmsGoFromNextFilmOnAndTheOthersStay) {
 TEST(Import, ReplaceStoresByNumber) {
     WorkFolder work;
     WriteGoodCatalogue(work.Path());
-    const std::vector<TFilmFields> before = FilmsOf(work.Path());
+    const std::vector<TFilmFields> before = FilmsLoadedFrom(work.Path());
     work.WriteFile("replace.json", R"({"Films": [
         {"Number": 2, "Title": "Лето, снова", "Cast2": "Новый"},
         {"Number": 4, "Title": "Четвёртый"},
@@ -120,7 +112,7 @@ TEST(Import, ReplaceStoresByNumber) {
         RunTool({"import", work.Path(), work.FilePath("replace.json"), "--replace"});
     ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
     EXPECT_EQ(run.Out, "Imported 3 films: 2 new, 1 replaced; 0 posters made\n");
-    const std::vector<TFilmFields> after = FilmsOf(work.Path());
+    const std::vector<TFilmFields> after = FilmsLoadedFrom(work.Path());
     ASSERT_EQ(after.size(), 5u);
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[2], before[2]);
@@ -146,7 +138,7 @@ TEST(Import, TruncateCutsAsTheWindowsStoreDoes) {
     const TToolRun run =
         RunTool({"import", work.FilePath("c"), work.FilePath("long.json"), "--truncate"});
     ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
-    const std::vector<TFilmFields> films = FilmsOf(work.FilePath("c"));
+    const std::vector<TFilmFields> films = FilmsLoadedFrom(work.FilePath("c"));
     ASSERT_EQ(films.size(), 1u);
     EXPECT_EQ(films[0].Title, title.left(140));
     EXPECT_EQ(films[0].Year, "2024");
@@ -179,7 +171,7 @@ TEST_P(ImportAccepts, TheFormsThatOtherProgramsWrite) {
     work.WriteFile("in", GetParam().Text);
     const TToolRun run = RunTool({"import", work.FilePath("cat"), work.FilePath("in")});
     ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
-    const std::vector<TFilmFields> films = FilmsOf(work.FilePath("cat"));
+    const std::vector<TFilmFields> films = FilmsLoadedFrom(work.FilePath("cat"));
     ASSERT_FALSE(films.empty());
     const TFilmFields& first = films.front();
     const TFilmFields& expected = GetParam().First;
@@ -399,7 +391,7 @@ TEST(ImportPictures, BecomePostersOfTheWindowsImport) {
                                   "--posters", work.FilePath("pictures")});
     ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
     EXPECT_EQ(run.Out, "Imported 3 films: 3 new, 0 replaced; 2 posters made\n");
-    const std::vector<TFilmFields> films = FilmsOf(work.FilePath("cat"));
+    const std::vector<TFilmFields> films = FilmsLoadedFrom(work.FilePath("cat"));
     ASSERT_EQ(films.size(), 3u);
     EXPECT_TRUE(films[1].PosterName.isEmpty());
     for (const int k : {0, 2}) {
@@ -498,7 +490,7 @@ TEST(ImportPictures, AFailedFlushLeavesNoMissingAndNoOrphanPoster) {
                 failed = flush.Failed();
             }
             QStringList named;
-            for (const TFilmFields& film : FilmsOf(work.FilePath("cat"))) {
+            for (const TFilmFields& film : FilmsLoadedFrom(work.FilePath("cat"))) {
                 if (!film.PosterName.isEmpty())
                     named.append(film.PosterName + ".jpg");
             }

@@ -8,6 +8,7 @@
 #include "store/filmstore.h"
 #include "store/tables.h"
 #include "tests/store/filmprinter.h"
+#include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
 
 #include <QStringList>
@@ -34,14 +35,6 @@ std::vector<TFilmFields> WriteSixFilms(const QString& folder) {
     return films;
 }
 
-std::vector<TFilmFields> FilmsIn(const QString& folder) {
-    LoadCatalogue(folder);
-    std::vector<TFilmFields> films;
-    for (int n = 1; n < NextFilm; ++n)
-        films.push_back(ReadFilm(unsigned(n)));
-    return films;
-}
-
 TEST(Remove, TakesNumbersAndRangesAndLeavesThePosterFiles) {
     WorkFolder work;
     std::vector<TFilmFields> films = WriteSixFilms(work.Path());
@@ -55,7 +48,8 @@ TEST(Remove, TakesNumbersAndRangesAndLeavesThePosterFiles) {
                        "The catalogue holds 3 films; the films after a removed one moved up. "
                        "Poster files stay: check lists those no film names.\n");
     EXPECT_TRUE(run.Err.isEmpty());
-    EXPECT_EQ(FilmsIn(work.Path()), (std::vector<TFilmFields>{films[0], films[3], films[5]}));
+    EXPECT_EQ(FilmsLoadedFrom(work.Path()),
+              (std::vector<TFilmFields>{films[0], films[3], films[5]}));
     // Only the three lines and rows of films 1, 4 and 6 are left.
     EXPECT_EQ(NextDescriptionRow, 4);
     EXPECT_EQ(NextDescriptionLine, 4);

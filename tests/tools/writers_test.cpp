@@ -14,6 +14,7 @@
 #include "store/cataloguelock.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
 
@@ -33,14 +34,6 @@ namespace {
 
 constexpr int Rounds = 50;
 constexpr int OldFilms = 200;
-
-std::vector<TFilmFields> FilmsOf(const QString& folder) {
-    LoadCatalogue(folder);
-    std::vector<TFilmFields> films;
-    for (int n = 1; n < NextFilm; ++n)
-        films.push_back(ReadFilm(unsigned(n)));
-    return films;
-}
 
 // 200 films with descriptions, every tenth stored again so that its old row and
 // lines belong to no film and compact has work to do.
@@ -93,12 +86,12 @@ void RaceRounds(const WorkFolder& work, const std::vector<TWriter>& writers, QSt
     for (int round = 1; round <= Rounds; ++round) {
         QDir(folder).removeRecursively();
         WornCatalogue(folder);
-        const std::vector<TFilmFields> before = FilmsOf(folder);
+        const std::vector<TFilmFields> before = FilmsLoadedFrom(folder);
         const std::vector<TOutcome> outcomes = Race(writers);
         SCOPED_TRACE(QStringLiteral("round %1").arg(round).toStdString());
 
         std::vector<TFilmFields> after;
-        ASSERT_NO_THROW(after = FilmsOf(folder)) << "no read-write load after the race";
+        ASSERT_NO_THROW(after = FilmsLoadedFrom(folder)) << "no read-write load after the race";
         ASSERT_GE(after.size(), before.size());
         for (std::size_t i = 0; i < before.size(); ++i)
             ASSERT_EQ(after[i], before[i]) << "film " << i + 1 << " lost or changed";
