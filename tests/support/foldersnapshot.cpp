@@ -11,9 +11,8 @@ TFolderSnapshot::TFolderSnapshot(const QString& root) : root_(root) {
 }
 
 void TFolderSnapshot::Walk(const QString& folder, const QString& relative) {
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name);
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const QString path = folder + '/' + name;
         const QString key = relative.isEmpty() ? name : relative + '/' + name;
