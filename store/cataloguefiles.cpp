@@ -385,6 +385,34 @@ void RememberSaved(const QString& folder, const TSaveRecord& record) {
     }
 }
 
+// Whether `path` (absolute, every link resolved) is `folder` or below it.
+bool IsWithin(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+// Asks before the save writes through a link out of the catalogue folder: a
+// catalogue from elsewhere may link its files to any file of the user's.
+void RequireLinksInside(const QString& folder, const TSaveLayout& layout,
+                        const TFollowLinkOut& followLinkOut) {
+    const QString catalogue =
+        QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).canonicalFilePath();
+    for (const TSaveNames& names : layout.Files) {
+        if (names.Target == names.Path)
+            continue;
+        const QFileInfo end(QFile::decodeName(QByteArray::fromStdString(names.Target)));
+        // The folder the chain ends in, with its own links resolved; a missing
+        // one has no place inside the catalogue.
+        const QString endFolder = QFileInfo(end.absolutePath()).canonicalFilePath();
+        if (!catalogue.isEmpty() && !endFolder.isEmpty() && IsWithin(endFolder, catalogue))
+            continue;
+        const QString target = endFolder.isEmpty() ? QDir::cleanPath(end.absoluteFilePath())
+                                                   : QDir(endFolder).filePath(end.fileName());
+        const QString link = QFile::decodeName(QByteArray::fromStdString(names.Path));
+        if (!followLinkOut || !followLinkOut(link, target))
+            throw ELinkOutOfCatalogue(link, target);
+    }
+}
+
 } // namespace
 
 ECatalogueNotWhole::ECatalogueNotWhole()
@@ -397,6 +425,12 @@ EForeignFile::EForeignFile(const QString& path)
                                "и сохраните снова")
                     .arg(QDir::toNativeSeparators(path))),
       path_(path) {}
+
+ELinkOutOfCatalogue::ELinkOutOfCatalogue(const QString& link, const QString& target)
+    : Exception(QStringLiteral("Файл %1 — символическая ссылка на файл %2 вне папки "
+                               "каталога: сохранение отменено, каталог не изменён")
+                    .arg(QDir::toNativeSeparators(link), QDir::toNativeSeparators(target))),
+      link_(link), target_(target) {}
 
 void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
     // The tables start empty, so that nothing from before shows beyond the counters.
@@ -433,7 +467,8 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
 }
 
 bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged,
-                   const std::vector<TPendingPoster>& newPosters) {
+                   const std::vector<TPendingPoster>& newPosters,
+                   const TFollowLinkOut& followLinkOut) {
     // After a load that stopped part-way, a save would cut the files to what
     // was read and empty those not reached.
     if (CatalogueLoadFailed)
@@ -442,6 +477,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
     if (linkError != 0)
         RaiseErrnoInOutError(linkError, false, layout.Base, true);
+    RequireLinksInside(folder, layout, followLinkOut);
     std::optional<TCatalogueLock> lock;
     TakeOwnLock(folder, lock, false);
     // A save cut off before this one is finished or undone first, so that its
@@ -477,6 +513,14 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     ClearPendingPosters(folder);
     RememberSaved(folder, record);
     return true;
+}
+
+void RequireLinksInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut) {
+    // A chain that cannot be followed is the save's own error to raise.
+    int linkError = 0;
+    const TSaveLayout layout = CatalogueLayout(folder, linkError);
+    if (linkError == 0)
+        RequireLinksInside(folder, layout, followLinkOut);
 }
 
 bool SaveLeftUnsettled(const QString& folder) {

@@ -68,9 +68,28 @@ void LoadCatalogue(const QString& folder = QString(),
 // NotePendingPosters) before the first file is written, so that a save cut off
 // takes them away again. The commit takes every note away; after a failure the
 // note stays for the caller (ForgetPendingPosters while its edits live on).
+//
+// A catalogue file that is a symbolic link whose chain ends outside the
+// catalogue folder is written through only where `followLinkOut` answers true.
+// It is asked once for each such file, with the link's path and the absolute
+// path of the file its chain ends at, before the lock is taken and before
+// anything is written; without it (the default), or on false, the save
+// refuses with ELinkOutOfCatalogue and writes nothing. The window catches that
+// refusal, asks the author naming the target, and on yes saves again with one
+// that answers true for that target alone; the tool passes one that answers
+// true where the user gave --follow-links. A link whose chain ends inside the
+// catalogue folder is written through at its target as always.
 using TReplaceQuestion = std::function<bool()>;
+using TFollowLinkOut = std::function<bool(const QString& link, const QString& target)>;
 bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {},
-                   const std::vector<TPendingPoster>& newPosters = {});
+                   const std::vector<TPendingPoster>& newPosters = {},
+                   const TFollowLinkOut& followLinkOut = {});
+
+// The save's check of links out of the catalogue folder alone, for a writer
+// that would rather refuse before it makes anything (the tool's posters) or
+// ask before it saves: raises ELinkOutOfCatalogue where the save would.
+void RequireLinksInCatalogue(const QString& folder = QString(),
+                             const TFollowLinkOut& followLinkOut = {});
 
 // Whether a save's record is still in "base" after SaveCatalogue raised: the
 // save could not be undone at once, or its commit stands and only a flush
@@ -94,6 +113,20 @@ public:
 
 private:
     QString path_;
+};
+
+// The save refused because a catalogue file is a symbolic link whose chain
+// ends outside the catalogue folder and writing through it was not allowed;
+// the link and the file it ends at go along for messages in other words.
+class ELinkOutOfCatalogue : public Exception {
+public:
+    ELinkOutOfCatalogue(const QString& link, const QString& target);
+    const QString& Link() const { return link_; }
+    const QString& Target() const { return target_; }
+
+private:
+    QString link_;
+    QString target_;
 };
 
 // The notes of the last read-write load's recovery: the files it kept aside

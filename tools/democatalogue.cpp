@@ -64,7 +64,7 @@ void StoreDemoFilms(const std::vector<TDemoFilm>& films) {
     PutNewFilms(fields);
 }
 
-void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed) {
+void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed, TLinksOut links) {
     if (films < 1 || films > MaxFilms)
         throw Exception(QStringLiteral("The number of films must be 1 to %1").arg(MaxFilms));
     const QString existing = ExistingCatalogueFile(folder);
@@ -72,6 +72,7 @@ void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed) {
         throw Exception(QStringLiteral("\"%1\" already exists; a catalogue is never overwritten")
                             .arg(NativePath(existing)));
     std::vector<TDemoFilm> demo = MakeDemoFilms(films, seed);
+    RequireLinksInCatalogue(folder, FollowLinksOut(links));
 
     const QString posters = PosterFolder(folder);
     if (!QDir().mkpath(posters))
@@ -88,5 +89,5 @@ void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed) {
 
     ResetCatalogue();
     StoreDemoFilms(demo);
-    SaveCatalogue(folder);
+    SaveCatalogue(folder, {}, {}, FollowLinksOut(links));
 }

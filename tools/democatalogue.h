@@ -2,6 +2,7 @@
 #pragma once
 
 #include "demofilms.h"
+#include "toolcatalogue.h"
 
 #include <QString>
 
@@ -26,4 +27,8 @@ void StoreDemoFilms(const std::vector<TDemoFilm>& films);
 // is replaced: its film draws another name. Errors are those of
 // toolkit/core/exception.h; the catalogue files are written last, so a failure leaves
 // no catalogue behind (posters written before it stay).
-void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed);
+// A catalogue file that is a symbolic link out of the folder (a dangling one
+// passes for no file) is refused before any poster is written, unless `links`
+// follows it.
+void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed,
+                        TLinksOut links = TLinksOut::Refuse);

@@ -65,10 +65,34 @@ void LoadForReading(const QString& folder) {
     Load(folder, TCatalogueAccess::ReadOnly);
 }
 
-void LoadForWriting(const QString& folder, bool mayBeEmpty) {
+TFollowLinkOut FollowLinksOut(TLinksOut links) {
+    if (links == TLinksOut::Refuse)
+        return {};
+    return [](const QString&, const QString&) { return true; };
+}
+
+TLinksOut LinksOutOf(const TToolArguments& parsed) {
+    return parsed.Has(QLatin1String(FollowLinksOption.Name)) ? TLinksOut::Follow
+                                                             : TLinksOut::Refuse;
+}
+
+QString FollowLinksHelp() {
+    return QStringLiteral(
+        "  --follow-links  writes through a catalogue file that is a symbolic link to a\n"
+        "                  file outside FOLDER (refused without it, as a catalogue from\n"
+        "                  elsewhere may link to any file of yours)\n");
+}
+
+void LoadForWriting(const QString& folder, bool mayBeEmpty, TLinksOut links) {
     if (!mayBeEmpty || QFileInfo::exists(BaseFolderOf(folder)))
         RequireBase(folder);
     Load(folder, TCatalogueAccess::ReadWrite);
+    try {
+        RequireLinksInCatalogue(folder, FollowLinksOut(links));
+    } catch (const Exception& error) {
+        throw Exception(QStringLiteral("cannot save the catalogue in \"%1\": %2")
+                            .arg(Shown(folder), ToolMessageOf(error)));
+    }
 }
 
 TToolLock::TToolLock(const QString& folder, TToolIo& io) {
@@ -98,9 +122,9 @@ TToolLock::TToolLock(const QString& folder, TToolIo& io) {
     }
 }
 
-void SaveCatalogueTo(const QString& folder) {
+void SaveCatalogueTo(const QString& folder, TLinksOut links) {
     try {
-        SaveCatalogue(folder);
+        SaveCatalogue(folder, {}, {}, FollowLinksOut(links));
     } catch (const Exception& error) {
         QString message = QStringLiteral("cannot save the catalogue in \"%1\": %2")
                               .arg(Shown(folder), ToolMessageOf(error));
@@ -113,16 +137,16 @@ void SaveCatalogueTo(const QString& folder) {
 }
 
 void ChangeCatalogue(const QString& folder, bool dryRun, TToolIo& io,
-                     const std::function<bool()>& change) {
+                     const std::function<bool()>& change, TLinksOut links) {
     if (dryRun) {
         LoadForReading(folder);
         change();
         return;
     }
     const TToolLock lock(folder, io);
-    LoadForWriting(folder);
+    LoadForWriting(folder, false, links);
     if (change())
-        SaveCatalogueTo(folder);
+        SaveCatalogueTo(folder, links);
 }
 
 void TMadeFolders::Make(const QString& path) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "toolargs.h"
 #include "toolio.h"
 
+#include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 
 #include <QString>
@@ -22,9 +24,23 @@ QString BaseFolderOf(const QString& folder);
 // reading only. A FOLDER without "base" is refused.
 void LoadForReading(const QString& folder);
 
+// Whether a writing subcommand writes through a catalogue file that is a
+// symbolic link out of the catalogue folder: only where the user gave
+// --follow-links (FollowLinksOption, one of each writing subcommand's options).
+enum class TLinksOut { Refuse, Follow };
+inline constexpr TOptionSpec FollowLinksOption{"--follow-links", false};
+TLinksOut LinksOutOf(const TToolArguments& parsed);
+// The store's answer for a save (see SaveCatalogue).
+TFollowLinkOut FollowLinksOut(TLinksOut links);
+// The option's line in a writing subcommand's help.
+QString FollowLinksHelp();
+
 // Loads the catalogue for a subcommand that saves it. A FOLDER without "base" is
-// refused unless `mayBeEmpty`, when the tables stay empty.
-void LoadForWriting(const QString& folder, bool mayBeEmpty = false);
+// refused unless `mayBeEmpty`, when the tables stay empty. A catalogue file
+// that links out of the folder is refused here, before the subcommand makes
+// anything, unless `links` follows it.
+void LoadForWriting(const QString& folder, bool mayBeEmpty = false,
+                    TLinksOut links = TLinksOut::Refuse);
 
 // The writer's lock of a writing subcommand, taken before its load and held
 // to the end of its save. Another writer is waited for a few seconds (a line
@@ -39,14 +55,14 @@ private:
 };
 
 // Saves the tables through the store's save.
-void SaveCatalogueTo(const QString& folder);
+void SaveCatalogueTo(const QString& folder, TLinksOut links = TLinksOut::Refuse);
 
 // The frame of a subcommand that changes the catalogue, or with `dryRun` only
 // tells what it would change: the writer's lock from the load to the save (no
 // lock and a load for reading only with `dryRun`), then `change` on the
 // tables, which says whether there is anything to save.
 void ChangeCatalogue(const QString& folder, bool dryRun, TToolIo& io,
-                     const std::function<bool()>& change);
+                     const std::function<bool()>& change, TLinksOut links = TLinksOut::Refuse);
 
 // The folders a writing subcommand makes, to be removed again when it fails.
 class TMadeFolders {

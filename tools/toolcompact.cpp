@@ -24,30 +24,35 @@ QString FormatCompact(const TCompactCounts& counts, bool dryRun) {
 
 QString CompactHelp() {
     return QStringLiteral(
-        "Usage: zarvesta-catalogue compact FOLDER [--dry-run]\n"
-        "\n"
-        "Every store of a film takes a new description row and new lines and leaves the\n"
-        "old ones behind, so the tables fill up although the catalogue holds fewer\n"
-        "films. compact keeps only the rows and lines the films use, in film order,\n"
-        "and gives each film the new number of its row; every other byte of every film\n"
-        "stays, and every film shows the same description as before. It prints what it\n"
-        "freed.\n"
-        "  --dry-run   only tells what would be freed; the files are only read\n"
-        "\n"
-        "Exit codes: 0 done, 1 the catalogue could not be read or saved (it is then as\n"
-        "it was), 2 bad usage.\n");
+               "Usage: zarvesta-catalogue compact FOLDER [--dry-run] [--follow-links]\n"
+               "\n"
+               "Every store of a film takes a new description row and new lines and leaves the\n"
+               "old ones behind, so the tables fill up although the catalogue holds fewer\n"
+               "films. compact keeps only the rows and lines the films use, in film order,\n"
+               "and gives each film the new number of its row; every other byte of every film\n"
+               "stays, and every film shows the same description as before. It prints what it\n"
+               "freed.\n"
+               "  --dry-run       only tells what would be freed; the files are only read\n") +
+           FollowLinksHelp() +
+           QStringLiteral(
+               "\n"
+               "Exit codes: 0 done, 1 the catalogue could not be read or saved (it is then as\n"
+               "it was), 2 bad usage.\n");
 }
 
 int RunCompact(const QStringList& args, TToolIo& io) {
-    const TToolArguments parsed =
-        ParseToolArguments(QStringLiteral("compact"), args, {{"--dry-run", false}}, {"FOLDER"});
+    const TToolArguments parsed = ParseToolArguments(
+        QStringLiteral("compact"), args, {{"--dry-run", false}, FollowLinksOption}, {"FOLDER"});
     const QString& folder = parsed.Positional[0];
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
     TCompactCounts counts;
-    ChangeCatalogue(folder, dryRun, io, [&] {
-        counts = CompactDescriptions(dryRun);
-        return counts.Changes;
-    });
+    ChangeCatalogue(
+        folder, dryRun, io,
+        [&] {
+            counts = CompactDescriptions(dryRun);
+            return counts.Changes;
+        },
+        LinksOutOf(parsed));
     io.Out << FormatCompact(counts, dryRun);
     return ToolDone;
 }

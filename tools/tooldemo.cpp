@@ -47,7 +47,7 @@ std::uint64_t Seed(const TToolArguments& parsed) {
 
 QString DemoHelp() {
     return QStringLiteral(
-               "Usage: zarvesta-catalogue demo FOLDER [--films N] [--seed S]\n"
+               "Usage: zarvesta-catalogue demo FOLDER [--films N] [--seed S] [--follow-links]\n"
                "\n"
                "Writes a catalogue of made-up films to FOLDER/base and a poster for each film\n"
                "to FOLDER/base/posters, creating the folders that are missing.\n"
@@ -55,6 +55,7 @@ QString DemoHelp() {
                "  --seed S    the seed of the made-up contents, a whole number from 0 to\n"
                "              %3 (default %4); the same seed writes\n"
                "              the same files\n"
+               "%5"
                "\n"
                "A FOLDER that already holds a catalogue (base/records.dat, base/recinds.dat\n"
                "or base/memos.dat) is refused: the tool never overwrites a catalogue, and it\n"
@@ -65,12 +66,14 @@ QString DemoHelp() {
         .arg(MaxFilms)
         .arg(DemoDefaultFilms)
         .arg(std::numeric_limits<std::uint64_t>::max())
-        .arg(DemoDefaultSeed);
+        .arg(DemoDefaultSeed)
+        .arg(FollowLinksHelp());
 }
 
 int RunDemo(const QStringList& args, TToolIo& io) {
-    const TToolArguments parsed = ParseToolArguments(
-        QStringLiteral("demo"), args, {{"--films", true}, {"--seed", true}}, {"FOLDER"});
+    const TToolArguments parsed =
+        ParseToolArguments(QStringLiteral("demo"), args,
+                           {{"--films", true}, {"--seed", true}, FollowLinksOption}, {"FOLDER"});
     const QString& folder = parsed.Positional[0];
     const int films = FilmCount(parsed);
     const std::uint64_t seed = Seed(parsed);
@@ -82,7 +85,7 @@ int RunDemo(const QStringList& args, TToolIo& io) {
                             .arg(QDir::toNativeSeparators(QFileInfo(existing).absoluteFilePath())));
         return ToolRefused;
     }
-    WriteDemoCatalogue(folder, films, seed);
+    WriteDemoCatalogue(folder, films, seed, LinksOutOf(parsed));
     const QString base = QDir(QFileInfo(folder).absoluteFilePath()).filePath("base");
     io.Out << "Wrote a demo catalogue of " << films << (films == 1 ? " film" : " films")
            << " (seed " << seed << ") to " << QDir::toNativeSeparators(base) << '\n'

@@ -321,9 +321,9 @@ namespace {
 // A save that fails takes the posters made for it away again, with their
 // note, while the writer's lock is still held; one whose commit may stand
 // leaves them to the next writer's recovery, which keeps those it names.
-void SaveOrTakeBack(const QString& folder, const QStringList& written) {
+void SaveOrTakeBack(const QString& folder, const QStringList& written, TLinksOut links) {
     try {
-        SaveCatalogueTo(folder);
+        SaveCatalogueTo(folder, links);
     } catch (const Exception&) {
         if (!SaveLeftUnsettled(folder)) {
             for (const QString& path : written)
@@ -367,7 +367,7 @@ QString Summary(const std::vector<TImportFilm>& films, bool replace, int nextFil
 QString ImportHelp() {
     return QStringLiteral(
         "Usage: zarvesta-catalogue import FOLDER FILE [--posters DIR] [--replace]\n"
-        "                                 [--truncate] [--strict]\n"
+        "                                 [--truncate] [--strict] [--follow-links]\n"
         "\n"
         "Stores the films of FILE, an export in JSON or CSV (see \"export --help\"), into\n"
         "the catalogue in FOLDER/base as the window's store does, and saves it. A FOLDER\n"
@@ -391,6 +391,9 @@ QString ImportHelp() {
         "                 has is never replaced; a film whose poster file is in\n"
         "                 neither place is reported (one line a film) and imported\n"
         "  --strict       refuses such a film instead\n"
+        "  --follow-links writes through a catalogue file that is a symbolic link to a\n"
+        "                 file outside FOLDER (refused without it, as a catalogue from\n"
+        "                 elsewhere may link to any file of yours)\n"
         "\n"
         "A film may name a JPEG picture in PosterPicture instead of a PosterName: it is\n"
         "made into a poster as the window's poster import does (180 x 250, quality 70,\n"
@@ -440,7 +443,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
         // "base" first, so that the lock in it is held from the load on.
         made.Make(BaseFolderOf(folder));
         const TToolLock lock(folder, io);
-        LoadForWriting(folder, /*mayBeEmpty*/ true);
+        LoadForWriting(folder, /*mayBeEmpty*/ true, options.Links);
         const int nextFilm = NextFilm;
         std::vector<TImportFilm> films;
         if (!ReadAndCheck(file, options, io, films)) {
@@ -453,7 +456,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
             made.Make(PosterFolder(folder));
         // Each step takes its own posters back where it fails.
         const QStringList written = StoreImport(folder, films, options);
-        SaveOrTakeBack(folder, written);
+        SaveOrTakeBack(folder, written, options.Links);
         io.Out << Summary(films, options.Replace, nextFilm, int(written.size()));
     } catch (const Exception& error) {
         made.Undo();
@@ -465,15 +468,19 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
 } // namespace
 
 int RunImport(const QStringList& args, TToolIo& io) {
-    const TToolArguments parsed = ParseToolArguments(
-        QStringLiteral("import"), args,
-        {{"--posters", true}, {"--replace", false}, {"--truncate", false}, {"--strict", false}},
-        {"FOLDER", "FILE"});
+    const TToolArguments parsed = ParseToolArguments(QStringLiteral("import"), args,
+                                                     {{"--posters", true},
+                                                      {"--replace", false},
+                                                      {"--truncate", false},
+                                                      {"--strict", false},
+                                                      FollowLinksOption},
+                                                     {"FOLDER", "FILE"});
     const QString& file = parsed.Positional[1];
     TImportOptions options;
     options.Replace = parsed.Has(QStringLiteral("--replace"));
     options.Truncate = parsed.Has(QStringLiteral("--truncate"));
     options.Strict = parsed.Has(QStringLiteral("--strict"));
+    options.Links = LinksOutOf(parsed);
     options.Folder = parsed.Positional[0];
     options.Pictures = parsed.Has(QStringLiteral("--posters"))
                            ? parsed.Value(QStringLiteral("--posters"))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "filmformat.h"
+#include "toolcatalogue.h"
 #include "toolio.h"
 
 #include "toolkit/graphics/jpegimage.h"
@@ -21,6 +22,7 @@ struct TImportOptions {
     bool Strict = false;   // a poster name without its file is refused, not told
     QString Pictures;      // the folder of the picture files and of poster files to copy
     QString Folder;        // the catalogue folder, whose poster files a film may name
+    TLinksOut Links = TLinksOut::Refuse; // --follow-links
 };
 
 // A film checked and ready to store; Poster holds the poster made from its

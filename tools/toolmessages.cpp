@@ -110,6 +110,11 @@ QString RefusalInWords(const Exception& error) {
                               "name: nothing was saved and the catalogue is unchanged; move "
                               "that file away and save again")
             .arg(Shown(foreign->Path()));
+    if (const auto* link = dynamic_cast<const ELinkOutOfCatalogue*>(&error))
+        return QStringLiteral("%1 is a symbolic link to %2, outside the catalogue folder: nothing "
+                              "was saved and the catalogue is unchanged; give --follow-links to "
+                              "write through it")
+            .arg(Shown(link->Link()), Shown(link->Target()));
     return FullTableInWords(error.Message());
 }
 

@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFile>
 
-QString GivePoster(const QString& folder, int film, const QString& image) {
+QString GivePoster(const QString& folder, int film, const QString& image, TLinksOut links) {
     if (film < 1 || film > UsedFilms())
         throw Exception(QStringLiteral("there is no film %1: the catalogue holds films 1 to %2")
                             .arg(film)
@@ -34,7 +34,7 @@ QString GivePoster(const QString& folder, int film, const QString& image) {
         made.Make(PosterFolder(folder));
         name = SaveNewPoster(poster, RandomPosterName, folder);
         AssignString(Films[film].PosterName, name);
-        SaveCatalogueTo(folder);
+        SaveCatalogueTo(folder, links);
     } catch (const Exception&) {
         Films[film].PosterName = old;
         // A save whose commit may stand leaves its poster and the note to the
@@ -52,20 +52,22 @@ QString GivePoster(const QString& folder, int film, const QString& image) {
 
 QString PosterHelp() {
     return QStringLiteral(
-        "Usage: zarvesta-catalogue poster FOLDER FILM IMAGE\n"
-        "\n"
-        "Gives film number FILM of the catalogue in FOLDER/base a poster made from the\n"
-        "JPEG picture IMAGE, as the window's poster import makes it: 180 x 250 pixels,\n"
-        "quality 70, under a new random name in FOLDER/base/posters (no file there is\n"
-        "ever replaced). Only the film's PosterName changes; its old poster file stays.\n"
-        "\n"
-        "Exit codes: 0 done, 1 the picture or the catalogue failed (nothing is then\n"
-        "changed), 2 bad usage.\n");
+               "Usage: zarvesta-catalogue poster FOLDER FILM IMAGE [--follow-links]\n"
+               "\n"
+               "Gives film number FILM of the catalogue in FOLDER/base a poster made from the\n"
+               "JPEG picture IMAGE, as the window's poster import makes it: 180 x 250 pixels,\n"
+               "quality 70, under a new random name in FOLDER/base/posters (no file there is\n"
+               "ever replaced). Only the film's PosterName changes; its old poster file stays.\n") +
+           FollowLinksHelp() +
+           QStringLiteral(
+               "\n"
+               "Exit codes: 0 done, 1 the picture or the catalogue failed (nothing is then\n"
+               "changed), 2 bad usage.\n");
 }
 
 int RunPoster(const QStringList& args, TToolIo& io) {
-    const TToolArguments parsed =
-        ParseToolArguments(QStringLiteral("poster"), args, {}, {"FOLDER", "FILM", "IMAGE"});
+    const TToolArguments parsed = ParseToolArguments(
+        QStringLiteral("poster"), args, {FollowLinksOption}, {"FOLDER", "FILM", "IMAGE"});
     bool ok = false;
     const int film = parsed.Positional[1].toInt(&ok);
     if (!ok || film < 1)
@@ -73,8 +75,9 @@ int RunPoster(const QStringList& args, TToolIo& io) {
             QStringLiteral("FILM must be a film's number, not \"%1\"").arg(parsed.Positional[1])};
     const QString& folder = parsed.Positional[0];
     const TToolLock lock(folder, io);
-    LoadForWriting(folder);
-    const QString name = GivePoster(folder, film, parsed.Positional[2]);
+    const TLinksOut links = LinksOutOf(parsed);
+    LoadForWriting(folder, false, links);
+    const QString name = GivePoster(folder, film, parsed.Positional[2], links);
     io.Out << QStringLiteral("Film %1 has the poster \"%2\": %3\n")
                   .arg(film)
                   .arg(name, QDir::toNativeSeparators(*PosterPath(StringToAnsi(name), folder)));

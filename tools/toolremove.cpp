@@ -71,32 +71,38 @@ QString RemoveFilms(const std::vector<unsigned>& films, bool dryRun) {
 
 QString RemoveHelp() {
     return QStringLiteral(
-        "Usage: zarvesta-catalogue remove FOLDER FILM... [--dry-run]\n"
-        "\n"
-        "Deletes films from the catalogue in FOLDER/base, as the window's \"Удалить\"\n"
-        "does: each FILM is a film's number (3) or a range of numbers (3-7), all\n"
-        "numbers as they are before the removal. The films after a removed one move\n"
-        "up, and the description rows and lines that only the removed films used are\n"
-        "freed. Either every film named goes or, when one number holds no film,\n"
-        "none. The poster files stay, as another film may name the same file; check\n"
-        "lists the poster files that no film names.\n"
-        "  --dry-run   only tells which films would go; the files are only read\n"
-        "\n"
-        "Exit codes: 0 done, 1 a number holds no film or the catalogue could not be\n"
-        "read or saved (it is then as it was), 2 bad usage.\n");
+               "Usage: zarvesta-catalogue remove FOLDER FILM... [--dry-run] [--follow-links]\n"
+               "\n"
+               "Deletes films from the catalogue in FOLDER/base, as the window's \"Удалить\"\n"
+               "does: each FILM is a film's number (3) or a range of numbers (3-7), all\n"
+               "numbers as they are before the removal. The films after a removed one move\n"
+               "up, and the description rows and lines that only the removed films used are\n"
+               "freed. Either every film named goes or, when one number holds no film,\n"
+               "none. The poster files stay, as another film may name the same file; check\n"
+               "lists the poster files that no film names.\n"
+               "  --dry-run       only tells which films would go; the files are only read\n") +
+           FollowLinksHelp() +
+           QStringLiteral(
+               "\n"
+               "Exit codes: 0 done, 1 a number holds no film or the catalogue could not be\n"
+               "read or saved (it is then as it was), 2 bad usage.\n");
 }
 
 int RunRemove(const QStringList& args, TToolIo& io) {
-    const TToolArguments parsed = ParseToolArguments(QStringLiteral("remove"), args,
-                                                     {{"--dry-run", false}}, {"FOLDER", "FILM..."});
+    const TToolArguments parsed =
+        ParseToolArguments(QStringLiteral("remove"), args,
+                           {{"--dry-run", false}, FollowLinksOption}, {"FOLDER", "FILM..."});
     const QString& folder = parsed.Positional[0];
     const std::vector<unsigned> films = FilmNumbersOf(parsed.Positional.mid(1));
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
     QString said;
-    ChangeCatalogue(folder, dryRun, io, [&] {
-        said = RemoveFilms(films, dryRun);
-        return true;
-    });
+    ChangeCatalogue(
+        folder, dryRun, io,
+        [&] {
+            said = RemoveFilms(films, dryRun);
+            return true;
+        },
+        LinksOutOf(parsed));
     io.Out << said;
     return ToolDone;
 }

@@ -9,9 +9,10 @@ _zarvesta_catalogue_commands="info check export import compact poster remove dem
 _zarvesta_catalogue_options() {
     case "$1" in
     export) echo "--format= -o= --posters= --bom" ;;
-    import) echo "--posters= --replace --truncate --strict" ;;
-    compact | remove) echo "--dry-run" ;;
-    demo) echo "--films= --seed=" ;;
+    import) echo "--posters= --replace --truncate --strict --follow-links" ;;
+    compact | remove) echo "--dry-run --follow-links" ;;
+    poster) echo "--follow-links" ;;
+    demo) echo "--films= --seed= --follow-links" ;;
     esac
     echo "--help"
 }

@@ -435,9 +435,11 @@ TEST_F(SaveFaults, NoPlainFileInACatalogueFilesPlaceFailsTheSaveAtOnce) {
             std::strcpy(address.sun_path, path);
             ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         }
-        // Ends the test process should the save wait for a reader.
+        // Ends the test process should the save wait for a reader. The device
+        // lies outside the catalogue: the save may follow the link there.
         alarm(60);
-        const QString saved = Outcome([] { SaveCatalogue(); });
+        const QString saved = Outcome(
+            [] { SaveCatalogue({}, {}, {}, [](const QString&, const QString&) { return true; }); });
         alarm(0);
         if (socketFd >= 0)
             close(socketFd);

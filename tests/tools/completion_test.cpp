@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "check compact demo export help import info poster remove"},
         TCompletion{"OptionOfTheTool", "zarvesta-catalogue -", "--help --version"},
         TCompletion{"OptionOfTheCommand", "zarvesta-catalogue import cat --",
-                    "--help --posters --replace --strict --truncate"},
+                    "--follow-links --help --posters --replace --strict --truncate"},
         TCompletion{"ValueOfAnOption", "zarvesta-catalogue export catalogue --format ", "csv json"},
         TCompletion{"ValueAfterAnEqualsSign", "zarvesta-catalogue export --format=c", "csv"},
         TCompletion{"FolderOfACommand", "zarvesta-catalogue check ", "catalogue cats"},
@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCompletion{"CommandOfHelp", "zarvesta-catalogue help i", "import info"},
         TCompletion{"NothingForANumber", "zarvesta-catalogue demo catalogue --films ", ""},
         TCompletion{"NothingForTheFilmsToRemove", "zarvesta-catalogue remove catalogue ", ""},
-        TCompletion{"OptionOfRemove", "zarvesta-catalogue remove catalogue 3-7 --d", "--dry-run"}),
+        TCompletion{"OptionOfRemove", "zarvesta-catalogue remove catalogue 3-7 --d", "--dry-run"},
+        TCompletion{"OptionOfPoster", "zarvesta-catalogue poster catalogue 1 pic.jpg --f",
+                    "--follow-links"}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 } // namespace

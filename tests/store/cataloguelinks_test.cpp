@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/cataloguefiles.h"
+
+#include "store/tables.h"
+#include "tests/store/storetestsupport.h"
+#include "tests/support/foldersnapshot.h"
+#include "tests/support/workfolder.h"
+#include "toolkit/core/exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const DataFiles[] = {"records.dat", "recinds.dat", "memos.dat"};
+
+// How one catalogue file is made a link. The user's own folder "outside" lies
+// beside the catalogue folder "catalogue" and holds "mine"; "catalogue/kept"
+// holds "theirs".
+struct TLinkCase {
+    const char* Name;
+    const char* Target;        // the file the chain ends at, relative to the work folder
+    const char* OutsideChange; // what a save written through changes in "outside"
+    void (*Place)(const QString& work, const QString& file);
+    bool Outside() const { return OutsideChange != nullptr; }
+};
+
+void Link(const QString& target, const QString& at) {
+    ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0)
+        << at.toStdString();
+}
+
+const TLinkCase LinkCases[] = {
+    {"an absolute link out", "outside/mine", "changed: mine",
+     [](const QString& work, const QString& file) {
+         Link(work + "/outside/mine", work + "/catalogue/base/" + file);
+     }},
+    {"a relative link out", "outside/mine", "changed: mine",
+     [](const QString& work, const QString& file) {
+         Link("../../outside/mine", work + "/catalogue/base/" + file);
+     }},
+    {"a chain whose second link goes out", "outside/mine", "changed: mine",
+     [](const QString& work, const QString& file) {
+         Link(work + "/outside/mine", work + "/catalogue/base/" + file + ".next");
+         Link(file + ".next", work + "/catalogue/base/" + file);
+     }},
+    {"a link through a linked folder", "outside/mine", "changed: mine",
+     [](const QString& work, const QString& file) {
+         Link(work + "/outside", work + "/catalogue/base/away");
+         Link("away/mine", work + "/catalogue/base/" + file);
+     }},
+    {"a dangling link out", "outside/missing", "new: missing",
+     [](const QString& work, const QString& file) {
+         Link(work + "/outside/missing", work + "/catalogue/base/" + file);
+     }},
+    {"a link to another folder of the catalogue", "catalogue/kept/theirs", nullptr,
+     [](const QString& work, const QString& file) {
+         Link("../kept/theirs", work + "/catalogue/base/" + file);
+     }},
+    {"a link beside the file", "catalogue/base/real", nullptr,
+     [](const QString& work, const QString& file) {
+         Link("real", work + "/catalogue/base/" + file);
+     }},
+};
+
+class CatalogueLinks : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCatalogue(); }
+    void TearDown() override { ResetCatalogue(); }
+
+    // A catalogue of two films with descriptions, one of its files placed by
+    // the case, loaded and changed in memory.
+    void Prepare(const TLinkCase& link, const QString& file) {
+        QDir(work.FilePath("outside")).removeRecursively();
+        QDir(work.FilePath("catalogue")).removeRecursively();
+        ResetCatalogue();
+        work.WriteFile("outside/mine", "the user's own file");
+        work.WriteFile("catalogue/kept/theirs", "");
+        work.WriteFile("catalogue/base/real", "");
+        AppendFilm("first", "a line");
+        AppendFilm("second", "another line");
+        ASSERT_EQ(Outcome([] { SaveCatalogue("catalogue"); }), "ok");
+        QFile::remove(work.FilePath("catalogue/base/" + file));
+        link.Place(work.Path(), file);
+        ASSERT_EQ(Outcome([] { LoadCatalogue("catalogue"); }), "ok");
+        AppendFilm("third", "a third line");
+    }
+
+    WorkFolder work;
+};
+
+TEST_F(CatalogueLinks, ALinkOutIsWrittenThroughOnlyWhenAllowed) {
+    enum class TAnswer { None, No, Yes };
+    for (const TLinkCase& link : LinkCases) {
+        for (const char* name : DataFiles) {
+            for (TAnswer answer : {TAnswer::None, TAnswer::No, TAnswer::Yes}) {
+                const QString file = QString::fromLatin1(name);
+                SCOPED_TRACE(QStringLiteral("%1 at %2, answer %3")
+                                 .arg(link.Name, file)
+                                 .arg(int(answer))
+                                 .toStdString());
+                Prepare(link, file);
+                const QString wanted = work.FilePath(QString::fromLatin1(link.Target));
+                const TFolderSnapshot outside(work.FilePath("outside"));
+                const TFolderSnapshot catalogue(work.FilePath("catalogue"));
+                QStringList asked;
+                TFollowLinkOut follow;
+                if (answer != TAnswer::None)
+                    follow = [&](const QString& at, const QString& target) {
+                        asked << at + " -> " + target;
+                        return answer == TAnswer::Yes;
+                    };
+                QString refused;
+                try {
+                    SaveCatalogue("catalogue", {}, {}, follow);
+                } catch (const ELinkOutOfCatalogue& error) {
+                    refused = error.Link() + " -> " + error.Target();
+                    EXPECT_TRUE(error.Message().contains(error.Target())) << error.what();
+                }
+                const QString named = "catalogue/base/" + file + " -> " + wanted;
+                const bool written = !link.Outside() || answer == TAnswer::Yes;
+                EXPECT_EQ(refused, written ? QString() : named);
+                EXPECT_EQ(asked, link.Outside() && answer != TAnswer::None ? QStringList{named}
+                                                                           : QStringList{});
+                EXPECT_TRUE(QFileInfo(work.FilePath("catalogue/base/" + file)).isSymLink());
+                const QStringList outsideChanges =
+                    TFolderSnapshot(work.FilePath("outside")).DifferencesFrom(outside);
+                const QStringList catalogueChanges =
+                    TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(catalogue);
+                if (!written) {
+                    EXPECT_EQ(outsideChanges, QStringList{});
+                    EXPECT_EQ(catalogueChanges, QStringList{});
+                    continue;
+                }
+                // Written through at the link's end, as a save always has.
+                const std::vector<TFilmFields> saved = StoredFilms();
+                EXPECT_EQ(FilmsLoadedFrom("catalogue"), saved);
+                EXPECT_EQ(outsideChanges,
+                          link.Outside() ? QStringList{link.OutsideChange} : QStringList{});
+            }
+        }
+    }
+}
+
+TEST_F(CatalogueLinks, TheCheckAloneRefusesAsTheSaveWould) {
+    Prepare(LinkCases[0], "memos.dat");
+    const TFolderSnapshot catalogue(work.FilePath("catalogue"));
+    EXPECT_THROW(RequireLinksInCatalogue("catalogue"), ELinkOutOfCatalogue);
+    EXPECT_NO_THROW(
+        RequireLinksInCatalogue("catalogue", [](const QString&, const QString&) { return true; }));
+    EXPECT_EQ(TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(catalogue),
+              QStringList{});
+
+    // The working folder as the catalogue folder, as the window has it.
+    QDir::setCurrent(work.FilePath("catalogue"));
+    EXPECT_THROW(RequireLinksInCatalogue(), ELinkOutOfCatalogue);
+    QFile::remove("base/memos.dat");
+    Link("../kept/theirs", "base/memos.dat");
+    EXPECT_NO_THROW(RequireLinksInCatalogue());
+    QDir::setCurrent(work.Path());
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The writing subcommands on a catalogue whose files link out of its folder:
+// refused, changing nothing anywhere, unless --follow-links is given.
+
+#include "toolfixture.h"
+#include "toolrun.h"
+
+#include "tools/toolio.h"
+
+#include "store/cataloguefiles.h"
+#include "store/tables.h"
+#include "tests/support/foldersnapshot.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const DataFiles[] = {"records.dat", "recinds.dat", "memos.dat"};
+
+std::uint64_t InodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+class ToolLinksOut : public ::testing::Test {
+protected:
+    void SetUp() override { ClearTables(); }
+    void TearDown() override { ClearTables(); }
+
+    // The good catalogue with a description row no film uses (compact has
+    // work), its file `file` moved to "outside" and linked there.
+    void Prepare(const QString& file) {
+        QDir(cat).removeRecursively();
+        QDir(outside).removeRecursively();
+        WriteGoodCatalogue(cat);
+        LoadCatalogue(cat);
+        DescriptionRows[NextDescriptionRow++].Lines[0] = NextDescriptionLine;
+        AssignString(DescriptionLines[NextDescriptionLine++], QStringLiteral("ничья"));
+        SaveTables(cat);
+        QDir().mkpath(outside);
+        ASSERT_TRUE(QFile::rename(cat + "/base/" + file, outside + "/" + file));
+        ASSERT_TRUE(QFile::link(outside + "/" + file, cat + "/base/" + file));
+    }
+
+    WorkFolder work;
+    const QString cat = work.FilePath("cat");
+    const QString outside = work.FilePath("outside");
+};
+
+TEST_F(ToolLinksOut, WritersRefuseALinkOutUnlessTheUserFollowsIt) {
+    WritePosterFile(work.Path(), "picture000");
+    const QString picture = work.FilePath("base/posters/picture000.jpg");
+    work.WriteFile("films.json", R"({"Films": [{"Title": "Новый"}]})");
+    const QList<QStringList> commands = {
+        {"import", cat, work.FilePath("films.json")},
+        {"compact", cat},
+        {"poster", cat, "1", picture},
+        {"remove", cat, "1"},
+    };
+    for (const QStringList& command : commands) {
+        for (const char* name : DataFiles) {
+            for (const bool follow : {false, true}) {
+                const QString file = QString::fromLatin1(name);
+                SCOPED_TRACE(
+                    (command.first() + " " + file + (follow ? " followed" : "")).toStdString());
+                Prepare(file);
+                const QString target = outside + "/" + file;
+                const std::uint64_t inode = InodeOf(target);
+                const TFolderSnapshot outsideBefore(outside);
+                const QMap<QString, QByteArray> catalogueBefore = FilesBelow(cat);
+                const TToolRun run =
+                    RunTool(follow ? command + QStringList{"--follow-links"} : command);
+                EXPECT_TRUE(QFileInfo(cat + "/base/" + file).isSymLink());
+                if (follow) {
+                    EXPECT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+                    // Replaced at the link's end, as a save replaces a file.
+                    EXPECT_NE(InodeOf(target), inode);
+                    continue;
+                }
+                EXPECT_EQ(run.Code, ToolFailed);
+                EXPECT_TRUE(run.Err.contains(
+                    QStringLiteral("%1 is a symbolic link to %2, outside the catalogue folder")
+                        .arg(cat + "/base/" + file, target)))
+                    << run.Err.toStdString();
+                EXPECT_TRUE(run.Err.contains("--follow-links")) << run.Err.toStdString();
+                EXPECT_EQ(TFolderSnapshot(outside).DifferencesFrom(outsideBefore), QStringList{});
+                EXPECT_EQ(InodeOf(target), inode);
+                EXPECT_EQ(FilesBelow(cat), catalogueBefore);
+            }
+        }
+    }
+}
+
+TEST_F(ToolLinksOut, DemoIntoABaseWithADanglingLinkOut) {
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow ? "followed" : "refused");
+        QDir(cat).removeRecursively();
+        QDir(outside).removeRecursively();
+        QDir().mkpath(cat + "/base");
+        QDir().mkpath(outside);
+        ASSERT_TRUE(QFile::link(outside + "/films", cat + "/base/records.dat"));
+        const TFolderSnapshot outsideBefore(outside);
+        QStringList args = {"demo", cat, "--films", "3"};
+        if (follow)
+            args << "--follow-links";
+        const TToolRun run = RunTool(args);
+        const QStringList changes = TFolderSnapshot(outside).DifferencesFrom(outsideBefore);
+        if (follow) {
+            EXPECT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+            EXPECT_EQ(changes, QStringList{"new: films"});
+            continue;
+        }
+        EXPECT_EQ(run.Code, ToolFailed);
+        EXPECT_TRUE(run.Err.contains("is a symbolic link to " + outside + "/films"))
+            << run.Err.toStdString();
+        EXPECT_EQ(changes, QStringList{});
+        // Refused before the first poster is written.
+        EXPECT_EQ(FilesBelow(cat), (QMap<QString, QByteArray>{}));
+    }
+}
+
+} // namespace
