@@ -197,6 +197,8 @@ public:
     // The magnet bar's context menu: the same link onto the clipboard, for
     // desktops where no torrent client takes magnet links.
     void CopyMagnetLink();
+    // The desktop could not open the link: says so and offers to copy it.
+    void MagnetLinkNotOpened(const QString& link);
 
     // About window.
     void BitBtn2Click(QObject* Sender);
@@ -284,6 +286,9 @@ private:
     void ClearFilterStrip();
     void HideFilterStrip();
     void ShowShownCount();
+    // The strip's controls carry the count in their descriptions: a screen
+    // reader says the change where the focus is.
+    void AnnounceShownCount();
     void ShowFilteredWall(bool fromStart);
     void ShowWholeWall();
     // The layout and the posters of a drawing: the whole catalogue's, or the

@@ -4,6 +4,10 @@
 #include "store/tables.h"
 #include "toolkit/controls/accessibleimage.h"
 #include "toolkit/controls/application.h"
+#include "toolkit/controls/buttons.h"
+#include "toolkit/controls/combobox.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/label.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
@@ -47,4 +51,13 @@ QList<TImagePart> TForm1::WallPartsOnView() const {
 
 void TForm1::Image1PartPress(QObject*, int Key) {
     PickWallFilm(static_cast<uint16_t>(Key));
+}
+
+void TForm1::AnnounceShownCount() {
+    const QString count = QStringLiteral("Показано %1").arg(Label14->Caption());
+    // A list's description first says which list it is.
+    for (TComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+        box->setAccessibleDescription(QStringLiteral("%1. %2").arg(box->accessibleName(), count));
+    Edit10->setAccessibleDescription(count);
+    Button5->setAccessibleDescription(count);
 }

@@ -5,8 +5,10 @@
 #include "store/filmstore.h"
 #include "store/poster.h"
 #include "store/tables.h"
+#include "toolkit/controls/application.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/memo.h"
+#include "toolkit/controls/messagebox.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/core/files.h"
 #include "toolkit/core/uriopener.h"
@@ -16,10 +18,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 const QString kMagnetPrefix = QStringLiteral("magnet:?xt=urn:btih:");
-}
+const QString kLinkNotOpened = QStringLiteral(
+    "Не удалось открыть magnet-ссылку: в системе нет программы для magnet-ссылок, или она не "
+    "смогла её открыть.\n\n%1\n\nСкопировать ссылку в буфер обмена?");
+} // namespace
 
 void TForm1::ShowFilm(uint16_t n) {
     if (int(n) == int(NextFilm) + 1) {
@@ -76,7 +82,18 @@ QString TForm1::MagnetLink() const {
 }
 
 void TForm1::Panel1Click(QObject*) {
-    OpenUri(MagnetLink());
+    // The desktop's answer may come after the handler, from the event loop.
+    const QString link = MagnetLink();
+    const QPointer<TForm1> self(this);
+    OpenUri(link, [self, link] {
+        if (self)
+            RunHandler([&] { self->MagnetLinkNotOpened(link); });
+    });
+}
+
+void TForm1::MagnetLinkNotOpened(const QString& link) {
+    if (AskYesNo(ApplicationTitle(), kLinkNotOpened.arg(link)))
+        QGuiApplication::clipboard()->setText(link);
 }
 
 void TForm1::CopyMagnetLink() {

@@ -171,6 +171,7 @@ void TForm1::ShowShownCount() {
     const int total = CatalogueFilmCount();
     Label14->SetCaption(
         ShownCountCaption(WallFiltered ? static_cast<int>(ShownFilms.size()) : total, total));
+    AnnounceShownCount();
 }
 
 void TForm1::ApplyWallFilter() {

@@ -80,10 +80,11 @@ class FilterSuite(harness.Suite):
 
     def strip_list(self, description):
         """A list of the strip: its name is the item it shows, its description
-        says which list it is."""
+        says which list it is, then the count of films shown."""
         self.frame.clearCache()
         for accessible, _ in harness.walk(self.frame):
-            if accessible.getRoleName() == "combo box" and accessible.description == description:
+            if (accessible.getRoleName() == "combo box"
+                    and accessible.description.split(". ")[0] == description):
                 return accessible
         return None
 

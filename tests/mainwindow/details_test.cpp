@@ -208,3 +208,69 @@ TEST_F(FilmDetails, MagnetBarMenuCopiesTheSameLink) {
 }
 
 } // namespace
+
+namespace {
+
+// The desktop has no program for magnet links: the window says so, naming the
+// link, and copies it when the user says yes.
+class LinkNotOpened : public FormTest {
+protected:
+    LinkNotOpened() {
+        UrisFail = true;
+        previous_ = SetQuestionAsker([this](const QString&, const QString& text) {
+            Questions << text;
+            return Answer;
+        });
+    }
+    ~LinkNotOpened() override { SetQuestionAsker(previous_); }
+
+    QStringList Questions;
+    bool Answer = false;
+
+private:
+    TQuestionAsker previous_;
+};
+
+TEST_F(LinkNotOpened, SaysSoAndCopiesTheLinkOnYes) {
+    const QString link = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
+    PutFilm(1, {.Title = "С хэшем", .Hash = link.mid(20)});
+    const auto form = OpenForm();
+    form->ShowFilm(1);
+    for (const bool yes : {false, true}) {
+        QGuiApplication::clipboard()->setText("прежнее");
+        Questions.clear();
+        Answer = yes;
+        form->Panel1->OnClick(form->Panel1);
+        ASSERT_EQ(Questions.size(), 1);
+        EXPECT_TRUE(Questions[0].startsWith("Не удалось открыть magnet-ссылку"))
+            << Questions[0].toStdString();
+        EXPECT_TRUE(Questions[0].contains(link));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), yes ? link : "прежнее");
+    }
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(LinkNotOpened, LinkTakenAsksNothing) {
+    UrisFail = false;
+    const auto form = OpenForm();
+    form->Panel1->OnClick(form->Panel1);
+    EXPECT_EQ(Uris.size(), 1);
+    EXPECT_TRUE(Questions.isEmpty());
+}
+
+// A window gone before the desktop answers hears nothing of it.
+TEST_F(LinkNotOpened, AnswerAfterTheWindowIsGoneIsDropped) {
+    TUriFailure later;
+    const TUriOpener previous =
+        SetUriOpener([&later](const QString&, const TUriFailure& failed) { later = failed; });
+    {
+        const auto form = OpenForm();
+        form->Panel1->OnClick(form->Panel1);
+    }
+    SetUriOpener(previous);
+    ASSERT_TRUE(later);
+    later();
+    EXPECT_TRUE(Questions.isEmpty());
+}
+
+} // namespace

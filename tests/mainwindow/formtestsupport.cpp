@@ -15,7 +15,11 @@ FormTest::FormTest() {
     ResetCatalogue();
     previousPresenter_ =
         SetMessagePresenter([this](const QString&, const QString& text) { Boxes << text; });
-    previousOpener_ = SetUriOpener([this](const QString& uri) { Uris << uri; });
+    previousOpener_ = SetUriOpener([this](const QString& uri, const TUriFailure& failed) {
+        Uris << uri;
+        if (UrisFail && failed)
+            failed();
+    });
     Folder.MakeFolder("base/posters");
 }
 

@@ -45,8 +45,9 @@ protected:
     std::unique_ptr<TForm1> OpenForm(bool show = true);
 
     WorkFolder Folder;
-    QStringList Boxes; // texts of the error boxes shown
-    QStringList Uris;  // URIs handed to the desktop
+    QStringList Boxes;     // texts of the error boxes shown
+    QStringList Uris;      // URIs handed to the desktop
+    bool UrisFail = false; // the desktop has no program for them
 
 private:
     TMessagePresenter previousPresenter_;

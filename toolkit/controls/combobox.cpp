@@ -1,12 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "combobox.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (!writing_ && OnChange)
             OnChange(this);
     });
+    // The open list has the focus; its Escape is asked for as a shortcut first.
+    view()->installEventFilter(this);
+}
+
+bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        // Accepted: the list takes the key itself, and closes.
+        event->accept();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void TComboBox::SetItemIndex(int index) {

@@ -9,7 +9,8 @@
 
 // A drop-down list of fixed items, each with a value of its own. OnChange is
 // raised when the user picks another item (the list, the arrow keys, the
-// wheel), never by the program's writes.
+// wheel), never by the program's writes. Escape while its list is open closes
+// only the list, whatever key of the window Escape is besides.
 class TComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -24,6 +25,9 @@ public:
     QVariant ItemValue() const { return currentData(); }
 
     TNotifyEvent OnChange;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool writing_ = false;
