@@ -11,6 +11,7 @@
 #include "toolmessages.h"
 #include "toolposter.h"
 #include "toolremove.h"
+#include "toolsite.h"
 
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
@@ -36,6 +37,7 @@ const TSubcommand Subcommands[] = {
     {"poster", PosterHelp, RunPoster},
     {"remove", RemoveHelp, RunRemove},
     {"demo", DemoHelp, RunDemo},
+    {"site", SiteHelp, RunSite},
 };
 // clang-format on
 
@@ -117,13 +119,15 @@ QString CatalogueToolUsage() {
         "                               nothing; their poster files stay\n"
         "  demo FOLDER [--films N] [--seed S]\n"
         "                               writes a catalogue of made-up films\n"
+        "  site FOLDER OUT [--title TEXT]\n"
+        "                               the catalogue as a web page in the folder OUT\n"
         "  help [COMMAND]               this text, or a command's own\n"
         "  --version                    the version of the tool\n"
         "\n"
         "\"zarvesta-catalogue COMMAND --help\" (or -h) describes a command. The reading\n"
-        "commands (info, check, export, compact --dry-run, remove --dry-run) open the\n"
-        "files for reading only; the writing commands save through the program's own\n"
-        "save and change nothing when anything fails.\n"
+        "commands (info, check, export, site, compact --dry-run, remove --dry-run) open\n"
+        "the files for reading only; the writing commands save through the program's\n"
+        "own save and change nothing when anything fails.\n"
         "\n"
         "Exit codes: 0 done, 1 problems found or the work failed, 2 bad usage (or a\n"
         "FOLDER that demo refuses).\n");

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "toolio.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// "site": the catalogue as a static web page that any browser shows from the
+// disk or from a web server, with the wall, the details, find, filter and
+// order. It only reads the catalogue.
+
+// The list in OUT of the files the command made, so that a later run replaces
+// those and nothing else.
+inline constexpr const char* SiteListName = "zarvesta-site.txt";
+
+// The page's texts, HTML-escaped where they go into markup.
+QString HtmlEscaped(const QString& text);
+// index.html with the title.
+QByteArray SitePage(const QString& title);
+// films.js: the title and every film of the loaded tables, with the poster
+// names of `posters` (the films whose poster file was copied) and no other.
+QByteArray SiteFilmsScript(const QString& title, const QSet<int>& posters);
+
+QString SiteHelp();
+int RunSite(const QStringList& args, TToolIo& io);
