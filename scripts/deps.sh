@@ -18,3 +18,7 @@ install_missing() {
 
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev
     libgtest-dev fonts-liberation xdg-utils zsh)
+
+# The browser that the web page of "zarvesta-catalogue site" is tested in, and
+# the client of its DevTools protocol.
+SITE_TEST_PACKAGES=(chromium python3-websocket)

@@ -3,7 +3,7 @@
 # and the values they take, folders for FOLDER and DIR, files for FILE and
 # IMAGE. It needs nothing of the bash-completion package.
 
-_zarvesta_catalogue_commands="info check export import compact poster remove demo help"
+_zarvesta_catalogue_commands="info check export import compact poster remove demo site help"
 
 # The options of a command; those that take a value end in "=".
 _zarvesta_catalogue_options() {
@@ -13,6 +13,7 @@ _zarvesta_catalogue_options() {
     compact | remove) echo "--dry-run --follow-links" ;;
     poster) echo "--follow-links" ;;
     demo) echo "--films= --seed= --follow-links" ;;
+    site) echo "--title=" ;;
     esac
     echo "--help"
 }
@@ -23,6 +24,7 @@ _zarvesta_catalogue_argument() {
     help:1) echo command ;;
     *:1) echo folder ;;
     import:2 | poster:3) echo file ;;
+    site:2) echo folder ;;
     remove:*) echo films ;;
     *) echo none ;;
     esac
@@ -47,7 +49,7 @@ _zarvesta_catalogue() {
         return
     fi
     local command="${COMP_WORDS[1]}" options i word value=
-    options="$(_zarvesta_catalogue_options "$command")"
+    options="$(_zarvesta_catalogue_options "$command" | tr "\n" " ")"
     local arguments=0 only_arguments=
     # Counts the arguments before the word, stepping over options and values.
     for ((i = 2; i < COMP_CWORD; i++)); do
@@ -68,7 +70,7 @@ _zarvesta_catalogue() {
     --format) _zarvesta_catalogue_reply words "$cur" "json csv" ;;
     -o) _zarvesta_catalogue_reply file "$cur" ;;
     --posters) _zarvesta_catalogue_reply folder "$cur" ;;
-    --films | --seed) ;;
+    --films | --seed | --title) ;;
     *)
         if [ -z "$only_arguments" ] && [[ "$cur" == -* ]]; then
             _zarvesta_catalogue_reply words "$cur" "$(echo $options | sed 's/=//g')"

@@ -125,9 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCompletion{"Command", "zarvesta-catalogue ex", "export"},
         // zsh offers options only to a word that starts with "-".
-        TCompletion{"EveryCommand", "zarvesta-catalogue ",
-                    "--help --version check compact demo export help import info poster remove",
-                    "check compact demo export help import info poster remove"},
+        TCompletion{
+            "EveryCommand", "zarvesta-catalogue ",
+            "--help --version check compact demo export help import info poster remove site",
+            "check compact demo export help import info poster remove site"},
         TCompletion{"OptionOfTheTool", "zarvesta-catalogue -", "--help --version"},
         TCompletion{"OptionOfTheCommand", "zarvesta-catalogue import cat --",
                     "--follow-links --help --posters --replace --strict --truncate"},
@@ -145,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCompletion{"NothingForTheFilmsToRemove", "zarvesta-catalogue remove catalogue ", ""},
         TCompletion{"OptionOfRemove", "zarvesta-catalogue remove catalogue 3-7 --d", "--dry-run"},
         TCompletion{"OptionOfPoster", "zarvesta-catalogue poster catalogue 1 pic.jpg --f",
-                    "--follow-links"}),
+                    "--follow-links"},
+        TCompletion{"FolderOfTheSite", "zarvesta-catalogue site catalogue ca", "catalogue cats"},
+        // The last option of a command takes its value too.
+        TCompletion{"NothingForATitle", "zarvesta-catalogue site catalogue --title ", ""}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 } // namespace

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolfixture.h"
+#include "toolrun.h"
+
+#include "tools/toolio.h"
+#include "tools/toolsite.h"
+
+#include "store/filmstore.h"
+#include "store/tables.h"
+#include "tests/support/foldersnapshot.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The films of OUT/films.js.
+QJsonArray SiteFilms(const WorkFolder& work, const QString& out = "out") {
+    QByteArray script = work.ReadFile(out + "/films.js");
+    script = script.mid(script.indexOf('{'), script.lastIndexOf('}') - script.indexOf('{') + 1);
+    return QJsonDocument::fromJson(script).object()["films"].toArray();
+}
+
+std::string Text(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QStringList SiteList(const WorkFolder& work) {
+    QStringList lines = QString::fromUtf8(work.ReadFile("out/zarvesta-site.txt")).split('\n');
+    lines.removeAll(QString());
+    return lines;
+}
+
+// Three films with posters and descriptions, one cast of four, one without a
+// poster name; film 2 without its poster name on request.
+void WriteCatalogue(const WorkFolder& work, bool secondPoster = true) {
+    ClearTables();
+    AddFilm("Зима", "zima000001", HashOf(1), {"Снег", "", "лёд"});
+    AddFilm("Весна", secondPoster ? "vesna00002" : "", HashOf(2));
+    AddFilm("Без постера", "", "");
+    TFilmFields film = ReadFilm(2);
+    film.Cast = {"Один", "Два", "", "Четыре"};
+    film.Category = "Драма, комедия";
+    film.Year = "1975";
+    film.Duration = "01:30:00";
+    PutFilm(2, film);
+    WritePosterFile(work.FilePath("cat"), "zima000001");
+    WritePosterFile(work.FilePath("cat"), "vesna00002");
+    SaveTables(work.FilePath("cat"));
+}
+
+TEST(Site, TheDataFileHoldsEveryFilmAsTheCatalogueHasIt) {
+    WorkFolder work;
+    WriteCatalogue(work);
+    const TFolderSnapshot catalogue(work.FilePath("cat"));
+    const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    EXPECT_TRUE(TFolderSnapshot(work.FilePath("cat")).DifferencesFrom(catalogue).isEmpty());
+
+    const QJsonArray films = SiteFilms(work);
+    ASSERT_EQ(films.size(), 3);
+    // Empty texts are left out; the description is every line the catalogue holds.
+    EXPECT_EQ(Text(films[0].toObject()),
+              R"({"a":["Актёр 1"],"c":"драма","d":"01:30","f":[1,0,1,0],)"
+              R"("h":"0000000000000000000000000000000000000001","i":"zima000001","n":1,)"
+              R"("p":"1 мая","r":"Режиссёр 1","s":["Снег","","лёд"],"t":"Зима","y":"1951"})");
+    EXPECT_EQ(Text(films[1].toObject()),
+              R"({"a":["Один","Два","","Четыре"],"c":"Драма, комедия","d":"01:30:00",)"
+              R"("f":[1,0,1,0],"h":"0000000000000000000000000000000000000002",)"
+              R"("i":"vesna00002","n":2,"p":"1 мая","r":"Режиссёр 2","t":"Весна","y":"1975"})");
+    EXPECT_EQ(films[2].toObject()["t"], "Без постера");
+    EXPECT_FALSE(films[2].toObject().contains("i"));
+    EXPECT_EQ(work.ReadFile("out/posters/zima000001.jpg"),
+              work.ReadFile("cat/base/posters/zima000001.jpg"));
+    EXPECT_EQ(SiteList(work),
+              QStringList({"Zarvesta site 1", "films.js", "icon.png", "index.html", "site.css",
+                           "site.js", "posters/zima000001.jpg", "posters/vesna00002.jpg"}));
+}
+
+TEST(Site, TextsAreEscapedWhereTheyGoIntoMarkup) {
+    const struct {
+        const char* Text;
+        const char* Html;
+    } cases[] = {
+        {"Фильмы", "Фильмы"},
+        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"a & \"b\" 'c'", "a &amp; &quot;b&quot; &#39;c&#39;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HtmlEscaped(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Html)) << c.Text;
+
+    WorkFolder work;
+    WriteCatalogue(work);
+    ASSERT_EQ(RunTool({"site", work.FilePath("cat"), work.FilePath("out"), "--title",
+                       "</title><script>x()</script>"})
+                  .Code,
+              ToolDone);
+    const QByteArray page = work.ReadFile("out/index.html");
+    EXPECT_FALSE(page.contains("<script>x()")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<title>&lt;/title&gt;&lt;script&gt;x()&lt;/script&gt;</title>"));
+    // The page asks for nothing but its own folder's files.
+    EXPECT_TRUE(page.contains("default-src 'none'; script-src 'self'"));
+}
+
+TEST(Site, ASecondRunReplacesOnlyWhatTheFirstMadeAndDropsPostersNoFilmNames) {
+    WorkFolder work;
+    WriteCatalogue(work);
+    ASSERT_EQ(RunTool({"site", work.FilePath("cat"), work.FilePath("out")}).Code, ToolDone);
+    work.WriteFile("out/notes.txt", "the author's own");
+    work.WriteFile("out/posters/own.jpg", "the author's own poster");
+
+    WriteCatalogue(work, false);
+    const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+
+    EXPECT_FALSE(QFile::exists(work.FilePath("out/posters/vesna00002.jpg")));
+    EXPECT_TRUE(QFile::exists(work.FilePath("out/posters/zima000001.jpg")));
+    EXPECT_EQ(work.ReadFile("out/notes.txt"), "the author's own");
+    EXPECT_EQ(work.ReadFile("out/posters/own.jpg"), "the author's own poster");
+    EXPECT_FALSE(SiteList(work).contains("posters/vesna00002.jpg"));
+    EXPECT_FALSE(SiteFilms(work)[1].toObject().contains("i"));
+}
+
+TEST(Site, AFileOfAnothersAtANameThePageNeedsIsRefusedBeforeAnythingIsWritten) {
+    WorkFolder work;
+    WriteCatalogue(work);
+    work.WriteFile("out/index.html", "someone's page");
+    const TFolderSnapshot before(work.FilePath("out"));
+    const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+    EXPECT_EQ(run.Code, ToolFailed);
+    EXPECT_TRUE(run.Err.contains("index.html is there already and this command did not make it"))
+        << run.Err.toStdString();
+    EXPECT_TRUE(TFolderSnapshot(work.FilePath("out")).DifferencesFrom(before).isEmpty());
+}
+
+TEST(Site, AListFromElsewhereRemovesNothingOutsideThePage) {
+    WorkFolder work;
+    WriteCatalogue(work);
+    work.WriteFile("keep.txt", "keep");
+    work.WriteFile("out/zarvesta-site.txt",
+                   "Zarvesta site 1\n../keep.txt\nposters/../../keep.txt\n/etc/passwd\n"
+                   "posters/x.jpg/..\n");
+    const TFolderSnapshot before(work.Path());
+    ASSERT_EQ(RunTool({"site", work.FilePath("cat"), work.FilePath("out")}).Code, ToolDone);
+    EXPECT_EQ(work.ReadFile("keep.txt"), "keep");
+    for (const QString& change : TFolderSnapshot(work.Path()).DifferencesFrom(before))
+        EXPECT_TRUE(change.startsWith("new: out/") || change == "changed: out/zarvesta-site.txt")
+            << change.toStdString();
+}
+
+TEST(Site, APosterFileThatIsNoPosterIsToldAndItsFilmShowsTheBlackCell) {
+    const struct {
+        const char* Name;
+        void (*Make)(const WorkFolder& work, const QString& path);
+        const char* Told;
+    } cases[] = {
+        {"a link out",
+         [](const WorkFolder& work, const QString& path) {
+             work.WriteFile("secret", "a private key");
+             QFile::link(work.FilePath("secret"), path);
+         },
+         "is a link"},
+        {"a FIFO",
+         [](const WorkFolder&, const QString& path) {
+             mkfifo(QFile::encodeName(path).constData(), 0600);
+         },
+         "is no plain file"},
+        {"no JPEG",
+         [](const WorkFolder&, const QString& path) {
+             QFile file(path);
+             if (file.open(QIODevice::WriteOnly))
+                 file.write("#!/bin/sh\n");
+         },
+         "is not a JPEG picture"},
+        {"missing", [](const WorkFolder&, const QString&) {}, "is missing"},
+    };
+    for (const auto& c : cases) {
+        WorkFolder work;
+        WriteCatalogue(work);
+        const QString poster = work.FilePath("cat/base/posters/vesna00002.jpg");
+        QFile::remove(poster);
+        c.Make(work, poster);
+        const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+        ASSERT_EQ(run.Code, ToolDone) << c.Name << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(
+            QStringLiteral("film 2: the poster file %1 %2; the film shows no poster")
+                .arg(QDir::toNativeSeparators(poster), c.Told)))
+            << c.Name << ": " << run.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(work.FilePath("out/posters/vesna00002.jpg"))) << c.Name;
+        EXPECT_FALSE(SiteFilms(work)[1].toObject().contains("i")) << c.Name;
+        EXPECT_TRUE(SiteFilms(work)[0].toObject().contains("i")) << c.Name;
+    }
+}
+
+TEST(Site, OutMayNotLieInTheCatalogue) {
+    WorkFolder work;
+    WriteCatalogue(work);
+    const TFolderSnapshot before(work.FilePath("cat"));
+    const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("cat/base/web")});
+    EXPECT_EQ(run.Code, ToolFailed);
+    EXPECT_TRUE(run.Err.contains("lies in the catalogue's base folder")) << run.Err.toStdString();
+    EXPECT_TRUE(TFolderSnapshot(work.FilePath("cat")).DifferencesFrom(before).isEmpty());
+}
+
+} // namespace
