@@ -8,32 +8,58 @@
 #include "store/poster.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
+#include "toolkit/core/exception.h"
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 void TForm1::Button3Click(QObject*) {
-    // The question is asked under the writer's lock, so that no other writer
-    // saves between the check and this save.
-    const std::unique_ptr<TCatalogueLock> lock = TakeWindowLock(CatalogueFolder);
-    const auto replace = [] {
-        return AskReplaceQuestion(ApplicationTitle(),
-                                  QStringLiteral("Каталог изменён другой программой после "
-                                                 "загрузки. Заменить его?"));
-    };
-    bool saved = false;
-    try {
-        saved = SaveCatalogue(CatalogueFolder, replace,
-                              PostersToNote(PostersSinceSave, CatalogueFolder));
-    } catch (...) {
-        // The edits that name the posters stay in the window: the next save
-        // notes them again, and no other writer may take them away meanwhile.
-        ForgetPendingPosters(CatalogueFolder);
-        throw;
-    }
-    if (saved) {
-        StoredSinceSave = false;
-        PostersSinceSave.clear();
+    // A catalogue loaded for viewing only is never written.
+    if (!ReadOnlyReason.isEmpty())
+        throw Exception(ReadOnlyReason);
+    // The question about files another program changed is asked without the
+    // writer's lock, so that no writer waits on a person. Once the author says
+    // Да, the save goes on only over the very files they were asked about: if
+    // another save came in between, they are asked again.
+    std::optional<TCatalogueFingerprint> agreed;
+    QString question = QStringLiteral("Каталог изменён другой программой после загрузки. "
+                                      "Заменить его?");
+    for (;;) {
+        std::optional<TCatalogueFingerprint> changed;
+        {
+            const std::unique_ptr<TCatalogueLock> lock = TakeWindowLock(CatalogueFolder);
+            // Asked by the save under the lock, after its recovery: the files
+            // are compared, nobody is asked.
+            const auto replace = [&] {
+                TCatalogueFingerprint now = CatalogueFingerprint(CatalogueFolder);
+                if (agreed && now == *agreed)
+                    return true;
+                changed = now;
+                return false;
+            };
+            bool saved = false;
+            try {
+                saved = SaveCatalogue(CatalogueFolder, replace,
+                                      PostersToNote(PostersSinceSave, CatalogueFolder));
+            } catch (...) {
+                // The edits that name the posters stay in the window: the next
+                // save notes them again, and no other writer may take them
+                // away meanwhile.
+                ForgetPendingPosters(CatalogueFolder);
+                throw;
+            }
+            if (saved) {
+                StoredSinceSave = false;
+                PostersSinceSave.clear();
+                return;
+            }
+        }
+        if (!changed || !AskReplaceQuestion(ApplicationTitle(), question))
+            return;
+        agreed = changed;
+        question = QStringLiteral("Каталог снова изменён другой программой, пока был открыт "
+                                  "вопрос. Заменить его?");
     }
 }
 

@@ -311,15 +311,19 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::LoadAtStartUp() {
-    std::unique_ptr<TCatalogueLock> lock;
+    TWindowLoad load;
     try {
-        lock = TakeWindowLoadLock(CatalogueFolder);
+        load = LoadForWindow(CatalogueFolder);
     } catch (const ECatalogueBusy& busy) {
         // Nothing was read: no save may write the empty tables over the files.
         CatalogueLoadFailed = true;
         throw Exception(BusyAtStartUpMessage(busy));
     }
-    LoadCatalogue(CatalogueFolder);
+    ReadOnlyReason = load.ReadOnlyReason;
+    // The files could not be opened for writing: that is said as any load's
+    // failure is, and the catalogue is then shown for viewing.
+    if (!load.Denied.isEmpty())
+        HandleException(Exception(load.Denied));
 }
 
 void TForm1::FormResize(QObject*) {

@@ -152,6 +152,9 @@ public:
     // The posters the picture dialog and the drop made since the last save,
     // noted by the next save so that a save cut off takes them away.
     QStringList PostersSinceSave;
+    // Why the catalogue on show was loaded for viewing only (its files may not
+    // be written); empty for one that can be saved. A save is refused with it.
+    QString ReadOnlyReason;
     // The film the details show, 0 for none.
     uint16_t ShownFilm = 0;
 

@@ -79,12 +79,12 @@ void TForm1::ChooseCatalogue() {
 void TForm1::OpenCatalogue(const QString& folder) {
     const QString path = QFileInfo(folder).absoluteFilePath();
     QString problem = UnreadableCatalogue(path);
+    TWindowLoad load;
     if (problem.isEmpty()) {
         // A load that fails leaves the tables as the catalogue on show had them.
         const TCatalogueSnapshot before;
         try {
-            const std::unique_ptr<TCatalogueLock> lock = TakeWindowLoadLock(path);
-            LoadCatalogue(path);
+            load = LoadForWindow(path);
         } catch (const Exception& error) {
             before.Restore();
             problem = error.Message();
@@ -100,7 +100,12 @@ void TForm1::OpenCatalogue(const QString& folder) {
     CatalogueFolder = path;
     StoredSinceSave = false;
     PostersSinceSave.clear();
+    ReadOnlyReason = load.ReadOnlyReason;
     ResetBrowsing();
+    // As at start-up: files that may not be written are said to be so, and
+    // the catalogue is shown for viewing.
+    if (!load.Denied.isEmpty())
+        HandleException(Exception(load.Denied));
     // As at start-up: a file the recovery kept aside is the author's to judge.
     if (!CatalogueRecoveryNotes().isEmpty())
         HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes())));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowlock.h"
 
+#include "store/cataloguefiles.h"
+#include "store/ioerror.h"
 #include "toolkit/core/exception.h"
 
 #include <QCursor>
@@ -8,6 +10,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
+
+#include <cerrno>
 
 std::unique_ptr<TCatalogueLock> TakeWindowLock(const QString& folder) {
     bool waiting = false;
@@ -35,6 +39,42 @@ std::unique_ptr<TCatalogueLock> TakeWindowLoadLock(const QString& folder) {
     } catch (const EInOutError&) {
         return nullptr;
     }
+}
+
+namespace {
+QString ReadOnlyReasonOf(const QString& folder, const EInOutError& denied) {
+    const QString shown = QDir::toNativeSeparators(
+        QFileInfo(folder.isEmpty() ? QDir::currentPath() : folder).absoluteFilePath());
+    QString why;
+    if (denied.SystemError() == EROFS)
+        why = QStringLiteral("он лежит на носителе только для чтения");
+    else if (!denied.Path().isEmpty())
+        why = QStringLiteral("изменять файл %1 вам не разрешено")
+                  .arg(QDir::toNativeSeparators(QFileInfo(denied.Path()).absoluteFilePath()));
+    else
+        why = QStringLiteral("изменять его файлы вам не разрешено");
+    return QStringLiteral("Каталог в папке %1 открыт только для просмотра: %2. Сохранение "
+                          "отменено, ничего не записано")
+        .arg(shown, why);
+}
+} // namespace
+
+TWindowLoad LoadForWindow(const QString& folder) {
+    TWindowLoad load;
+    try {
+        const std::unique_ptr<TCatalogueLock> lock = TakeWindowLoadLock(folder);
+        LoadCatalogue(folder);
+        return load;
+    } catch (const EInOutError& error) {
+        if (error.ErrorCode() != ioAccessDenied)
+            throw;
+        load.ReadOnlyReason = ReadOnlyReasonOf(folder, error);
+        load.Denied = error.Message();
+    }
+    // Reading needs no writer's lock: a writer that comes meanwhile renames
+    // nothing while these files are read.
+    LoadCatalogue(folder, TCatalogueAccess::ReadOnly);
+    return load;
 }
 
 QString BusyAtStartUpMessage(const ECatalogueBusy& busy) {

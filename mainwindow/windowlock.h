@@ -17,6 +17,23 @@ std::unique_ptr<TCatalogueLock> TakeWindowLock(const QString& folder);
 // a catalogue another writer keeps raises ECatalogueBusy.
 std::unique_ptr<TCatalogueLock> TakeWindowLoadLock(const QString& folder);
 
+// How the window loaded a catalogue: to be changed and saved, or for viewing.
+struct TWindowLoad {
+    // Empty for a catalogue loaded read-write; otherwise why it could only be
+    // loaded for viewing, as a save's refusal.
+    QString ReadOnlyReason;
+    // The read-write load's own failure that made it so ("File access denied"),
+    // for the window to show first.
+    QString Denied;
+};
+
+// The window's load of the catalogue in `folder`, under its load lock. Where
+// the files may not be written (a read-only medium, files of another user) it
+// loads them read-only, as the tool's readers do, for viewing. A catalogue
+// another writer keeps raises ECatalogueBusy; any other failure raises as
+// LoadCatalogue does.
+TWindowLoad LoadForWindow(const QString& folder);
+
 // What the window tells at start-up of a catalogue another writer keeps: it
 // was not loaded, and can be opened again once the other program is done.
 QString BusyAtStartUpMessage(const ECatalogueBusy& busy);

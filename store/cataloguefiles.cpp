@@ -523,6 +523,17 @@ void RequireLinksInCatalogue(const QString& folder, const TFollowLinkOut& follow
         RequireLinksInside(folder, layout, followLinkOut);
 }
 
+TCatalogueFingerprint CatalogueFingerprint(const QString& folder) {
+    int linkError = 0;
+    const TSaveLayout layout = CatalogueLayout(folder, linkError);
+    TFileContents files[3];
+    TakeFingerprint(layout, files);
+    TCatalogueFingerprint fingerprint;
+    for (int i = 0; i < 3; ++i)
+        fingerprint.Files[i] = {files[i].HadOld, files[i].NewSize, files[i].NewHash};
+    return fingerprint;
+}
+
 bool SaveLeftUnsettled(const QString& folder) {
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -90,6 +91,22 @@ bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& re
 // ask before it saves: raises ELinkOutOfCatalogue where the save would.
 void RequireLinksInCatalogue(const QString& folder = QString(),
                              const TFollowLinkOut& followLinkOut = {});
+
+// What the three catalogue files in `folder` hold now: each one's size and
+// hash, or that it is missing. A caller that asked the author about changed
+// files without holding the writer's lock compares two of them to tell
+// whether another program saved while the question was open.
+struct TCatalogueFingerprint {
+    struct TFile {
+        bool Present = false;
+        std::uint64_t Size = 0;
+        std::uint64_t Hash = 0;
+        bool operator==(const TFile&) const = default;
+    };
+    TFile Files[3];
+    bool operator==(const TCatalogueFingerprint&) const = default;
+};
+TCatalogueFingerprint CatalogueFingerprint(const QString& folder = QString());
 
 // Whether a save's record is still in "base" after SaveCatalogue raised: the
 // save could not be undone at once, or its commit stands and only a flush

@@ -4,6 +4,7 @@
 
 #include "editor/savequestion.h"
 #include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
 #include "store/tables.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
@@ -240,6 +241,71 @@ TEST_F(Closing, YesToClosingButNoToReplacingKeepsTheWindowOpen) {
     ASSERT_TRUE(films.open(QIODevice::ReadOnly));
     EXPECT_EQ(films.readAll(), theirs);
     EXPECT_TRUE(form->StoredSinceSave);
+}
+
+// Whether another writer can take the writer's lock this moment: what the
+// tool's writers find while the window's question is open.
+QString LockFreeNow() {
+    try {
+        const TCatalogueLock other(QString{}, TLockWait{.Milliseconds = 0, .Waiting = {}});
+        return QStringLiteral("free");
+    } catch (const ECatalogueBusy&) {
+        return QStringLiteral("busy");
+    }
+}
+
+// The question about files another program changed is asked while the lock
+// is free; after Да the save takes it again and replaces the files only if
+// they are still the ones asked about, else it asks again.
+TEST_F(Closing, TheReplaceQuestionLeavesTheLockFreeAndComesAgainAfterAnotherSave) {
+    const QString again = ApplicationTitle() +
+                          ": Каталог снова изменён другой программой, пока был открыт вопрос. "
+                          "Заменить его?";
+    struct Case {
+        QList<TSaveAnswer> answers;
+        // Another program saves while the first question is open.
+        bool saveMeanwhile;
+        QStringList questions;
+        // Films on disk afterwards: the window's 4, or theirs.
+        bool windowSaved;
+    } cases[] = {
+        {{TSaveAnswer::Yes}, false, {ReplaceQuestion()}, true},
+        {{TSaveAnswer::No}, false, {ReplaceQuestion()}, false},
+        {{TSaveAnswer::Yes, TSaveAnswer::No}, true, {ReplaceQuestion(), again}, false},
+        {{TSaveAnswer::Yes, TSaveAnswer::Yes}, true, {ReplaceQuestion(), again}, true},
+    };
+    for (const Case& c : cases) {
+        const auto form = OpenAndStore();
+        QByteArray theirs = SaveBehindTheWindow();
+        QStringList locks;
+        QList<TSaveAnswer> answers = c.answers;
+        bool savedMeanwhile = false;
+        SetSaveQuestion([&](const QString& caption, const QString& text) {
+            Questions << caption + ": " + text;
+            locks << LockFreeNow();
+            if (c.saveMeanwhile && !savedMeanwhile) {
+                savedMeanwhile = true;
+                const TCatalogueLock other(QString{}, TLockWait{.Milliseconds = 0, .Waiting = {}});
+                theirs = SaveBehindTheWindow();
+            }
+            return answers.takeFirst();
+        });
+        form->Button3->click();
+        EXPECT_EQ(Questions, c.questions);
+        EXPECT_EQ(locks, QStringList(c.questions.size(), "free"));
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+        EXPECT_TRUE(answers.isEmpty());
+        if (c.windowSaved) {
+            EXPECT_EQ(FilmsOnDisk(), 4);
+            EXPECT_FALSE(form->StoredSinceSave);
+        } else {
+            EXPECT_EQ(Folder.ReadFile(FilmsFileName), theirs);
+            EXPECT_TRUE(form->StoredSinceSave);
+        }
+        // The window let go of its lock whatever the answers were.
+        EXPECT_EQ(LockFreeNow(), "free");
+        Questions.clear();
+    }
 }
 
 } // namespace
