@@ -318,26 +318,37 @@ class FindSuite(harness.Suite):
 
     # The window's save after the tool changed the catalogue
 
-    def save_after_the_tool_asks_and_no_keeps_its_film(self):
+    def save_after_the_tool_asks_without_the_lock_and_no_keeps_its_films(self):
         folder = os.path.join(self.root, "shared-catalogue")
         catalogue = fixture.make_films(3)
         write_catalogue(folder, catalogue)
         try:
             self.start_on(folder, catalogue)
-            films = os.path.join(self.root, "tool-film.json")
-            with open(films, "w", encoding="utf-8") as out:
-                out.write('{"Films": [{"Title": "Фильм из программы"}]}')
-            harness.run([self.args.catalogue_tool, "import", folder, films], self.desktop.env)
             records = os.path.join(folder, "base", "records.dat")
-            with open(records, "rb") as saved:
-                after_tool = saved.read()
 
+            def tool_imports(title):
+                films = os.path.join(self.root, "tool-film.json")
+                with open(films, "w", encoding="utf-8") as out:
+                    out.write('{"Films": [{"Title": "%s"}]}' % title)
+                harness.run([self.args.catalogue_tool, "import", folder, films], self.desktop.env)
+
+            tool_imports("Фильм из программы")
             self.keys("ctrl+e")
             save = self.control("push button", "Сохранить")
             wait_until("Ctrl+E to show the editing panel", lambda: (is_showing(save), "hidden"))
             self.mouse.click(*self.centre(save))
             question = "Каталог изменён другой программой после загрузки. Заменить его?"
-            no = self.box_button(question, "Нет")
+            yes = self.box_button(question, "Да")
+            # The question keeps no lock: the tool saves at once, not after its wait.
+            started = time.monotonic()
+            tool_imports("Второй фильм из программы")
+            if time.monotonic() - started > 4:
+                raise Failure("the tool waited for the lock while the question was open")
+            with open(records, "rb") as saved:
+                after_tool = saved.read()
+            self.mouse.click(*self.centre(yes))
+            again = "Каталог снова изменён другой программой, пока был открыт вопрос. Заменить его?"
+            no = self.box_button(again, "Нет")
             self.mouse.click(*self.centre(no))
             self.expect_no_box(self.program, "the question to close after Нет")
             time.sleep(0.5)  # a save would have replaced the files by now
@@ -345,8 +356,9 @@ class FindSuite(harness.Suite):
                 if saved.read() != after_tool:
                     raise Failure("the window's save replaced the tool's films after Нет")
             exported = harness.run([self.args.catalogue_tool, "export", folder], self.desktop.env)
-            if "Фильм из программы" not in exported.stdout:
-                raise Failure(f"the tool's film is gone: {exported.stdout[:300]!r}")
+            for title in ("Фильм из программы", "Второй фильм из программы"):
+                if title not in exported.stdout:
+                    raise Failure(f"the tool's film {title} is gone: {exported.stdout[:300]!r}")
         finally:
             self.program.end()
 
@@ -604,8 +616,9 @@ class FindSuite(harness.Suite):
                        self.start_delete,
                        [("a film deleted in the window after its question is gone from the saved "
                          "files", self.delete_in_the_window_and_save)])
-        self.test("the window's save after the tool's import asks, and Нет keeps the tool's film",
-                  self.save_after_the_tool_asks_and_no_keeps_its_film)
+        self.test("the window's save after the tool's import asks with the lock free, asks again "
+                  "after another import, and Нет keeps the tool's films",
+                  self.save_after_the_tool_asks_without_the_lock_and_no_keeps_its_films)
         self.test("a folder argument opens the catalogue in it",
                   self.folder_argument_opens_a_catalogue)
         self.test("a bad argument exits with its message and no window",
