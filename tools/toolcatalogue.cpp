@@ -45,11 +45,70 @@ QString InWords(const Exception& error, const char* doing, const QString& folder
         .arg(QLatin1String(doing), Shown(folder), ToolMessageOf(error));
 }
 
+QString LockFileKindInWords(const ELockFileUnusable& unusable) {
+    switch (unusable.Kind()) {
+    case ELockFileUnusable::TKind::Link: {
+        const QFileInfo link(unusable.Path());
+        return QStringLiteral("%1 to %2")
+            .arg(link.exists() ? QStringLiteral("a symbolic link")
+                               : QStringLiteral("a dangling symbolic link"),
+                 QDir::toNativeSeparators(link.symLinkTarget()));
+    }
+    case ELockFileUnusable::TKind::Fifo:
+        return QStringLiteral("a FIFO");
+    case ELockFileUnusable::TKind::Folder:
+        return QStringLiteral("a folder");
+    case ELockFileUnusable::TKind::Device:
+        return QStringLiteral("a device");
+    case ELockFileUnusable::TKind::Socket:
+        return QStringLiteral("a socket");
+    case ELockFileUnusable::TKind::HardLink:
+        return QStringLiteral("a file with other names (a hard link)");
+    case ELockFileUnusable::TKind::Other:
+        break;
+    }
+    return QStringLiteral("a special file");
+}
+
+// The lock's refusals in the tool's words; empty for any other error.
+QString LockProblemInWords(const Exception& error, const QString& folder) {
+    if (const auto* unusable = dynamic_cast<const ELockFileUnusable*>(&error))
+        return QStringLiteral("the catalogue in \"%1\" cannot be changed: its lock file %2 is %3, "
+                              "not a plain file; nothing was changed (remove it, and the next "
+                              "writer makes a new one)")
+            .arg(Shown(folder), QDir::toNativeSeparators(unusable->Path()),
+                 LockFileKindInWords(*unusable));
+    const auto* busy = dynamic_cast<const ECatalogueBusy*>(&error);
+    if (!busy)
+        return {};
+    const QString holder =
+        busy->Holder().isEmpty() ? QStringLiteral("another program") : busy->Holder();
+    switch (busy->Busy()) {
+    case ECatalogueBusy::TBusy::Renaming:
+        return QStringLiteral("the catalogue in \"%1\" is being changed by %2, which has not "
+                              "finished replacing its files (it may be stopped); nothing was "
+                              "read, run the command again when it is done")
+            .arg(Shown(folder), holder);
+    case ECatalogueBusy::TBusy::Reading:
+        return QStringLiteral("the catalogue in \"%1\" is being read by another program, which "
+                              "has not finished (it may be stopped); nothing was changed, run "
+                              "the command again when it is done")
+            .arg(Shown(folder));
+    case ECatalogueBusy::TBusy::Writing:
+        break;
+    }
+    return QStringLiteral("the catalogue in \"%1\" is being changed by %2; nothing was changed, "
+                          "run the command again when it is done")
+        .arg(Shown(folder), holder);
+}
+
 void Load(const QString& folder, TCatalogueAccess access) {
     RequirePlainFiles(folder);
     try {
         LoadCatalogue(folder, access);
     } catch (const Exception& error) {
+        if (const QString refusal = LockProblemInWords(error, folder); !refusal.isEmpty())
+            throw Exception(refusal);
         throw Exception(InWords(error, "read", folder));
     }
 }
@@ -109,16 +168,14 @@ TToolLock::TToolLock(const QString& folder, TToolIo& io) {
     };
     try {
         lock_.emplace(folder, wait);
+    } catch (const ELockFileUnusable& unusable) {
+        throw Exception(LockProblemInWords(unusable, folder));
     } catch (const EInOutError&) {
         // A lock file that cannot be made (a read-only medium, a full disk) is
         // one no other writer holds either; the load then says what stops the
         // command, naming the catalogue file.
     } catch (const ECatalogueBusy& busy) {
-        throw Exception(QStringLiteral("the catalogue in \"%1\" is being changed by %2; nothing "
-                                       "was changed, run the command again when it is done")
-                            .arg(Shown(folder), busy.Holder().isEmpty()
-                                                    ? QStringLiteral("another program")
-                                                    : busy.Holder()));
+        throw Exception(LockProblemInWords(busy, folder));
     }
 }
 
@@ -126,6 +183,8 @@ void SaveCatalogueTo(const QString& folder, TLinksOut links) {
     try {
         SaveCatalogue(folder, {}, {}, FollowLinksOut(links));
     } catch (const Exception& error) {
+        if (const QString refusal = LockProblemInWords(error, folder); !refusal.isEmpty())
+            throw Exception(refusal);
         QString message = QStringLiteral("cannot save the catalogue in \"%1\": %2")
                               .arg(Shown(folder), ToolMessageOf(error));
         // A file that vanished under the save was taken by another writer.

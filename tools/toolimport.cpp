@@ -408,13 +408,12 @@ QString ImportHelp() {
 
 namespace {
 
-// Reads and checks the whole file; on problems reports them and returns false.
-bool ReadAndCheck(const QString& file, const TImportOptions& options, TToolIo& io,
-                  std::vector<TImportFilm>& films) {
+// Checks the whole of the file's bytes; on problems reports them and returns false.
+bool ReadAndCheck(const QString& file, const QByteArray& input, const TImportOptions& options,
+                  TToolIo& io, std::vector<TImportFilm>& films) {
     std::vector<TEntryError> errors;
     std::vector<TEntryError> warnings;
-    std::vector<TFilmEntry> entries =
-        ReadImportFile(ReadInputFile(file), errors, ImportRoom(options));
+    std::vector<TFilmEntry> entries = ReadImportFile(input, errors, ImportRoom(options));
     const auto pictures = std::count_if(entries.begin(), entries.end(), [](const TFilmEntry& e) {
         return !e.PosterPicture.isEmpty();
     });
@@ -440,13 +439,16 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
     TMadeFolders made;
     try {
         RequireInputFile(file);
+        // Read whole before the lock: a slow standard input keeps no other
+        // writer waiting.
+        const QByteArray input = ReadInputFile(file);
         // "base" first, so that the lock in it is held from the load on.
         made.Make(BaseFolderOf(folder));
         const TToolLock lock(folder, io);
         LoadForWriting(folder, /*mayBeEmpty*/ true, options.Links);
         const int nextFilm = NextFilm;
         std::vector<TImportFilm> films;
-        if (!ReadAndCheck(file, options, io, films)) {
+        if (!ReadAndCheck(file, input, options, io, films)) {
             made.Undo();
             return ToolFailed;
         }
