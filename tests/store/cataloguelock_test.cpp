@@ -3,6 +3,8 @@
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
+#include "tests/store/storetestsupport.h"
+#include "tests/support/foldersnapshot.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
 
@@ -14,6 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +40,16 @@ protected:
     CatalogueLock() {
         work.MakeFolder("base");
         SetCatalogueWriterName(QStringLiteral("lock test"));
+        // Every wait a test lets pass by is short; a hang is no wait at all.
+        SetCatalogueLockWait(300);
+        // A test before may have left a load that failed.
+        ResetCatalogue();
+        CatalogueLoadFailed = false;
     }
-    ~CatalogueLock() override { SetCatalogueWriterName(QString()); }
+    ~CatalogueLock() override {
+        SetCatalogueWriterName(QString());
+        SetCatalogueLockWait(-1);
+    }
 
     // The holder as the lock file names it.
     QString Holder() const {
@@ -43,8 +59,13 @@ protected:
     WorkFolder work;
 };
 
+QByteArray LockFileText() {
+    QFile file("base/catalogue.lock");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("no lock file");
+}
+
 // A second writer, in this process or another, waits, is told who holds the
-// catalogue, and is refused naming it.
+// catalogue, and is refused naming it; the holder's text stays as it was.
 TEST_F(CatalogueLock, ASecondWriterWaitsThenIsRefusedNamingTheHolder) {
     const TCatalogueLock first(QString{});
     EXPECT_TRUE(HoldsCatalogueLock(QString{}));
@@ -58,6 +79,27 @@ TEST_F(CatalogueLock, ASecondWriterWaitsThenIsRefusedNamingTheHolder) {
     }
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith(Holder()));
+    EXPECT_TRUE(LockFileText().startsWith(Holder().toUtf8())) << LockFileText().constData();
+}
+
+// The lock file names its holder only while the lock is held: a catalogue sent
+// out afterwards carries no host name. A holder whose text is not there (yet)
+// is "another program".
+TEST_F(CatalogueLock, TheHolderIsNamedOnlyWhileTheLockIsHeld) {
+    {
+        const TCatalogueLock held(QString{});
+        EXPECT_TRUE(LockFileText().startsWith(Holder().toUtf8())) << LockFileText().constData();
+        ASSERT_TRUE(QFile::resize("base/catalogue.lock", 0));
+        try {
+            const TCatalogueLock second(QString{}, Briefly());
+            ADD_FAILURE() << "a second writer took the lock";
+        } catch (const ECatalogueBusy& busy) {
+            EXPECT_EQ(busy.Holder(), QString());
+            EXPECT_TRUE(busy.Message().contains("другая программа; ничего не изменено"))
+                << busy.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(LockFileText(), QByteArray());
 }
 
 // Once the first writer is done the next one gets the lock at once.
@@ -132,6 +174,190 @@ TEST_F(CatalogueLock, NoBaseFolderIsAnInvalidFilename) {
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.Message(), "Invalid filename");
     }
+}
+
+// --- lock files from elsewhere ---
+
+using TKind = ELockFileUnusable::TKind;
+
+struct THostileLock {
+    const char* Name;
+    TKind Kind;
+    // Makes `lock` what the case says; false where this system cannot.
+    std::function<bool(const QByteArray& lock, const QByteArray& outside)> Make;
+};
+
+const THostileLock HostileLocks[] = {
+    {"a link to a file outside", TKind::Link,
+     [](const QByteArray& lock, const QByteArray& outside) {
+         return symlink(outside + "/secret", lock) == 0;
+     }},
+    {"a dangling link", TKind::Link,
+     [](const QByteArray& lock, const QByteArray& outside) {
+         return symlink(outside + "/made", lock) == 0;
+     }},
+    {"a hard link to a file outside", TKind::HardLink,
+     [](const QByteArray& lock, const QByteArray& outside) {
+         return link(outside + "/secret", lock) == 0;
+     }},
+    {"a FIFO", TKind::Fifo,
+     [](const QByteArray& lock, const QByteArray&) { return mkfifo(lock, 0600) == 0; }},
+    {"a folder", TKind::Folder,
+     [](const QByteArray& lock, const QByteArray&) { return mkdir(lock, 0700) == 0; }},
+    // A number of no device there is (240 is for local use): nothing could
+    // reach a disk even if it were opened.
+    {"a block device", TKind::Device,
+     [](const QByteArray& lock, const QByteArray&) {
+         return mknod(lock, S_IFBLK | 0600, makedev(240, 0)) == 0;
+     }},
+};
+
+// What the store does with the catalogue in `folder`, as one line: a writer's
+// lock, a save, a read-only load and a read-write load (an opening).
+QString WhatTheStoreDoes(const QString& folder) {
+    QStringList done;
+    try {
+        const TCatalogueLock lock(folder, Briefly());
+        done << "locked";
+    } catch (const ELockFileUnusable& unusable) {
+        done << QStringLiteral("refused %1%2")
+                    .arg(int(unusable.Kind()))
+                    .arg(unusable.Message().contains(QDir::toNativeSeparators(unusable.Path()))
+                             ? ""
+                             : " without its path");
+    }
+    for (const TCatalogueAccess access :
+         {TCatalogueAccess::ReadOnly, TCatalogueAccess::ReadWrite}) {
+        LoadCatalogue(folder, access);
+        done << QStringLiteral("%1 films").arg(NextFilm - 1);
+    }
+    try {
+        SaveCatalogue(folder);
+        done << "saved";
+    } catch (const ELockFileUnusable&) {
+        done << "save refused";
+    }
+    return done.join(", ");
+}
+
+// A lock file that is no regular file of its own is never written, never
+// opened where it could block or reach a device: writers refuse naming it,
+// readers and an opening read without it, and nothing changes anywhere.
+TEST_F(CatalogueLock, ALockFileThatIsNoPlainFileIsNotUsedAndNothingChanges) {
+    for (const THostileLock& hostile : HostileLocks) {
+        SCOPED_TRACE(hostile.Name);
+        const int n = int(&hostile - HostileLocks);
+        const QString folder = work.FilePath(QStringLiteral("cat %1").arg(n));
+        const QString outside = work.FilePath(QStringLiteral("outside %1").arg(n));
+        work.WriteFile(QStringLiteral("outside %1/secret").arg(n), "not the catalogue's");
+        work.MakeFolder(QStringLiteral("cat %1/base").arg(n));
+        ResetCatalogue();
+        AppendFilm("Сталкер", "Зона");
+        SaveCatalogue(folder);
+        const QString lock = folder + "/base/catalogue.lock";
+        QFile::remove(lock);
+        if (!hostile.Make(QFile::encodeName(lock), QFile::encodeName(outside))) {
+            std::cout << "skipped " << hostile.Name << ": cannot be made here\n";
+            continue;
+        }
+        const TFolderSnapshot catalogueBefore(folder);
+        const TFolderSnapshot outsideBefore(outside);
+        const QString done = RunInChild([&] { return WhatTheStoreDoes(folder); }, false, 20000);
+        EXPECT_EQ(
+            done,
+            QStringLiteral("refused %1, 1 films, 1 films, save refused").arg(int(hostile.Kind)));
+        EXPECT_EQ(TFolderSnapshot(folder).DifferencesFrom(catalogueBefore), QStringList());
+        EXPECT_EQ(TFolderSnapshot(outside).DifferencesFrom(outsideBefore), QStringList());
+    }
+}
+
+// A child of this process holding a lock, then stopped: with the writer's
+// lock and the renaming lock (a writer stopped in its recovery or commit), or
+// with the readers' lock (a reader stopped while it reads).
+class StoppedHolder {
+public:
+    explicit StoppedHolder(bool writer) {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(ready[0]);
+            std::optional<TCatalogueLock> lock;
+            if (writer)
+                lock.emplace(QString{});
+            const TCatalogueFilesLock files(QString{}, writer ? TCatalogueFilesLock::Renaming
+                                                              : TCatalogueFilesLock::Reading);
+            (void)write(ready[1], "x", 1);
+            raise(SIGSTOP);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char byte = 0;
+        int status = 0;
+        stopped_ = child_ > 0 && read(ready[0], &byte, 1) == 1 &&
+                   waitpid(child_, &status, WUNTRACED) == child_ && WIFSTOPPED(status);
+        close(ready[0]);
+    }
+    ~StoppedHolder() {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+    StoppedHolder(const StoppedHolder&) = delete;
+    StoppedHolder& operator=(const StoppedHolder&) = delete;
+    bool Stopped() const { return stopped_; }
+    pid_t Pid() const { return child_; }
+
+private:
+    pid_t child_ = -1;
+    bool stopped_ = false;
+};
+
+// "busy <kind>: <holder>" of the ECatalogueBusy the action raised, or "done".
+QString BusyOutcome(const std::function<void()>& action) {
+    try {
+        action();
+        return QStringLiteral("done");
+    } catch (const ECatalogueBusy& busy) {
+        return QStringLiteral("busy %1: %2").arg(int(busy.Busy())).arg(busy.Holder());
+    }
+}
+
+// A reader kept out by a writer stopped while it renames files gives up after
+// the bound, naming that writer.
+TEST_F(CatalogueLock, AReaderKeptOutByAStoppedWriterGivesUpNamingIt) {
+    SaveCatalogue();
+    const StoppedHolder writer(true);
+    ASSERT_TRUE(writer.Stopped());
+    const QString outcome = RunInChild(
+        [] { return BusyOutcome([] { LoadCatalogue(QString(), TCatalogueAccess::ReadOnly); }); },
+        false, 20000);
+    const QString holder = QStringLiteral("lock test, process %1 on ").arg(writer.Pid());
+    EXPECT_TRUE(outcome.startsWith(
+        QStringLiteral("busy %1: %2").arg(int(ECatalogueBusy::TBusy::Renaming)).arg(holder)))
+        << outcome.toStdString();
+}
+
+// Writers kept out by a reader that was stopped give up after the bound too,
+// with nothing changed.
+TEST_F(CatalogueLock, WritersKeptOutByAStoppedReaderGiveUp) {
+    AppendFilm("Солярис", "Станция");
+    SaveCatalogue();
+    const TFolderSnapshot before(work.Path());
+    const StoppedHolder reader(false);
+    ASSERT_TRUE(reader.Stopped());
+    const QString outcome = RunInChild(
+        [] {
+            return BusyOutcome([] { LoadCatalogue(); }) + " | " +
+                   BusyOutcome([] { SaveCatalogue(); });
+        },
+        false, 20000);
+    const QString busy = QStringLiteral("busy %1: ").arg(int(ECatalogueBusy::TBusy::Reading));
+    EXPECT_EQ(outcome, busy + " | " + busy);
+    EXPECT_EQ(TFolderSnapshot(work.Path()).DifferencesFrom(before), QStringList());
 }
 
 } // namespace

@@ -5,9 +5,14 @@
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 
+#include <cerrno>
+#include <csignal>
+
 #include <grp.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +68,7 @@ QString Counters() {
         .arg(NextDescriptionLine);
 }
 
-QString RunInChild(const std::function<QString()>& action, bool asNobody) {
+QString RunInChild(const std::function<QString()>& action, bool asNobody, int boundMilliseconds) {
     int channel[2];
     if (pipe(channel) != 0)
         return QStringLiteral("no pipe");
@@ -100,8 +105,20 @@ QString RunInChild(const std::function<QString()>& action, bool asNobody) {
     close(channel[1]);
     QByteArray report;
     char chunk[256];
+    const QDeadlineTimer deadline(boundMilliseconds < 0 ? QDeadlineTimer::Forever
+                                                        : QDeadlineTimer(boundMilliseconds));
+    bool hung = false;
     for (;;) {
+        pollfd ready{channel[0], POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        if (poll(&ready, 1, left < 0 ? -1 : int(left)) == 0) {
+            hung = true;
+            kill(child, SIGKILL);
+            break;
+        }
         const ssize_t got = read(channel[0], chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             break;
         report.append(chunk, got);
@@ -109,6 +126,8 @@ QString RunInChild(const std::function<QString()>& action, bool asNobody) {
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    if (hung)
+        return QStringLiteral("hung");
     if (!WIFEXITED(status))
         return QStringLiteral("child crashed");
     return QString::fromUtf8(report);

@@ -34,8 +34,10 @@ QString Counters();
 
 // Runs the action in a forked child and returns the text it returned. With asNobody
 // a child of root first becomes the user nobody, since root passes every
-// permission check; the folders it needs must be open to everyone.
-QString RunInChild(const std::function<QString()>& action, bool asNobody);
+// permission check; the folders it needs must be open to everyone. With a
+// bound the child is killed once it has run that long, and the text is "hung".
+QString RunInChild(const std::function<QString()>& action, bool asNobody,
+                   int boundMilliseconds = -1);
 
 // The names in a folder of the working folder, sorted; the writers' lock file,
 // which stays in "base" between saves, is left out.
