@@ -150,8 +150,9 @@ int OpenLockFile(const QString& path, bool forWriting, int& fd, TKind& kind) {
             kind = known && info.nNumberOfLinks > 1 ? TKind::HardLink : TKind::Other;
         return -1;
     }
-    fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
-                           (forWriting ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
+    // The handle is not inherited: CreateFileW was given no attributes that
+    // would make it so.
+    fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), forWriting ? _O_RDWR : _O_RDONLY);
     if (fd < 0) {
         CloseHandle(handle);
         return EMFILE;

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests of the find box, the catalogue folder argument, the
 user's catalogue folder, a picture dropped on the preview, a film deleted in
-the window and the window's save after the catalogue tool changed the
-catalogue, in an X server with real key presses and clicks and a drag source
+the window, the window's save after the catalogue tool changed the
+catalogue and a catalogue whose lock file links out of it, in an X server with real key presses and clicks and a drag source
 of the X drag-and-drop protocol.
 
 Stands on harness.py; scripts/test-e2e runs it:
@@ -395,6 +395,40 @@ class FindSuite(harness.Suite):
         finally:
             program.end()
 
+    def linked_lock_file_changes_nothing_outside(self):
+        # A catalogue sent from elsewhere whose lock file links to a file of
+        # the user's: the window shows the catalogue and that file stays.
+        sent = os.path.join(self.root, "sent")
+        folder = os.path.join(sent, "catalogue")
+        films = fixture.make_films(5)
+        write_catalogue(folder, films)
+        outside = os.path.join(sent, "outside")
+        os.makedirs(outside)
+        secret = os.path.join(outside, "secret")
+        pathlib.Path(secret).write_bytes(b"the user's own file\n")
+        lock = os.path.join(folder, "base", "catalogue.lock")
+        if os.path.lexists(lock):
+            os.remove(lock)
+        os.symlink(secret, lock)
+
+        def outside_now():
+            return {name: pathlib.Path(outside, name).read_bytes()
+                    for name in sorted(os.listdir(outside))}
+
+        before = outside_now()
+        program = self.start_program([folder], sent)
+        try:
+            window = program.main_window()
+            wall = Wall(self.desktop.geometry(window), films)
+            wall.check(self.desktop, 1, "the wall of a catalogue whose lock file is a link")
+        finally:
+            program.end()
+        if outside_now() != before:
+            raise Failure(f"the folder outside the catalogue changed: {before} became "
+                          f"{outside_now()}")
+        if not os.path.islink(lock) or os.readlink(lock) != secret:
+            raise Failure("the lock file is no longer the link it was")
+
     def bad_folder_argument_is_refused(self):
         a_file = os.path.join(self.root, "a-file")
         open(a_file, "w").close()
@@ -621,6 +655,8 @@ class FindSuite(harness.Suite):
                   self.save_after_the_tool_asks_without_the_lock_and_no_keeps_its_films)
         self.test("a folder argument opens the catalogue in it",
                   self.folder_argument_opens_a_catalogue)
+        self.test("a catalogue whose lock file links outside it opens and changes nothing there",
+                  self.linked_lock_file_changes_nothing_outside)
         self.test("a bad argument exits with its message and no window",
                   self.bad_folder_argument_is_refused)
         self.test("Ctrl+O from a one-line box opens a second catalogue; an unreadable folder is "
