@@ -10,14 +10,50 @@
 #include "toolkit/controls/buttons.h"
 #include "toolkit/core/exception.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
 #include <exception>
 #include <memory>
 #include <optional>
+
+namespace {
+QString LinkOutQuestion(const QString& link, const QString& target) {
+    return QStringLiteral("Файл %1 — символическая ссылка на файл %2 вне папки каталога. "
+                          "Записать каталог в файл %2 по этой ссылке?")
+        .arg(QDir::toNativeSeparators(QFileInfo(link).absoluteFilePath()),
+             QDir::toNativeSeparators(target));
+}
+} // namespace
 
 void TForm1::Button3Click(QObject*) {
     // A catalogue loaded for viewing only is never written.
     if (!ReadOnlyReason.isEmpty())
         throw Exception(ReadOnlyReason);
+    // A catalogue file that links out of the catalogue folder is written
+    // through only where the author says so, asked before the lock, naming
+    // the file it leads to; Нет writes nothing.
+    QStringList followedTargets;
+    bool refused = false;
+    try {
+        RequireLinksInCatalogue(CatalogueFolder, [&](const QString& link, const QString& target) {
+            if (!AskReplaceQuestion(ApplicationTitle(), LinkOutQuestion(link, target))) {
+                refused = true;
+                return false;
+            }
+            followedTargets << target;
+            return true;
+        });
+    } catch (const ELinkOutOfCatalogue&) {
+        if (refused)
+            return;
+        throw;
+    }
+    // A link that leads elsewhere by the time of the save is refused by it.
+    const auto followLinkOut = [&followedTargets](const QString&, const QString& target) {
+        return followedTargets.contains(target);
+    };
     // The question about files another program changed is asked without the
     // writer's lock, so that no writer waits on a person. Once the author says
     // Да, the save goes on only over the very files they were asked about: if
@@ -40,8 +76,9 @@ void TForm1::Button3Click(QObject*) {
             };
             bool saved = false;
             try {
-                saved = SaveCatalogue(CatalogueFolder, replace,
-                                      PostersToNote(PostersSinceSave, CatalogueFolder));
+                saved =
+                    SaveCatalogue(CatalogueFolder, replace,
+                                  PostersToNote(PostersSinceSave, CatalogueFolder), followLinkOut);
             } catch (...) {
                 // The edits that name the posters stay in the window: the next
                 // save notes them again, and no other writer may take them

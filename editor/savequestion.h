@@ -17,6 +17,7 @@ using TSaveQuestion = std::function<TSaveAnswer(const QString& caption, const QS
 TSaveQuestion SetSaveQuestion(TSaveQuestion question);
 // The question itself: the installed one, or the message box.
 TSaveAnswer AskSaveQuestion(const QString& caption, const QString& text);
-// Yes or No, Yes true: the question before a save replaces files that another
-// program changed. An installed question answers it too.
+// Yes or No, Yes true, No the default: the save's questions before it replaces
+// files that another program changed or writes through a link out of the
+// catalogue folder. An installed question answers it too.
 bool AskReplaceQuestion(const QString& caption, const QString& text);

@@ -6,6 +6,7 @@
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/tables.h"
+#include "tests/support/foldersnapshot.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/edit.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -305,6 +307,60 @@ TEST_F(Closing, TheReplaceQuestionLeavesTheLockFreeAndComesAgainAfterAnotherSave
         // The window let go of its lock whatever the answers were.
         EXPECT_EQ(LockFreeNow(), "free");
         Questions.clear();
+    }
+}
+
+// A films file that links to a file outside the catalogue folder: the save
+// asks first, with the lock free, naming the file it would write; Нет writes
+// nothing anywhere, Да writes the catalogue there and keeps the link a link.
+TEST_F(Closing, ASaveThroughALinkOutOfTheCatalogueAsksNamingItsTarget) {
+    for (const TSaveAnswer answer : {TSaveAnswer::No, TSaveAnswer::Yes}) {
+        ResetCatalogue();
+        QFile::remove(FilmsFileName);
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(elsewhere.isValid());
+        for (uint16_t k = 1; k <= 3; ++k)
+            PutFilm(k, {.Title = QString("Фильм %1").arg(k)});
+        SaveAndForget();
+        ASSERT_TRUE(QFile::rename(FilmsFileName, elsewhere.filePath("films.dat")));
+        const QString outside = QFileInfo(elsewhere.filePath("films.dat")).canonicalFilePath();
+        ASSERT_TRUE(QFile::link(outside, FilmsFileName));
+        const QByteArray theirs = Folder.ReadFile(FilmsFileName);
+        const TFolderSnapshot elsewhereBefore(elsewhere.path());
+        const auto form = std::make_unique<TForm1>();
+        form->WireEditing();
+        SelectRow(*form, 4);
+        form->Edit1->SetText("Новый");
+        form->Button1->click();
+        QStringList locks;
+        Questions.clear();
+        SetSaveQuestion([&](const QString& caption, const QString& text) {
+            Questions << caption + ": " + text;
+            locks << LockFreeNow();
+            return answer;
+        });
+        form->Button3->click();
+        EXPECT_EQ(
+            Questions,
+            QStringList{ApplicationTitle() + ": Файл " +
+                        QDir::toNativeSeparators(QDir::current().absoluteFilePath(FilmsFileName)) +
+                        " — символическая ссылка на файл " + QDir::toNativeSeparators(outside) +
+                        " вне папки каталога. Записать каталог в файл " +
+                        QDir::toNativeSeparators(outside) + " по этой ссылке?"});
+        EXPECT_EQ(locks, QStringList{"free"});
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+        EXPECT_EQ(QFileInfo(FilmsFileName).symLinkTarget(), outside);
+        const QStringList changed =
+            TFolderSnapshot(elsewhere.path()).DifferencesFrom(elsewhereBefore);
+        if (answer == TSaveAnswer::No) {
+            EXPECT_EQ(changed, QStringList{});
+            EXPECT_EQ(Folder.ReadFile(FilmsFileName), theirs);
+            EXPECT_TRUE(form->StoredSinceSave);
+        } else {
+            EXPECT_EQ(changed, QStringList{"changed: films.dat"});
+            EXPECT_EQ(FilmsOnDisk(), 4);
+            EXPECT_FALSE(form->StoredSinceSave);
+        }
     }
 }
 
