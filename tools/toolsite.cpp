@@ -153,8 +153,11 @@ QJsonObject FilmObject(int n, const TFilmFields& film, bool withPoster) {
         cast.removeLast();
     if (!cast.isEmpty())
         object.insert(QStringLiteral("a"), Texts(cast));
-    object.insert(QStringLiteral("f"), QJsonArray{int(film.IsFilm), int(film.IsCartoon),
-                                                  int(film.IsSoviet), int(film.IsRussian)});
+    // The flags as bits: 1 film, 2 cartoon, 4 Soviet, 8 Russian.
+    const int flags = (film.IsFilm ? 1 : 0) | (film.IsCartoon ? 2 : 0) | (film.IsSoviet ? 4 : 0) |
+                      (film.IsRussian ? 8 : 0);
+    if (flags != 0)
+        object.insert(QStringLiteral("f"), flags);
     if (withPoster)
         put("i", film.PosterName);
     put("h", film.MagnetHash);

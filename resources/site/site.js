@@ -99,7 +99,7 @@
   function prepare(raw) {
     const cast = raw.a || [];
     const searched = [raw.t || "", raw.r || ""].concat(cast).map(fold);
-    const flags = raw.f || [0, 0, 0, 0];
+    const flags = raw.f || 0; // bits: 1 film, 2 cartoon, 4 Soviet, 8 Russian
     return {
       number: raw.n,
       title: raw.t || "",
@@ -109,10 +109,10 @@
       premiere: raw.p || "",
       director: raw.r || "",
       cast,
-      isFilm: !!flags[0],
-      isCartoon: !!flags[1],
-      isSoviet: !!flags[2],
-      isRussian: !!flags[3],
+      isFilm: (flags & 1) !== 0,
+      isCartoon: (flags & 2) !== 0,
+      isSoviet: (flags & 4) !== 0,
+      isRussian: (flags & 8) !== 0,
       poster: raw.i || "",
       hash: raw.h || "",
       description: raw.s || [],
@@ -406,18 +406,28 @@
   }
 
   // Lays the wall out again with the films the strip chooses, in its order.
+  // The cells move only when the order changes: the films shown in an order
+  // stand in the order of all films, so a filter only hides cells.
+  let cellOrder = "";
   function applyStrip() {
+    const order = $("order").value;
+    const descending = $("descending").checked;
     const chosen = films.filter(matcher(criteria()));
-    shown = ordered(chosen, $("order").value, $("descending").checked);
+    shown = ordered(chosen, order, descending);
     shownIndex = new Map(shown.map((film, index) => [film.number, index]));
-    const wall = $("wall");
-    const fragment = document.createDocumentFragment();
-    for (const film of shown) fragment.appendChild(cells.get(film.number));
+    const key = order + (descending ? "-" : "+");
+    if (key !== cellOrder) {
+      const fragment = document.createDocumentFragment();
+      for (const film of ordered(films, order, descending))
+        fragment.appendChild(cells.get(film.number));
+      $("wall").appendChild(fragment);
+      cellOrder = key;
+    }
     for (const film of films) {
       const cell = cells.get(film.number);
-      cell.hidden = !shownIndex.has(film.number);
+      const hidden = !shownIndex.has(film.number);
+      if (cell.hidden !== hidden) cell.hidden = hidden;
     }
-    wall.prepend(fragment);
     $("count").textContent = shown.length + " из " + films.length;
     if (!shownIndex.has(focused) && shown.length > 0) setFocusable(shown[0].number);
   }
@@ -500,10 +510,17 @@
     }
   }
 
+  // Back to the poster the details came from.
+  function leaveDetails(close) {
+    if (close) $("details").hidden = true;
+    if (cells.has(current)) cells.get(current).focus();
+  }
+
   function wireDetails() {
     $("film-copy").addEventListener("click", copyLink);
+    $("film-close").addEventListener("click", () => leaveDetails(true));
     $("details").addEventListener("keydown", (event) => {
-      if (event.key === "Escape" && cells.has(current)) cells.get(current).focus();
+      if (event.key === "Escape") leaveDetails(false);
     });
   }
 
@@ -527,6 +544,7 @@
     if (films.length > 0) setFocusable(films[0].number);
     window.addEventListener("hashchange", followAddress);
     followAddress();
+    document.body.dataset.readyAt = String(performance.now());
     document.body.dataset.ready = "true";
   }
 

@@ -211,6 +211,10 @@ class Suite:
         check(seen["href"] == MAGNET_PREFIX + film.get("h", ""), "the magnet link", seen["href"])
         check(seen["address"] == "#film-%d" % film["n"], "the address names the film",
               seen["address"])
+        b.click("#film-close")
+        check(details(b) is None, "the close button hides the details")
+        check(b.evaluate("document.activeElement.id") == "cell-%d" % film["n"],
+              "and gives the focus back to the poster")
 
     def copy_button_copies_the_link(self):
         b = self.browser

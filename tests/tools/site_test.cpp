@@ -69,12 +69,12 @@ TEST(Site, TheDataFileHoldsEveryFilmAsTheCatalogueHasIt) {
     ASSERT_EQ(films.size(), 3);
     // Empty texts are left out; the description is every line the catalogue holds.
     EXPECT_EQ(Text(films[0].toObject()),
-              R"({"a":["Актёр 1"],"c":"драма","d":"01:30","f":[1,0,1,0],)"
+              R"({"a":["Актёр 1"],"c":"драма","d":"01:30","f":5,)"
               R"("h":"0000000000000000000000000000000000000001","i":"zima000001","n":1,)"
               R"("p":"1 мая","r":"Режиссёр 1","s":["Снег","","лёд"],"t":"Зима","y":"1951"})");
     EXPECT_EQ(Text(films[1].toObject()),
               R"({"a":["Один","Два","","Четыре"],"c":"Драма, комедия","d":"01:30:00",)"
-              R"("f":[1,0,1,0],"h":"0000000000000000000000000000000000000002",)"
+              R"("f":5,"h":"0000000000000000000000000000000000000002",)"
               R"("i":"vesna00002","n":2,"p":"1 мая","r":"Режиссёр 2","t":"Весна","y":"1975"})");
     EXPECT_EQ(films[2].toObject()["t"], "Без постера");
     EXPECT_FALSE(films[2].toObject().contains("i"));
