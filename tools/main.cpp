@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cataloguetool.h"
 
-#include "toolfiles.h"
+#include "toolio.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -29,15 +27,8 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 // The results are written only once the work is done; a write that fails
 // there (a full disk, a closed pipe, a failing close) fails the run.
-int FinishOutput(QFile& output, QTextStream& out, QTextStream& err, int code) {
-    out.flush();
-    QString failure;
-    if (out.status() != QTextStream::Ok || output.error() != QFileDevice::NoError)
-        failure = output.errorString().toLower();
-#ifndef _WIN32
-    else if (::close(STDOUT_FILENO) != 0)
-        failure = CauseInWords(errno);
-#endif
+int FinishOutput(TOutputDevice& output, QTextStream& out, QTextStream& err, int code) {
+    const QString failure = FinishStandardOutput(out, output);
     if (failure.isEmpty())
         return code;
     err << "zarvesta-catalogue: cannot write to standard output: " << failure << '\n';
@@ -58,10 +49,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     QGuiApplication application(argc, argv);
-    QFile output;
-    if (!output.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered,
-                     QFileDevice::DontCloseHandle))
-        std::fprintf(stderr, "zarvesta-catalogue: standard output is not open\n");
+    TOutputDevice output(fileno(stdout));
     QTextStream out(&output);
     QTextStream err(stderr);
     const int code =

@@ -70,7 +70,7 @@ QString CauseInWords(int systemError) {
     case EFBIG:
         return QStringLiteral("the file is larger than the file system allows");
     case EPIPE:
-        return QStringLiteral("the pipe is closed: nothing reads it any more");
+        return QStringLiteral("broken pipe");
     case ENOENT:
         return QStringLiteral("there is no such file or folder");
     case ENOTDIR:

@@ -1,9 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolio.h"
 
+#include "toolfiles.h"
+
 #include <QDateTime>
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 // A terminal is redrawn at most this often, so that the progress costs nothing.
@@ -40,4 +50,49 @@ void TProgress::Reach(int done) {
     lastShown_ = now;
     io_.Err << '\r' << what_ << ' ' << done_ << '/' << total_;
     io_.Err.flush();
+}
+
+TOutputDevice::TOutputDevice(int fd) : fd_(fd) {
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 TOutputDevice::readData(char*, qint64) {
+    return -1;
+}
+
+qint64 TOutputDevice::writeData(const char* data, qint64 size) {
+    // After a failure nothing more goes out: the output is cut already.
+    if (error_ != 0)
+        return -1;
+    qint64 written = 0;
+    while (written < size) {
+#ifdef _WIN32
+        const int chunk = int(std::min<qint64>(size - written, 1 << 30));
+        const qint64 got = ::_write(fd_, data + written, unsigned(chunk));
+#else
+        const qint64 got = ::write(fd_, data + written, size_t(size - written));
+#endif
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error_ = got < 0 ? errno : EIO;
+            setErrorString(CauseInWords(error_));
+            return -1;
+        }
+        written += got;
+    }
+    return written;
+}
+
+QString FinishStandardOutput(QTextStream& out, TOutputDevice& device) {
+    out.flush();
+    if (device.WriteError() != 0)
+        return CauseInWords(device.WriteError());
+    if (out.status() != QTextStream::Ok)
+        return CauseInWords(EIO);
+#ifndef _WIN32
+    if (::close(STDOUT_FILENO) != 0)
+        return CauseInWords(errno);
+#endif
+    return {};
 }

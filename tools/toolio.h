@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 #include <QTextStream>
 
@@ -40,3 +41,30 @@ private:
     int done_ = 0;
     qint64 lastShown_ = -1;
 };
+
+// Standard output (or another open file descriptor) as the tool writes its
+// results: every byte handed straight to the system, and the system's error
+// of the first write that failed kept. Qt's own file device forgets it when a
+// write got part of the way, as one into a pipe its reader closes midway does.
+class TOutputDevice final : public QIODevice {
+public:
+    // Opens the device for writing; the descriptor stays open afterwards.
+    explicit TOutputDevice(int fd);
+
+    // The errno value of the first write that failed; 0 while none did.
+    int WriteError() const { return error_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+// Flushes what `out` still holds into `device` and closes standard output (a
+// close may report a failed write too). The failure in words ("broken pipe",
+// "the disk is full"); empty when every byte went out.
+QString FinishStandardOutput(QTextStream& out, TOutputDevice& device);

@@ -3,6 +3,9 @@
 // anywhere up to the close fails the run, and "-" stands for the standard
 // streams.
 #include "toolfixture.h"
+#include "toolrun.h"
+
+#include "tools/toolio.h"
 
 #include "tests/support/workfolder.h"
 
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -49,7 +53,7 @@ TEST(ToolOutput, AFullDiskFailsTheRunOnStandardOutputAndOnAFile) {
     });
     EXPECT_EQ(toStdout.Code, 1);
     EXPECT_TRUE(toStdout.Err.contains(
-        "zarvesta-catalogue: cannot write to standard output: no space left on device"))
+        "zarvesta-catalogue: cannot write to standard output: the disk is full"))
         << toStdout.Err.toStdString();
     const TProgramRun toFile = RunProgram({"export", work.Path(), "-o", "/dev/full"});
     EXPECT_EQ(toFile.Code, 1);
@@ -58,21 +62,49 @@ TEST(ToolOutput, AFullDiskFailsTheRunOnStandardOutputAndOnAFile) {
 }
 
 #ifndef _WIN32
-TEST(ToolOutput, APipeThatNobodyReadsFailsTheRun) {
+// A pipe closed before the first byte, and one whose reader takes a few bytes
+// and goes away while the export is written: the system takes part of that
+// write, and the next part fails.
+class ClosedPipe : public ::testing::TestWithParam<int> {};
+
+TEST_P(ClosedPipe, FailsTheRunAsABrokenPipe) {
     WorkFolder work;
-    WriteGoodCatalogue(work.Path());
+    ASSERT_EQ(RunTool({"demo", work.FilePath("cat"), "--films", "60"}).Code, ToolDone);
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    ::close(ends[0]);
+#ifdef F_SETPIPE_SZ
+    ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+#endif
+    const int readFirst = GetParam();
+    if (readFirst == 0)
+        ::close(ends[0]);
+    const int readEnd = ends[0];
     const int writeEnd = ends[1];
-    const TProgramRun run = RunProgram({"export", work.Path()}, [writeEnd](QProcess& process) {
-        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    QProcess process;
+    process.setProgram(QStringLiteral(ZARVESTA_CATALOGUE_PROGRAM));
+    process.setArguments({"export", work.FilePath("cat")});
+    process.setChildProcessModifier([readEnd, writeEnd, readFirst] {
+        ::dup2(writeEnd, STDOUT_FILENO);
+        if (readFirst > 0)
+            ::close(readEnd);
     });
+    process.start();
     ::close(writeEnd);
-    EXPECT_EQ(run.Code, 1);
-    EXPECT_TRUE(run.Err.contains("cannot write to standard output: broken pipe"))
-        << run.Err.toStdString();
+    if (readFirst > 0) {
+        // The export (far more than a pipe holds) is one write, still under
+        // way when the reader leaves.
+        char start[16];
+        ASSERT_EQ(::read(readEnd, start, sizeof start), qsizetype(sizeof start));
+        ::close(readEnd);
+    }
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(err, "zarvesta-catalogue: cannot write to standard output: broken pipe\n")
+        << err.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadBeforeClosing, ClosedPipe, ::testing::Values(0, 16));
 #endif
 
 TEST(ToolOutput, DashIsStandardOutputAndNoFile) {
