@@ -1,9 +1,244 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "posterfiles.h"
 
+#include "toolfiles.h"
+#include "toolmessages.h"
+
 #include "store/poster.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+using TStat = struct _stat64;
+int StatOf(const QString& path, bool, TStat& st) {
+    return ::_wstat64(reinterpret_cast<const wchar_t*>(path.utf16()), &st);
+}
+#ifndef S_ISREG
+#define S_ISREG(mode) (((mode)&_S_IFMT) == _S_IFREG)
+#endif
+#ifndef S_ISDIR
+#define S_ISDIR(mode) (((mode)&_S_IFMT) == _S_IFDIR)
+#endif
+#else
+using TStat = struct stat;
+int StatOf(const QString& path, bool followLink, TStat& st) {
+    const QByteArray name = QFile::encodeName(path);
+    return followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+}
+#endif
+
+// Read and written a piece at a time, so that no file is held whole.
+constexpr qint64 kPiece = 64 * 1024;
+
+QString Shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// What a file that is no regular file is, in words.
+QString KindOf(const TStat& st) {
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder");
+#ifndef _WIN32
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a link");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(st.st_mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("a socket");
+#endif
+    return QStringLiteral("a special file");
+}
+
+QString TooLarge(qint64 size) {
+    return QStringLiteral("it is too large: %1 bytes, more than the %2 MiB of a picture")
+        .arg(size)
+        .arg(kJPEGMaxFileBytes / (1024 * 1024));
+}
+
+// A file opened for reading or made for writing, closed with the object.
+class THandle {
+public:
+    THandle() = default;
+    ~THandle() { Close(); }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+
+    // Opens a regular file for reading without waiting; `followLink` false
+    // refuses a link. A file of another kind is told before it is opened, so
+    // that opening a device does nothing to it, and once more on the open
+    // file, which may have been put in its place meanwhile. The problem ("it
+    // is a FIFO", "it cannot be read: ...") or empty.
+    QString OpenForReading(const QString& path, bool followLink) {
+        TStat st{};
+        if (StatOf(path, followLink, st) != 0)
+            return CannotRead(errno);
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("it is %1").arg(KindOf(st));
+#ifdef _WIN32
+        fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_RDONLY | _O_BINARY);
+#else
+        fd_ = ::open(QFile::encodeName(path).constData(),
+                     O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+        if (fd_ < 0 && errno == ELOOP && !followLink)
+            return QStringLiteral("it is a link");
+#endif
+        if (fd_ < 0)
+            return CannotRead(errno);
+#ifdef _WIN32
+        if (::_fstat64(fd_, &st) != 0)
+#else
+        if (::fstat(fd_, &st) != 0)
+#endif
+            return CannotRead(errno);
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("it is %1").arg(KindOf(st));
+        size_ = qint64(st.st_size);
+        if (size_ > kJPEGMaxFileBytes)
+            return TooLarge(size_);
+        return {};
+    }
+
+    // Creates the file, which must not be there yet.
+    int CreateNew(const QString& path) {
+#ifdef _WIN32
+        fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
+                       _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+#else
+        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                     0666);
+#endif
+        return fd_ < 0 ? errno : 0;
+    }
+
+    qint64 Size() const {
+        return size_;
+    }
+
+    // Up to `size` bytes; 0 at the end. -1 with errno on failure.
+    qint64 Read(char* data, qint64 size) {
+        for (;;) {
+#ifdef _WIN32
+            const qint64 got = ::_read(fd_, data, unsigned(size));
+#else
+            const qint64 got = ::read(fd_, data, size_t(size));
+#endif
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
+    // Fills up to `size` bytes, fewer only at the end. -1 with errno on failure.
+    qint64 ReadFull(char* data, qint64 size) {
+        qint64 filled = 0;
+        while (filled < size) {
+            const qint64 got = Read(data + filled, size - filled);
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        return filled;
+    }
+
+    // Reads the rest of the file, at most the most a picture may have and
+    // one byte more, so that a file grown past that is known as such.
+    int ReadAll(QByteArray& bytes) {
+        bytes.clear();
+        char piece[kPiece];
+        for (;;) {
+            const qint64 got =
+                Read(piece, std::min<qint64>(kPiece, kJPEGMaxFileBytes + 1 - bytes.size()));
+            if (got < 0)
+                return errno;
+            bytes.append(piece, got);
+            if (got == 0 || bytes.size() > kJPEGMaxFileBytes)
+                return 0;
+        }
+    }
+
+    // 0 or errno.
+    int WriteAll(const char* data, qint64 size) {
+        while (size > 0) {
+#ifdef _WIN32
+            const qint64 put = ::_write(fd_, data, unsigned(size));
+#else
+            const qint64 put = ::write(fd_, data, size_t(size));
+#endif
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return put < 0 ? errno : EIO;
+            data += put;
+            size -= put;
+        }
+        return 0;
+    }
+
+    // 0 or errno of the close, which may tell of a write that failed.
+    int Close() {
+        if (fd_ < 0)
+            return 0;
+#ifdef _WIN32
+        const int result = ::_close(fd_);
+#else
+        const int result = ::close(fd_);
+#endif
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    static QString CannotRead(int error) {
+        return QStringLiteral("it cannot be read: %1").arg(CauseInWords(error));
+    }
+
+    int fd_ = -1;
+    qint64 size_ = 0;
+};
+
+// Whether both open files hold the same bytes, read a piece at a time.
+// 0 or errno.
+int SameBytes(THandle& a, THandle& b, bool& same) {
+    same = a.Size() == b.Size();
+    char first[kPiece];
+    char second[kPiece];
+    while (same) {
+        const qint64 got = a.ReadFull(first, kPiece);
+        if (got < 0)
+            return errno;
+        const qint64 other = b.ReadFull(second, kPiece);
+        if (other < 0)
+            return errno;
+        same = got == other && std::memcmp(first, second, size_t(got)) == 0;
+        if (got == 0)
+            break;
+    }
+    return 0;
+}
+
+} // namespace
 
 QStringList PosterFilesOnDisk(const QString& folder) {
     QDir posters(PosterFolder(folder));
@@ -14,4 +249,96 @@ QStringList PosterFilesOnDisk(const QString& folder) {
     // The name filter ignores case on some systems; the path rule does not.
     names.removeIf([](const QString& name) { return !name.endsWith(QStringLiteral(".jpg")); });
     return names;
+}
+
+TOfferedPoster ReadOfferedPoster(const QString& path) {
+    TOfferedPoster offered;
+    THandle file;
+    offered.Problem = file.OpenForReading(path, /*followLink*/ false);
+    if (!offered.Problem.isEmpty())
+        return offered;
+    QByteArray bytes;
+    if (const int error = file.ReadAll(bytes); error != 0) {
+        offered.Problem = QStringLiteral("it cannot be read: %1").arg(CauseInWords(error));
+        return offered;
+    }
+    if (bytes.size() > kJPEGMaxFileBytes) {
+        offered.Problem = TooLarge(bytes.size());
+        return offered;
+    }
+    // The header is enough to know a JPEG picture; the copy keeps the bytes.
+    try {
+        TJPEGImage picture;
+        picture.LoadFromBytes(bytes);
+    } catch (const EJPEG& error) {
+        offered.Problem = JPEGProblemInWords(error.MessageCode());
+        return offered;
+    }
+    offered.Bytes = std::move(bytes);
+    return offered;
+}
+
+QString PosterCopyProblem(const QString& from, const QString& to, bool& present) {
+    present = false;
+    THandle source;
+    if (const QString problem = source.OpenForReading(from, /*followLink*/ true);
+        !problem.isEmpty())
+        return QStringLiteral("the poster file %1 cannot be copied: %2").arg(Shown(from), problem);
+    TStat st{};
+    if (StatOf(to, /*followLink*/ false, st) != 0) {
+        if (errno == ENOENT)
+            return {};
+        return QStringLiteral("%1 cannot be looked at: %2").arg(Shown(to), CauseInWords(errno));
+    }
+    THandle target;
+    if (const QString problem = target.OpenForReading(to, /*followLink*/ true); !problem.isEmpty())
+        return QStringLiteral("%1 is there already and %2").arg(Shown(to), problem.mid(3));
+    bool same = false;
+    if (const int error = SameBytes(source, target, same); error != 0)
+        return QStringLiteral("cannot compare %1 with %2: %3")
+            .arg(Shown(from), Shown(to), CauseInWords(error));
+    if (!same)
+        return QStringLiteral("%1 is there already and differs from %2")
+            .arg(Shown(to), Shown(from));
+    present = true;
+    return {};
+}
+
+void CopyPosterFile(const QString& from, const QString& to) {
+    const auto failed = [&](const QString& why) {
+        return Exception(
+            QStringLiteral("cannot copy %1 to %2: %3").arg(Shown(from), Shown(to), why));
+    };
+    THandle source;
+    if (const QString problem = source.OpenForReading(from, /*followLink*/ true);
+        !problem.isEmpty())
+        throw failed(problem);
+    THandle target;
+    if (const int error = target.CreateNew(to); error != 0)
+        throw failed(CauseInWords(error));
+    int error = 0;
+    qint64 copied = 0;
+    char piece[kPiece];
+    for (;;) {
+        const qint64 got = source.Read(piece, kPiece);
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        copied += got;
+        if (copied > kJPEGMaxFileBytes) {
+            error = EFBIG;
+            break;
+        }
+        if ((error = target.WriteAll(piece, got)) != 0)
+            break;
+    }
+    if (const int closed = target.Close(); error == 0)
+        error = closed;
+    if (error != 0) {
+        QFile::remove(to);
+        throw failed(error == EFBIG ? TooLarge(copied) : CauseInWords(error));
+    }
 }

@@ -1,11 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// The poster files on disk in a catalogue folder.
+// The poster files on disk: those of a catalogue folder, and those a folder of
+// posters offers to an import or takes from an export. Such a file is opened
+// without waiting and read only when it is a regular file of at most a
+// picture's size, so that a FIFO, a device or a huge file in a poster's place
+// never holds the tool up nor fills its memory.
 
 // The names (with ".jpg") of the poster files in FOLDER/base/posters: the files
 // whose names end in ".jpg", sorted; none when there is no such folder.
 QStringList PosterFilesOnDisk(const QString& folder);
+
+// A poster file that a folder of posters offers to a catalogue.
+struct TOfferedPoster {
+    QByteArray Bytes; // the whole file, when it may be copied
+    QString Problem;  // else why not: "it is a link", "it is a FIFO", ...
+};
+
+// Reads the file as "import --posters DIR" takes one: a regular file itself (a
+// link is refused, whatever it names), of at most the size of a picture the
+// poster import reads, whose JPEG header decodes. A missing file is a problem
+// too ("there is no such file or folder").
+TOfferedPoster ReadOfferedPoster(const QString& path);
+
+// Why the poster file FROM cannot be copied out to TO by CopyPosterFile: FROM
+// is no regular file (a link to one counts as one), larger than a picture, or
+// cannot be read, or TO is there already as anything but a file of the same
+// bytes. A whole message naming the file ("PATH is a FIFO"); empty when the
+// copy may go ahead, and `present` then says whether TO holds it already.
+QString PosterCopyProblem(const QString& from, const QString& to, bool& present);
+
+// Copies FROM to the new file TO, a piece at a time, and flushes it; TO is
+// never replaced. Exception naming the file and the cause in words; a copy
+// cut short is taken away again.
+void CopyPosterFile(const QString& from, const QString& to);

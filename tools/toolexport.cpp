@@ -3,6 +3,7 @@
 
 #include "csv.h"
 #include "filmformat.h"
+#include "posterfiles.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
 #include "toolfiles.h"
@@ -12,10 +13,8 @@
 #include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
-#include "toolkit/core/files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +40,7 @@ QString Shown(const QString& path) {
 }
 
 struct TPosterCopy {
+    int Film = 0;
     QString From;
     QString To;
 };
@@ -56,43 +56,38 @@ std::vector<TPosterCopy> PosterCopies(const QString& folder, const QString& dir,
         if (name.isEmpty() || !from || taken.contains(*from))
             continue;
         taken.insert(*from);
-        if (!FileExists(*from)) {
+        // A dangling link is missing too; a folder or a FIFO is refused later.
+        if (!QFileInfo::exists(*from)) {
             ToolFailure(io,
                         QStringLiteral("film %1: the poster file %2 is missing; it is not copied")
                             .arg(n)
                             .arg(Shown(*from)));
             continue;
         }
-        copies.push_back({*from, QDir(dir).filePath(QFileInfo(*from).fileName())});
+        copies.push_back({n, *from, QDir(dir).filePath(QFileInfo(*from).fileName())});
     }
     return copies;
 }
 
-bool SameBytes(const QString& a, const QString& b) {
-    QFile first(a);
-    QFile second(b);
-    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly) &&
-           first.size() == second.size() && first.readAll() == second.readAll();
-}
-
-// Copies the posters into DIR, which is made when missing. A file of another
-// content there is never replaced: that is refused before any copy.
+// Copies the posters into DIR, which is made when missing. Every poster is
+// looked at first, so that one that cannot be copied (a FIFO, a file too large
+// for a picture) or a file of another content in DIR, which is never
+// replaced, is refused before any copy.
 void CopyPosters(const std::vector<TPosterCopy>& copies, const QString& dir) {
+    std::vector<const TPosterCopy*> missing;
     for (const TPosterCopy& copy : copies) {
-        if (QFileInfo::exists(copy.To) && !SameBytes(copy.From, copy.To))
-            throw Exception(QStringLiteral("%1 is there already and differs from %2; no poster "
-                                           "is copied")
-                                .arg(Shown(copy.To), Shown(copy.From)));
+        bool present = false;
+        if (const QString problem = PosterCopyProblem(copy.From, copy.To, present);
+            !problem.isEmpty())
+            throw Exception(
+                QStringLiteral("film %1: %2; no poster is copied").arg(copy.Film).arg(problem));
+        if (!present)
+            missing.push_back(&copy);
     }
     if (!QDir().mkpath(dir))
         throw Exception(QStringLiteral("cannot make the folder %1").arg(Shown(dir)));
-    for (const TPosterCopy& copy : copies) {
-        QFile from(copy.From);
-        if (!QFileInfo::exists(copy.To) && !from.copy(copy.To))
-            throw Exception(
-                QStringLiteral("cannot copy %1 to %2: %3")
-                    .arg(Shown(copy.From), Shown(copy.To), from.errorString().toLower()));
-    }
+    for (const TPosterCopy* copy : missing)
+        CopyPosterFile(copy->From, copy->To);
 }
 
 } // namespace
@@ -134,7 +129,9 @@ QString ExportHelp() {
         "  --posters DIR   also copies each film's poster file into DIR under its name\n"
         "                  (DIR is made when missing), for \"import --posters DIR\"; a\n"
         "                  missing poster file is reported and passed over, a file of\n"
-        "                  another content in DIR is never replaced\n"
+        "                  another content in DIR is never replaced; a poster file that\n"
+        "                  cannot be copied (a FIFO or other special file, more than\n"
+        "                  256 MiB) is refused before any poster is copied\n"
         "\n"
         "The files are only read. \"zarvesta-catalogue import\" reads both formats back.\n"
         "\n"

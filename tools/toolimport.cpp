@@ -2,6 +2,7 @@
 #include "toolimport.h"
 
 #include "filmcolumns.h"
+#include "posterfiles.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
 #include "toolfiles.h"
@@ -20,6 +21,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -129,16 +131,23 @@ void CheckPosterFile(TImportFilm& film, const TImportOptions& options,
         return;
     const QString file = QFileInfo(*own).fileName();
     const QString offered = QDir(options.Pictures).filePath(file);
-    if (QFileInfo(offered).isFile()) {
-        film.PosterSource = offered;
-        return;
+    const QString pictures = QDir::toNativeSeparators(options.Pictures);
+    QString why = QStringLiteral("the poster file %1 is neither in %2 nor in %3")
+                      .arg(file, QDir::toNativeSeparators(PosterFolder(options.Folder)), pictures);
+    // Only what is a poster is copied: a link, a special file, a file too large
+    // or no JPEG picture is told, and the film keeps its name without the file.
+    if (const QFileInfo there(offered); there.exists() || there.isSymLink()) {
+        const QString refused = ReadOfferedPoster(offered).Problem;
+        if (refused.isEmpty()) {
+            film.PosterSource = offered;
+            return;
+        }
+        why = QStringLiteral("the poster file %1 in %2 is not copied: %3")
+                  .arg(file, pictures, refused);
     }
     const QString field = QStringLiteral("PosterName");
     const TEntryError problem{entry.FieldLines.value(field, entry.Line), field,
-                              QStringLiteral("%1the poster file %2 is neither in %3 nor in %4")
-                                  .arg(options.Strict ? QString() : QStringLiteral("warning: "),
-                                       file, QDir::toNativeSeparators(PosterFolder(options.Folder)),
-                                       QDir::toNativeSeparators(options.Pictures))};
+                              (options.Strict ? QString() : QStringLiteral("warning: ")) + why};
     if (options.Strict)
         errors.push_back(problem);
     else if (warnings)
@@ -212,6 +221,38 @@ private:
     std::uint16_t counters_[3];
 };
 
+// The poster file of a folder of posters, read again as the check read it (it
+// may have changed since), written as the program writes a new poster: only
+// ever created, noted first, flushed with its folder.
+void CopyOfferedPoster(const QString& source, const QString& name, const QString& target,
+                       const QString& folder) {
+    const auto failed = [&](const QString& why) {
+        return Exception(
+            QStringLiteral("cannot copy %1 to %2: %3")
+                .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target), why));
+    };
+    const TOfferedPoster offered = ReadOfferedPoster(source);
+    if (!offered.Problem.isEmpty())
+        throw failed(offered.Problem);
+    TJPEGImage poster;
+    poster.LoadFromBytes(offered.Bytes);
+    bool drawn = false;
+    try {
+        // The name is the film's own: one taken meanwhile is not replaced.
+        SaveNewPoster(
+            poster,
+            [&] {
+                if (drawn)
+                    throw EFCreateError(target, EEXIST);
+                drawn = true;
+                return name;
+            },
+            folder);
+    } catch (const EFCreateError& error) {
+        throw failed(CauseInWords(error.SystemError()));
+    }
+}
+
 // Films may share a poster name: its file is copied once.
 void CopyPosterFiles(const QString& folder, const std::vector<TImportFilm>& films,
                      QStringList& written) {
@@ -221,15 +262,8 @@ void CopyPosterFiles(const QString& folder, const std::vector<TImportFilm>& film
         const QString target = *PosterPath(StringToAnsi(film.Entry.Film.PosterName), folder);
         if (QFileInfo::exists(target))
             continue;
-        try {
-            CopyNewPoster(film.PosterSource, StringToAnsi(film.Entry.Film.PosterName), folder);
-        } catch (const EInOutError&) {
-            throw;
-        } catch (const Exception& error) {
-            throw Exception(QStringLiteral("cannot copy %1 to %2: %3")
-                                .arg(QDir::toNativeSeparators(film.PosterSource),
-                                     QDir::toNativeSeparators(target), error.Message().toLower()));
-        }
+        const QByteArray name = StringToAnsi(film.Entry.Film.PosterName).left(PosterNameLength);
+        CopyOfferedPoster(film.PosterSource, AnsiToString(name), target, folder);
         written.append(target);
     }
 }
@@ -388,8 +422,11 @@ QString ImportHelp() {
         "                 \"export --posters DIR\" writes them); by default the folder\n"
         "                 of FILE. An absolute PosterPicture path stands as it is. A\n"
         "                 poster file the catalogue lacks is copied into it, one it\n"
-        "                 has is never replaced; a film whose poster file is in\n"
-        "                 neither place is reported (one line a film) and imported\n"
+        "                 has is never replaced. Only a poster file itself is copied:\n"
+        "                 a regular file, no link, of at most 256 MiB, whose JPEG\n"
+        "                 header decodes. A film whose poster file is in neither\n"
+        "                 place, or is no such file in DIR, is reported (one line a\n"
+        "                 film, with the reason) and imported without the file\n"
         "  --strict       refuses such a film instead\n"
         "  --follow-links writes through a catalogue file that is a symbolic link to a\n"
         "                 file outside FOLDER (refused without it, as a catalogue from\n"

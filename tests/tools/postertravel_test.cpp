@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Posters that travel with an export: export --posters DIR copies the files,
 // import --posters DIR brings the missing ones into the catalogue and tells of
-// a film whose poster file it finds nowhere.
+// a film whose poster file it finds nowhere or that is no poster.
 #include "toolfixture.h"
 #include "toolrun.h"
 
 #include "tools/toolio.h"
 
+#include "tests/support/foldersnapshot.h"
+#include "tests/support/processcost.h"
 #include "tests/support/workfolder.h"
+#include "tests/toolkit/graphics/graphics_fixtures.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -103,6 +113,204 @@ TEST(PostersTravel, ExportTellsOfAMissingFileAndReplacesNoOtherFile) {
     EXPECT_EQ(PosterFiles(work.FilePath("q")), QStringList({"vesna00001.jpg"}));
     EXPECT_FALSE(QFileInfo::exists(work.FilePath("b.json")));
 }
+
+// A JPEG file of over 1 GiB that takes no room on the disk: a picture's bytes,
+// then a hole.
+void WriteHugeJpeg(const WorkFolder& work, const QString& name) {
+    work.WriteFile(name, MakeJpeg({}));
+    QFile file(work.FilePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(1536LL * 1024 * 1024));
+}
+
+// What changed in the catalogue folder, one line a name; the writers' lock
+// file, which every writer takes, is left out.
+std::string ChangedSince(const QString& folder, const TFolderSnapshot& before) {
+    QStringList changed = TFolderSnapshot(folder).DifferencesFrom(before);
+    changed.removeIf([](const QString& line) { return line.endsWith("/catalogue.lock"); });
+    return changed.join('\n').toStdString();
+}
+
+struct TOfferedFile {
+    const char* Case;
+    std::function<void(const WorkFolder&)> Make; // makes dir/x.jpg
+    const char* Refused;                         // why it is not copied; empty when it is
+};
+
+void PrintTo(const TOfferedFile& offered, std::ostream* out) {
+    *out << offered.Case;
+}
+
+class OfferedPoster : public ::testing::TestWithParam<TOfferedFile> {};
+
+// Run as a program, so that a tool that waits on the file fails the test and
+// holds nothing up.
+TEST_P(OfferedPoster, IsCopiedOnlyWhenItIsAPosterFileItself) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("cat"));
+    work.WriteFile("films.json", R"([{"Title": "Новый", "PosterName": "x"}])");
+    work.MakeFolder("dir");
+    GetParam().Make(work);
+    const QString file = work.FilePath("films.json");
+    const QString refused = QString::fromUtf8(GetParam().Refused);
+    const QString said =
+        QStringLiteral("%1:1: field PosterName: %2the poster file x.jpg in %3 is not copied: %4\n")
+            .arg(file, "%1", work.FilePath("dir"), refused);
+    const QStringList args = {"import", work.FilePath("cat"), file, "--posters",
+                              work.FilePath("dir")};
+
+    const TFolderSnapshot before(work.FilePath("cat"));
+    const TProgramRun strict = RunProgram(args + QStringList{"--strict"});
+    if (refused.isEmpty()) {
+        EXPECT_EQ(strict.Code, ToolDone) << strict.Err.toStdString();
+        EXPECT_EQ(strict.Err.toStdString(), "");
+        EXPECT_TRUE(TFolderSnapshot(work.FilePath("cat"))
+                        .DifferencesFrom(before)
+                        .contains(QStringLiteral("new: base/posters/x.jpg")));
+        EXPECT_EQ(work.ReadFile("cat/base/posters/x.jpg"), work.ReadFile("dir/x.jpg"));
+        return;
+    }
+    EXPECT_EQ(strict.Code, ToolFailed);
+    EXPECT_EQ(strict.Err.toStdString(),
+              (said.arg("") + "zarvesta-catalogue: nothing imported: 1 problem in " + file + "\n")
+                  .toStdString());
+    EXPECT_EQ(ChangedSince(work.FilePath("cat"), before), "");
+
+    const TFolderSnapshot posters(work.FilePath("cat/base/posters"));
+    const TProgramRun told = RunProgram(args);
+    EXPECT_EQ(told.Code, ToolDone) << told.Err.toStdString();
+    EXPECT_EQ(told.Err.toStdString(), said.arg("warning: ").toStdString());
+    EXPECT_EQ(told.Out, "Imported 1 film: 1 new, 0 replaced; 0 posters made\n");
+    EXPECT_EQ(ChangedSince(work.FilePath("cat/base/posters"), posters), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OfferedPoster,
+    ::testing::Values(
+        TOfferedFile{"AJpegPicture",
+                     [](const WorkFolder& w) { w.WriteFile("dir/x.jpg", MakeJpeg({})); }, ""},
+        TOfferedFile{"ALinkToAPrivateKey",
+                     [](const WorkFolder& w) {
+                         w.WriteFile("home/.ssh/id_ed25519",
+                                     "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1r\n");
+                         ASSERT_TRUE(QFile::link(w.FilePath("home/.ssh/id_ed25519"),
+                                                 w.FilePath("dir/x.jpg")));
+                     },
+                     "it is a link"},
+        TOfferedFile{"ALinkToAJpegPicture",
+                     [](const WorkFolder& w) {
+                         w.WriteFile("elsewhere/y.jpg", MakeJpeg({}));
+                         ASSERT_TRUE(
+                             QFile::link(w.FilePath("elsewhere/y.jpg"), w.FilePath("dir/x.jpg")));
+                     },
+                     "it is a link"},
+        TOfferedFile{"ADanglingLink",
+                     [](const WorkFolder& w) {
+                         ASSERT_TRUE(QFile::link(w.FilePath("gone.jpg"), w.FilePath("dir/x.jpg")));
+                     },
+                     "it is a link"},
+#ifndef _WIN32
+        TOfferedFile{"AFifo",
+                     [](const WorkFolder& w) {
+                         ASSERT_EQ(::mkfifo(QFile::encodeName(w.FilePath("dir/x.jpg")), 0600), 0);
+                     },
+                     "it is a FIFO"},
+#endif
+        TOfferedFile{"AFolder", [](const WorkFolder& w) { w.MakeFolder("dir/x.jpg"); },
+                     "it is a folder"},
+        TOfferedFile{"AJpegPictureOverTheCap",
+                     [](const WorkFolder& w) { WriteHugeJpeg(w, "dir/x.jpg"); },
+                     "it is too large: 1610612736 bytes, more than the 256 MiB of a picture"},
+        TOfferedFile{"AnEmptyFile", [](const WorkFolder& w) { w.WriteFile("dir/x.jpg", ""); },
+                     "it is empty"},
+        TOfferedFile{"NoJpegPicture",
+                     [](const WorkFolder& w) { w.WriteFile("dir/x.jpg", "BM, a bitmap"); },
+                     "it is not a JPEG picture"}),
+    [](const ::testing::TestParamInfo<TOfferedFile>& test) { return test.param.Case; });
+
+// The size is known from the open file, so a huge one costs neither the time
+// nor the memory of reading it.
+TEST(OfferedPoster, OneOverTheCapIsNeverRead) {
+    if (SanitizedBuild)
+        GTEST_SKIP() << "a sanitized build's memory is no measure";
+    WorkFolder work;
+    work.WriteFile("films.json", R"([{"Title": "Новый", "PosterName": "x"}])");
+    WriteHugeJpeg(work, "dir/x.jpg");
+    ResetPeakResident();
+    const long before = StatusKiB("VmHWM:");
+    const TToolRun run = RunTool({"import", work.FilePath("cat"), work.FilePath("films.json"),
+                                  "--posters", work.FilePath("dir")});
+    EXPECT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    EXPECT_LT(StatusKiB("VmHWM:") - before, 64 * 1024);
+}
+
+struct TUncopiable {
+    const char* Case;
+    std::function<void(const WorkFolder&)> Make; // spoils film 2's poster or its place in Out
+    const char* Said; // after "film 2: "; CAT is the catalogue, OUT the folder of posters
+};
+
+void PrintTo(const TUncopiable& uncopiable, std::ostream* out) {
+    *out << uncopiable.Case;
+}
+
+class UncopiablePoster : public ::testing::TestWithParam<TUncopiable> {};
+
+// Every poster is looked at before any is copied; the names keep their case.
+TEST_P(UncopiablePoster, RefusesTheExportBeforeAnyCopy) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("Cat"));
+    GetParam().Make(work);
+    const TFolderSnapshot before(work.FilePath("Out"));
+    const TProgramRun run =
+        RunProgram({"export", work.FilePath("Cat"), "-o", work.FilePath("films.json"), "--posters",
+                    work.FilePath("Out/Posters")});
+    EXPECT_EQ(run.Code, ToolFailed);
+    const QString said = QString::fromUtf8(GetParam().Said)
+                             .replace("CAT", work.FilePath("Cat"))
+                             .replace("OUT", work.FilePath("Out/Posters"));
+    EXPECT_EQ(run.Err.toStdString(),
+              ("zarvesta-catalogue: film 2: " + said + "; no poster is copied\n").toStdString());
+    EXPECT_EQ(ChangedSince(work.FilePath("Out"), before), "");
+    EXPECT_FALSE(QFileInfo::exists(work.FilePath("films.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Posters, UncopiablePoster,
+    ::testing::Values(
+#ifndef _WIN32
+        TUncopiable{"AFifo",
+                    [](const WorkFolder& w) {
+                        const QString poster = w.FilePath("Cat/base/posters/leto000002.jpg");
+                        ASSERT_TRUE(QFile::remove(poster));
+                        ASSERT_EQ(::mkfifo(QFile::encodeName(poster), 0600), 0);
+                    },
+                    "the poster file CAT/base/posters/leto000002.jpg cannot be copied: it is a "
+                    "FIFO"},
+        TUncopiable{
+            "AFifoInItsPlaceInTheFolderOfPosters",
+            [](const WorkFolder& w) {
+                w.MakeFolder("Out/Posters");
+                ASSERT_EQ(
+                    ::mkfifo(QFile::encodeName(w.FilePath("Out/Posters/leto000002.jpg")), 0600), 0);
+            },
+            "OUT/leto000002.jpg is there already and is a FIFO"},
+#endif
+        TUncopiable{"AFolder",
+                    [](const WorkFolder& w) {
+                        ASSERT_TRUE(QFile::remove(w.FilePath("Cat/base/posters/leto000002.jpg")));
+                        w.MakeFolder("Cat/base/posters/leto000002.jpg");
+                    },
+                    "the poster file CAT/base/posters/leto000002.jpg cannot be copied: it is a "
+                    "folder"},
+        TUncopiable{"AFileOverTheCap",
+                    [](const WorkFolder& w) {
+                        ASSERT_TRUE(QFile::remove(w.FilePath("Cat/base/posters/leto000002.jpg")));
+                        WriteHugeJpeg(w, "Cat/base/posters/leto000002.jpg");
+                    },
+                    "the poster file CAT/base/posters/leto000002.jpg cannot be copied: it is too "
+                    "large: 1610612736 bytes, more than the 256 MiB of a picture"}),
+    [](const ::testing::TestParamInfo<TUncopiable>& test) { return test.param.Case; });
 
 TEST(ExportBom, StartsACsvExportAndOnlyACsvExport) {
     WorkFolder work;

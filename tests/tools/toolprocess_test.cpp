@@ -21,30 +21,6 @@
 
 namespace {
 
-struct TProgramRun {
-    int Code = -1;
-    QByteArray Out;
-    QString Err;
-};
-
-// Runs the program; `prepare` may redirect its channels first.
-TProgramRun RunProgram(const QStringList& args,
-                       const std::function<void(QProcess&)>& prepare = {}) {
-    QProcess process;
-    process.setProgram(QStringLiteral(ZARVESTA_CATALOGUE_PROGRAM));
-    process.setArguments(args);
-    if (prepare)
-        prepare(process);
-    process.start();
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    TProgramRun run;
-    run.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput();
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 TEST(ToolOutput, AFullDiskFailsTheRunOnStandardOutputAndOnAFile) {
     WorkFolder work;
     WriteGoodCatalogue(work.Path());

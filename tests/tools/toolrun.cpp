@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
+
+#include <gtest/gtest.h>
 
 TToolRun RunTool(const QStringList& args, bool errIsTerminal) {
     TToolRun run;
@@ -15,6 +18,28 @@ TToolRun RunTool(const QStringList& args, bool errIsTerminal) {
     run.Code = RunCatalogueTool(args, out, err, errIsTerminal);
     out.flush();
     err.flush();
+    return run;
+}
+
+TProgramRun RunProgram(const QStringList& args, const std::function<void(QProcess&)>& prepare) {
+    QProcess process;
+    process.setProgram(QStringLiteral(ZARVESTA_CATALOGUE_PROGRAM));
+    process.setArguments(args);
+    if (prepare)
+        prepare(process);
+    process.start();
+    process.closeWriteChannel();
+    const bool ended = process.waitForFinished(60000);
+    EXPECT_TRUE(ended) << "the tool was still running after a minute: "
+                       << args.join(' ').toStdString();
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    TProgramRun run;
+    run.Code = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    run.Err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 
