@@ -63,7 +63,7 @@ TWindowLoad LoadForWindow(const QString& folder) {
     TWindowLoad load;
     try {
         const std::unique_ptr<TCatalogueLock> lock = TakeWindowLoadLock(folder);
-        LoadCatalogue(folder);
+        LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Opening);
         return load;
     } catch (const EInOutError& error) {
         if (error.ErrorCode() != ioAccessDenied)

@@ -192,6 +192,7 @@ int OpenOldFile(const TSavePart& part, TOpenFile& old) {
     if (!info.Regular)
         return EACCES;
     part.Contents->HadOld = true;
+    part.Contents->OldFile = IdentityOf(info);
     return HashOpenFile(old.fd, part.Contents->OldSize, part.Contents->OldHash);
 }
 
@@ -228,6 +229,10 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
     if (const int err = CreateTruncated(names.Temporary.c_str(), output.fd); err != 0)
         return err;
     creating = false;
+    // Beyond a link the record names the new file by its identity, which proves
+    // it this save's to the recovery (see TFileIdentity).
+    if (TFileInfo made; names.Beyond && FileInfo(output.fd, made) == 0)
+        part.Contents->NewFile = IdentityOf(made);
     // Owner, group and access rights pass to the new file; where this user may
     // not give them, the save stops here, before any old file is touched.
     if (old.fd >= 0) {
@@ -300,7 +305,7 @@ void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
                            bool shortWrite, const std::string& path) {
     try {
         TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
-        RecoverInterruptedSave(layout, /*ownSave*/ true);
+        RecoverInterruptedSave(layout, TCatalogueUse::Writing, /*ownSave*/ true);
     } catch (const Exception&) {
         // What could not be undone now is undone at the next load; the author
         // hears of the failure that stopped the save.
@@ -432,7 +437,7 @@ ELinkOutOfCatalogue::ELinkOutOfCatalogue(const QString& link, const QString& tar
                     .arg(QDir::toNativeSeparators(link), QDir::toNativeSeparators(target))),
       link_(link), target_(target) {}
 
-void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
+void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse use) {
     // The tables start empty, so that nothing from before shows beyond the counters.
     ResetCatalogue();
     // Until every file is read, what is on disk is more than the tables hold.
@@ -452,14 +457,23 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access) {
     } else {
         std::optional<TCatalogueLock> lock;
         TakeOwnLock(folder, lock, true);
+        // What a save left for a writer is read as that writer would make it.
+        TSaveLayout read = layout;
         {
             TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
-            RecoveryNotes = RecoverInterruptedSave(layout);
+            RecoveryNotes = RecoverInterruptedSave(layout, use);
+            std::string sources[3];
+            PlanReading(layout, sources);
+            for (int i = 0; i < 3; ++i)
+                read.Files[i].Path = sources[i];
         }
-        RecoveryNotes << RemoveLeftoverPosters(folder, layout.Files[0].Path);
-        for (const TCatalogueFile& file : CatalogueFiles)
-            LoadFile(file, PathIn(folder, file.Path), access);
-        TakeFingerprint(layout, FilesSeen.Files);
+        RecoveryNotes << RemoveLeftoverPosters(folder, read.Files[0].Path);
+        for (int i = 0; i < 3; ++i) {
+            const std::string& path = read.Files[i].Path;
+            LoadFile(CatalogueFiles[i], path,
+                     path == layout.Files[i].Path ? access : TCatalogueAccess::ReadOnly);
+        }
+        TakeFingerprint(read, FilesSeen.Files);
         FilesSeen.Known = true;
         FilesSeen.Folder = folder;
     }
@@ -484,7 +498,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     // backups are never taken for this save's.
     {
         TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
-        RecoverInterruptedSave(layout);
+        RecoverInterruptedSave(layout, TCatalogueUse::Writing);
     }
     RemoveLeftoverPosters(folder, layout.Files[0].Path);
     if (replaceChanged && ChangedSinceSeen(folder, layout) && !replaceChanged())

@@ -37,13 +37,20 @@ enum class TCatalogueAccess { ReadWrite, ReadOnly };
 // A read-write load holds the writer's lock (see TCatalogueLock) unless the
 // caller does; a read-only load waits at most for the renames of a commit.
 //
+// `use` says who loads: an opening (the window's start-up and Ctrl+O) leaves a
+// cut-off save that names files beyond a link out of "base" for a writer, and
+// reads the catalogue that writer's recovery would make (a SaveLeft note says
+// so); a writer the user started (the tool's writing commands) finishes or
+// undoes it where the record proves those files the save's own.
+//
 // Then fills the tables and counters from the three files, in that order. A missing
 // file leaves its table empty and its counter 1; a trailing part of an entry and
 // entries beyond a table's capacity are not read. On an input/output failure the
 // entries read so far stay, the failing file's counter is the number of its
 // entries read + 1, the files after it are not read, and EInOutError is raised.
 void LoadCatalogue(const QString& folder = QString(),
-                   TCatalogueAccess access = TCatalogueAccess::ReadWrite);
+                   TCatalogueAccess access = TCatalogueAccess::ReadWrite,
+                   TCatalogueUse use = TCatalogueUse::Opening);
 
 // Writes the used part of every table to its file. The new files are written
 // beside the old ones (beside a link's target, for a file that is a symbolic

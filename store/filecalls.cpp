@@ -12,6 +12,7 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -43,6 +44,41 @@ int TakeInfo(int statResult, const TStat& st, TFileInfo& info) {
 #endif
     return 0;
 }
+
+#ifdef __linux__
+// The same from statx, which alone gives the birth time; where the system has
+// no statx (ENOSYS) the stat call is made instead.
+int TakeInfo(int statxResult, const struct statx& st, TFileInfo& info) {
+    if (statxResult != 0)
+        return errno;
+    info = TFileInfo{};
+    info.Regular = S_ISREG(st.stx_mode);
+    info.Link = S_ISLNK(st.stx_mode);
+    info.Size = st.stx_size;
+    info.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    info.Inode = st.stx_ino;
+    info.Owner = st.stx_uid;
+    info.Group = st.stx_gid;
+    info.Mode = st.stx_mode;
+    if ((st.stx_mask & STATX_BTIME) != 0 && (st.stx_btime.tv_sec > 0 || st.stx_btime.tv_nsec > 0))
+        info.Born =
+            static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000000u + st.stx_btime.tv_nsec;
+    return 0;
+}
+
+int StatusOf(int folderFd, const char* path, int flags, TFileInfo& info) {
+    struct statx st {};
+    const int result = ::statx(folderFd, path, flags | AT_STATX_SYNC_AS_STAT,
+                               STATX_BASIC_STATS | STATX_BTIME, &st);
+    if (result != 0 && errno == ENOSYS) {
+        TStat old{};
+        return TakeInfo((flags & AT_EMPTY_PATH) != 0 ? ::fstat(folderFd, &old)
+                                                     : ::lstat(path, &old),
+                        old, info);
+    }
+    return TakeInfo(result, st, info);
+}
+#endif
 
 #ifdef _WIN32
 // The largest single read or write Windows' calls take.
@@ -103,6 +139,9 @@ public:
         TStat st{};
 #ifdef _WIN32
         return TakeInfo(::_fstat64(fd, &st), st, info);
+#elif defined(__linux__)
+        (void)st;
+        return StatusOf(fd, "", AT_EMPTY_PATH, info);
 #else
         return TakeInfo(::fstat(fd, &st), st, info);
 #endif
@@ -112,6 +151,9 @@ public:
         TStat st{};
 #ifdef _WIN32
         return TakeInfo(::_stat64(path, &st), st, info);
+#elif defined(__linux__)
+        (void)st;
+        return StatusOf(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, info);
 #else
         return TakeInfo(::lstat(path, &st), st, info);
 #endif

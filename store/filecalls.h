@@ -12,6 +12,9 @@ struct TFileInfo {
     std::uint64_t Size = 0;
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
+    // When the file was made on this machine, in nanoseconds since 1970; 0
+    // where the system does not tell (Windows, some file systems).
+    std::uint64_t Born = 0;
     // The owner, the group and the access rights (never on Windows).
     std::uint32_t Owner = 0;
     std::uint32_t Group = 0;

@@ -6,6 +6,7 @@
 #include "store/ioerror.h"
 #include "store/records.h"
 #include "store/saverecord.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -87,9 +90,9 @@ bool ParseLine(const std::string& line, TPendingPoster& poster) {
     return !in.fail() && !poster.Name.isEmpty() && !(in >> rest);
 }
 
-bool ParseNote(const std::string& text, std::vector<TPendingPoster>& posters) {
+bool ParseNote(std::string_view text, std::vector<TPendingPoster>& posters) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
+    std::istringstream in{std::string(text)};
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     if (lines.size() < 2 || lines.front() != NoteHeading || lines.back() != NoteEnd ||
@@ -117,7 +120,7 @@ TNoteState ReadNote(const std::string& path, std::vector<TPendingPoster>& poster
         ReadFully(input.fd, text.data(), text.size(), got) != 0 || got == text.size())
         return TNoteState::Unreadable;
     text.resize(got);
-    return ParseNote(text, posters) ? TNoteState::Read : TNoteState::Unreadable;
+    return ParsePendingPosters(text, posters) ? TNoteState::Read : TNoteState::Unreadable;
 }
 
 int WriteAll(int fd, const std::string& text) {
@@ -182,19 +185,91 @@ bool NamedPosters(const std::string& filmsFile, std::set<QByteArray>& names) {
     }
 }
 
+// Whether a save's record is in "base": which catalogue names the posters is
+// then the next writer's recovery to settle first.
+bool SaveRecordStands(const QString& folder) {
+    TFileInfo info;
+    return PathInfo(PathIn(folder, "base/catalogue.saving").c_str(), info) == 0 ||
+           PathInfo(PathIn(folder, "base/catalogue.commit").c_str(), info) == 0;
+}
+
+// The noted posters that no committed catalogue names, by their file: one
+// file may be named by many entries.
+using TPosterFiles = std::map<std::string, std::vector<const TPendingPoster*>>;
+
+TPosterFiles UnnamedPosterFiles(const QString& folder, const std::vector<TPendingPoster>& posters,
+                                const std::set<QByteArray>& named) {
+    TPosterFiles files;
+    for (const TPendingPoster& poster : posters) {
+        const std::optional<QString> file = PosterFileRule(poster.Name, folder);
+        if (file && !named.contains(poster.Name.left(PosterNameBytes)))
+            files[QFile::encodeName(*file).toStdString()].push_back(&poster);
+    }
+    return files;
+}
+
+std::string FolderOfFile(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The folders of the posters that are links: nothing is removed through one.
+QStringList LinkedFolders(const TPosterFiles& files) {
+    std::set<std::string> folders;
+    for (const auto& [path, entries] : files)
+        folders.insert(FolderOfFile(path));
+    QStringList linked;
+    for (const std::string& posterFolder : folders) {
+        TFileInfo info;
+        if (PathInfo(posterFolder.c_str(), info) == 0 && info.Link)
+            linked << QFile::decodeName(QByteArray::fromStdString(posterFolder));
+    }
+    return linked;
+}
+
 // A poster the note names goes where it is the writer's own by its bytes; an
-// empty file holds nothing to lose.
-bool MayRemovePoster(const std::string& path, const TPendingPoster& poster) {
+// empty file holds nothing to lose. The file is read once for all its entries,
+// and only where one of them has its size, which no poster the program made
+// exceeds the picture limit by; a link of that name is never the program's.
+bool MayRemovePoster(const std::string& path, const std::vector<const TPendingPoster*>& entries,
+                     std::map<std::pair<std::uint64_t, std::uint64_t>, bool>& hashedFiles) {
     TFileInfo info;
     if (PathInfo(path.c_str(), info) != 0 || !info.Regular)
         return false;
-    return info.Size == 0 || FileHolds(path, poster.Size, poster.Hash);
+    if (info.Size == 0)
+        return true;
+    if (info.Size > static_cast<std::uint64_t>(kJPEGMaxFileBytes) ||
+        std::none_of(entries.begin(), entries.end(),
+                     [&](const TPendingPoster* poster) { return poster->Size == info.Size; }))
+        return false;
+    // Another name of a file already read (a hard link) is not read again.
+    const std::pair key{info.Device, info.Inode};
+    if (const auto known = hashedFiles.find(key); known != hashedFiles.end())
+        return known->second;
+    TOpenFile input;
+    TFileInfo opened;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+    const bool read = OpenReadOnly(path.c_str(), input.fd) == 0 &&
+                      FileInfo(input.fd, opened) == 0 && opened.Regular &&
+                      HashOpenFile(input.fd, size, hash, info.Size + 1) == 0;
+    const bool holds =
+        read && std::any_of(entries.begin(), entries.end(), [&](const TPendingPoster* poster) {
+            return poster->Size == size && poster->Hash == hash;
+        });
+    hashedFiles[key] = holds;
+    return holds;
 }
 
 } // namespace
 
 void SetPosterFileRule(TPosterFileRule rule) {
     PosterFileRule = std::move(rule);
+}
+
+bool ParsePendingPosters(std::string_view text, std::vector<TPendingPoster>& posters) {
+    posters.clear();
+    return ParseNote(text, posters);
 }
 
 TPendingPoster PendingPosterOf(QByteArrayView name, QByteArrayView bytes) {
@@ -220,7 +295,11 @@ void ForgetPendingPosters(const QString& folder) {
 void ClearPendingPosters(const QString& folder) {
     std::vector<TPendingPoster> posters;
     const bool own = IsOwnNote(folder);
-    if (own || ReadNote(NotePath(folder), posters) == TNoteState::Unreadable)
+    const TNoteState state = own ? TNoteState::Read : ReadNote(NotePath(folder), posters);
+    // A leftover that no recovery will act on: no later writer would take it away.
+    const bool leftForLink = state == TNoteState::Read && !own && PosterFileRule &&
+                             !LinkedFolders(UnnamedPosterFiles(folder, posters, {})).isEmpty();
+    if (own || state == TNoteState::Unreadable || leftForLink)
         RemoveNote(folder);
     if (own)
         OwnNote.reset();
@@ -233,26 +312,27 @@ TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& f
     std::vector<TPendingPoster> posters;
     std::set<QByteArray> named;
     const TNoteState state = ReadNote(note, posters);
-    if (state == TNoteState::Absent || IsOwnNote(folder) || !PosterFileRule)
+    if (state == TNoteState::Absent || IsOwnNote(folder) || !PosterFileRule ||
+        SaveRecordStands(folder))
         return {};
+    const QString noteName = QFile::decodeName(QByteArray::fromStdString(note));
     if (state == TNoteState::Unreadable)
-        return {TRecoveryNote{TRecoveryNote::TKind::PostersKept,
-                              QFile::decodeName(QByteArray::fromStdString(note)), QString()}};
+        return {TRecoveryNote{TRecoveryNote::TKind::PostersKept, noteName, QString(), {}}};
     // A films file that cannot be read is the load's to report; the note waits.
     if (!NamedPosters(filmsFile, named))
         return {};
+    const TPosterFiles files = UnnamedPosterFiles(folder, posters, named);
+    if (const QStringList linked = LinkedFolders(files); !linked.isEmpty())
+        return {TRecoveryNote{TRecoveryNote::TKind::PostersLeft, noteName, QString(), linked}};
     std::set<std::string> folders;
-    for (const TPendingPoster& poster : posters) {
-        const std::optional<QString> file = PosterFileRule(poster.Name, folder);
-        if (!file || named.contains(poster.Name.left(PosterNameBytes)))
-            continue;
-        const std::string path = QFile::encodeName(*file).toStdString();
-        if (!MayRemovePoster(path, poster))
+    std::map<std::pair<std::uint64_t, std::uint64_t>, bool> hashedFiles;
+    for (const auto& [path, entries] : files) {
+        if (!MayRemovePoster(path, entries, hashedFiles))
             continue;
         // A poster that cannot be removed now keeps the note for the next writer.
         if (UnlinkFile(path.c_str()) != 0)
             return {};
-        folders.insert(QFile::encodeName(QFileInfo(*file).path()).toStdString());
+        folders.insert(FolderOfFile(path));
     }
     // The posters' removal is durable before the note that proves them ours goes.
     for (const std::string& posterFolder : folders)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The posters made for a save that has not committed yet, noted in "base" so
@@ -39,6 +40,10 @@ using TPosterFileRule =
 // and every poster as they are.
 void SetPosterFileRule(TPosterFileRule rule);
 
+// The entries of a note in `text`, as the recovery finds it in the file: false
+// where it is not a whole note of ours.
+bool ParsePendingPosters(std::string_view text, std::vector<TPendingPoster>& posters);
+
 // The note entry of poster bytes about to be written under that name.
 TPendingPoster PendingPosterOf(QByteArrayView name, QByteArrayView bytes);
 
@@ -52,14 +57,20 @@ void NotePendingPosters(const QString& folder, const std::vector<TPendingPoster>
 void ForgetPendingPosters(const QString& folder);
 
 // After a commit, under the writer's lock: the note goes, this process's or
-// one left over that the recovery could not read; the posters stay.
+// one left over that the recovery could not read or leaves for a folder that
+// is a link; the posters stay.
 void ClearPendingPosters(const QString& folder);
 
 // The recovery's part, under the writer's lock, after the catalogue files are
 // whole again: takes away the leftover note of a writer that ended before
 // its commit, with every noted poster that the films file `filmsFile` does
 // not name and whose file holds the noted bytes or is empty. This process's
-// own note stays. Returns a note for the author (PostersKept) where the note
-// could not be read; then nothing is removed. A poster that cannot be removed
-// keeps the note for the next writer.
+// own note stays, and so does every note while a save's record is still in
+// "base" (the catalogue that names the posters is not settled). Returns a note
+// for the author (PostersKept) where the note could not be read, or
+// (PostersLeft) where a noted poster lies in a folder that is a link; then
+// nothing is removed. A noted name that is a link, or a file larger than a
+// picture may be, is no poster this program made and stays. Each poster file
+// is read at most once, however many entries name it. A poster that cannot
+// be removed keeps the note for the next writer.
 TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& filmsFile);

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+struct TFileInfo;
 
 // The names one catalogue file goes by while a save replaces it. A catalogue
 // file that is a symbolic link is replaced at the link's target, so the link
@@ -14,6 +17,9 @@ struct TSaveNames {
     std::string Temporary; // the new content, until it takes Target's name
     std::string Backup;    // a second name of the old file, until the save is committed
     std::string Folder;    // the folder that holds Target
+    // Target lies beyond a link out of "base": its names are not the program's
+    // own, and the record proves which files there the save made.
+    bool Beyond = false;
 };
 
 // Where a save of one catalogue folder keeps its files. The two records live in
@@ -35,6 +41,29 @@ int MakeSaveLayout(const std::string& base, const std::string (&paths)[3], TSave
 // base. A failure stops it, naming its folder in `failed` where one is given.
 int SyncSaveFolders(const TSaveLayout& layout, std::string* failed = nullptr);
 
+// Which file a save met or made, as this machine alone knows it: its inode
+// number and its birth time to the nanosecond. Size and hash are no proof: an
+// author elsewhere knows both for an empty or a standard file, and can write
+// them into a record he sends along. The birth time of a file on this machine
+// is set by the system when the file is made here, never by a program, and no
+// one elsewhere can know it in advance; it stays through the save's link and
+// renames (which change the file's ctime). The device number is left out: a
+// disk can come back under another one after a restart. Where the system
+// gives no birth time (some file systems, Windows) nothing is known, and
+// nothing beyond a link can be proved.
+struct TFileIdentity {
+    std::uint64_t Inode = 0;
+    std::uint64_t Born = 0; // nanoseconds since 1970; 0 when unknown
+    bool Known() const { return Born != 0; }
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file that `info` describes (unknown for no plain file).
+TFileIdentity IdentityOf(const TFileInfo& info);
+// Whether the name `path` itself (a link is not followed) is the plain file of
+// that known identity.
+bool HasIdentity(const std::string& path, const TFileIdentity& identity);
+
 // What a save knows of the content of one catalogue file.
 struct TFileContents {
     bool HadOld = false; // an old file existed and is replaced
@@ -42,6 +71,10 @@ struct TFileContents {
     std::uint64_t OldHash = 0;
     std::uint64_t NewSize = 0;
     std::uint64_t NewHash = 0;
+    // The old file (its ".bak" after step 3) and the new one (the ".tmp", then
+    // the file itself); unknown in records of before.
+    TFileIdentity OldFile;
+    TFileIdentity NewFile;
 };
 
 struct TSaveRecord {
@@ -61,14 +94,20 @@ int WriteSaveRecord(const std::string& path, const TSaveRecord& record);
 bool IsCutOffRecord(const std::string& path);
 // Reads a record; 0 also when there is none (Absent).
 int ReadSaveRecord(const std::string& path, TRecordState& state, TSaveRecord& record);
+// The record in `text`, as ReadSaveRecord finds it in a file: false where it
+// is not a whole record of ours (a new file larger than its table can hold
+// included).
+bool ParseSaveRecord(std::string_view text, TSaveRecord& record);
 
 // A 64-bit FNV-1a hash, continued from `hash`: damage that a lost flush leaves
 // in a file shows in it.
 inline constexpr std::uint64_t ContentHashStart = 14695981039346656037ull;
 std::uint64_t ContentHash(const char* data, std::size_t size,
                           std::uint64_t hash = ContentHashStart);
-// The size and hash of an open file, read from its start.
-int HashOpenFile(int fd, std::uint64_t& size, std::uint64_t& hash);
+// The size and hash of an open file, read from its start, at most `limit`
+// bytes of it (size then says how many were read).
+int HashOpenFile(int fd, std::uint64_t& size, std::uint64_t& hash,
+                 std::uint64_t limit = UINT64_MAX);
 // Whether the regular file at `path` holds exactly that content; false for a
-// missing file or another kind of file.
+// missing file or another kind of file. It reads at most size + 1 bytes.
 bool FileHolds(const std::string& path, std::uint64_t size, std::uint64_t hash);

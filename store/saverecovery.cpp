@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace {
 
@@ -22,6 +24,10 @@ QString WhyInWords(ESaveUndecided::TWhy why, const QString& file) {
         return QStringLiteral("нет файла %1").arg(shown);
     case ESaveUndecided::TWhy::CutOffBeside:
         return QStringLiteral("запись сохранения оборвана, а рядом лежит копия %1").arg(shown);
+    case ESaveUndecided::TWhy::Unproven:
+        return QStringLiteral("файл %1 лежит за ссылкой или вне папки base, и запись сохранения "
+                              "не доказывает, что его сделала эта программа на этом компьютере")
+            .arg(shown);
     }
     return shown;
 }
@@ -56,6 +62,19 @@ QString RecoveryNotesText(const TRecoveryNotes& notes) {
                                     "постеры оставлены как были")
                          .arg(QDir::toNativeSeparators(note.File));
             break;
+        case TRecoveryNote::TKind::SaveLeft:
+            texts << QStringLiteral("запись %1 прерванного сохранения называет файлы за ссылкой "
+                                    "или вне папки base: при открытии все файлы оставлены как "
+                                    "были (%2); сохранение завершит или отменит прерванное, "
+                                    "если докажет эти файлы своими")
+                         .arg(QDir::toNativeSeparators(note.File), ShownList(note.Left));
+            break;
+        case TRecoveryNote::TKind::PostersLeft:
+            texts << QStringLiteral("файл %1 о постерах прерванного сохранения называет постеры "
+                                    "в папке %2, которая является ссылкой: постеры оставлены "
+                                    "как были")
+                         .arg(QDir::toNativeSeparators(note.File), ShownList(note.Left));
+            break;
         }
     }
     return texts.join(QStringLiteral("; "));
@@ -72,21 +91,26 @@ QString Decoded(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// Changes nothing and tells the author which files are left for them to judge.
-[[noreturn]] void CannotDecide(const TSaveLayout& layout, ESaveUndecided::TWhy why,
-                               const std::string& file) {
-    QStringList kept;
+// Every file a save of the layout may have left, as it is there.
+QStringList FilesOfSave(const TSaveLayout& layout) {
+    QStringList files;
     for (const TSaveNames& names : layout.Files) {
         for (const std::string* path : {&names.Target, &names.Backup, &names.Temporary}) {
             if (Exists(*path))
-                kept << Decoded(*path);
+                files << Decoded(*path);
         }
     }
     for (const std::string* path : {&layout.Begun, &layout.Committed}) {
         if (Exists(*path))
-            kept << Decoded(*path);
+            files << Decoded(*path);
     }
-    throw ESaveUndecided(why, Decoded(file), kept);
+    return files;
+}
+
+// Changes nothing and tells the author which files are left for them to judge.
+[[noreturn]] void CannotDecide(const TSaveLayout& layout, ESaveUndecided::TWhy why,
+                               const std::string& file) {
+    throw ESaveUndecided(why, Decoded(file), FilesOfSave(layout));
 }
 
 [[noreturn]] void Damaged(const TSaveLayout& layout, const std::string& path) {
@@ -99,6 +123,20 @@ QString Decoded(const std::string& path) {
 
 [[noreturn]] void Missing(const TSaveLayout& layout, const std::string& path) {
     CannotDecide(layout, ESaveUndecided::TWhy::Missing, path);
+}
+
+// A file beyond a link out of "base" that the record does not prove the save's.
+[[noreturn]] void Unproven(const TSaveLayout& layout, const std::string& path) {
+    CannotDecide(layout, ESaveUndecided::TWhy::Unproven, path);
+}
+
+// A step on a file beyond a link needs the file to have the identity the
+// record gives; in "base" the names are the program's own and the sizes and
+// hashes decide, as they always have.
+void RequireProof(const TSaveLayout& layout, const TSaveNames& names, const std::string& path,
+                  const TFileIdentity& identity) {
+    if (names.Beyond && !HasIdentity(path, identity))
+        Unproven(layout, path);
 }
 
 // A target that is there but not as written, or not there at all.
@@ -185,13 +223,14 @@ std::string AsideName(const TSaveLayout& layout, const TSaveNames& names) {
 // A temporary file goes where it holds what the record says the save wrote,
 // or where it lies in "base", whose names of that kind are the program's own;
 // beside a link's target elsewhere any other file of that name stays.
-bool MayRemoveTemporary(const TSaveLayout& layout, const TSaveNames& names,
-                        const TFileContents* file) {
+// Beyond a link the record must also prove it the very file the save made.
+bool MayRemoveTemporary(const TSaveNames& names, const TFileContents* file) {
     if (!Exists(names.Temporary))
         return false;
-    if (names.Folder == layout.Base)
+    if (!names.Beyond)
         return true;
-    return file && FileHolds(names.Temporary, file->NewSize, file->NewHash);
+    return file && HasIdentity(names.Temporary, file->NewFile) &&
+           FileHolds(names.Temporary, file->NewSize, file->NewHash);
 }
 
 TRollBack PlanRollBack(const TSaveLayout& layout, const TSaveNames& names,
@@ -205,10 +244,13 @@ TRollBack PlanRollBack(const TSaveLayout& layout, const TSaveNames& names,
             return TRollBack::Keep;
         if (!FileHolds(names.Target, file.NewSize, file.NewHash))
             Damaged(layout, names.Target);
+        RequireProof(layout, names, names.Target, file.NewFile);
         return TRollBack::KeepAside;
     }
-    if (hasBackup && hasTarget && SameFile(target, backup))
+    if (hasBackup && hasTarget && SameFile(target, backup)) {
+        RequireProof(layout, names, names.Backup, file.OldFile);
         return TRollBack::DropBackup;
+    }
     // The backup takes the name again only in place of the save's own new file.
     if (hasBackup && hasTarget && !FileHolds(names.Target, file.NewSize, file.NewHash))
         Damaged(layout, names.Target);
@@ -217,7 +259,12 @@ TRollBack PlanRollBack(const TSaveLayout& layout, const TSaveNames& names,
         Missing(layout, names.Target);
     if (!FileHolds(old, file.OldSize, file.OldHash))
         Damaged(layout, old);
-    return hasBackup ? TRollBack::RestoreBackup : TRollBack::Keep;
+    if (!hasBackup)
+        return TRollBack::Keep;
+    RequireProof(layout, names, names.Backup, file.OldFile);
+    if (hasTarget)
+        RequireProof(layout, names, names.Target, file.NewFile);
+    return TRollBack::RestoreBackup;
 }
 
 // Every old file back under its name, then the records go: the commit record
@@ -243,10 +290,10 @@ void RollBack(const TSaveLayout& layout, const TSaveRecord& record, bool ownSave
             // target where it is): no file is ever deleted to undo a save.
             const std::string aside = AsideName(layout, names);
             Rename(names.Path, aside);
-            notes << TRecoveryNote{TRecoveryNote::TKind::KeptAside, Decoded(names.Path),
-                                   Decoded(aside)};
+            notes << TRecoveryNote{
+                TRecoveryNote::TKind::KeptAside, Decoded(names.Path), Decoded(aside), {}};
         }
-        if (MayRemoveTemporary(layout, names, &record.Files[i]))
+        if (MayRemoveTemporary(names, &record.Files[i]))
             Remove(names.Temporary);
     }
     SyncFolders(layout);
@@ -263,14 +310,17 @@ void FinishSave(const TSaveLayout& layout, const TSaveRecord& record) {
         const TSaveNames& names = layout.Files[i];
         if (!FileHolds(names.Target, record.Files[i].NewSize, record.Files[i].NewHash))
             DamagedOrMissing(layout, names.Target);
+        // Beyond a link, a commit that its new file does not prove is no commit of ours.
+        RequireProof(layout, names, names.Target, record.Files[i].NewFile);
     }
     // Only a backup that holds the old side of this save goes.
     for (int i = 0; i < 3; ++i) {
         const TSaveNames& names = layout.Files[i];
         const TFileContents& file = record.Files[i];
-        if (file.HadOld && FileHolds(names.Backup, file.OldSize, file.OldHash))
+        if (file.HadOld && FileHolds(names.Backup, file.OldSize, file.OldHash) &&
+            (!names.Beyond || HasIdentity(names.Backup, file.OldFile)))
             Remove(names.Backup);
-        if (MayRemoveTemporary(layout, names, &file))
+        if (MayRemoveTemporary(names, &file))
             Remove(names.Temporary);
     }
     SyncFolders(layout);
@@ -297,7 +347,7 @@ void ClearLeftovers(const TSaveLayout& layout, bool cutOffRecord) {
     }
     for (const TSaveNames& names : layout.Files) {
         // A folder of that name is not a leftover of ours; it stays.
-        if (MayRemoveTemporary(layout, names, nullptr))
+        if (MayRemoveTemporary(names, nullptr))
             UnlinkFile(names.Temporary.c_str());
     }
     for (const std::string* record : {&layout.Committed, &layout.Begun}) {
@@ -318,6 +368,7 @@ void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
             const TFileContents& file = records.CommittedRecord.Files[i];
             if (!FileHolds(names.Target, file.NewSize, file.NewHash))
                 DamagedOrMissing(layout, names.Target);
+            RequireProof(layout, names, names.Target, file.NewFile);
         }
     } else if (records.Begun == TRecordState::Complete) {
         for (int i = 0; i < 3; ++i) {
@@ -339,9 +390,19 @@ void PlanReading(const TSaveLayout& layout, std::string (&sources)[3]) {
     }
 }
 
-TRecoveryNotes RecoverInterruptedSave(const TSaveLayout& layout, bool ownSave) {
+TRecoveryNotes RecoverInterruptedSave(const TSaveLayout& layout, TCatalogueUse use, bool ownSave) {
     TRecoveryNotes notes;
     const TSaveRecords records = ReadRecords(layout);
+    const bool committed = records.Committed == TRecordState::Complete;
+    const bool begun = records.Begun == TRecordState::Complete;
+    // An opening acts on no file beyond a link: the whole save waits for a
+    // writer, so that no part of it is finished and another undone.
+    const bool beyond = std::any_of(std::begin(layout.Files), std::end(layout.Files),
+                                    [](const TSaveNames& names) { return names.Beyond; });
+    if (use == TCatalogueUse::Opening && beyond && (committed || begun))
+        return {TRecoveryNote{TRecoveryNote::TKind::SaveLeft,
+                              Decoded(committed ? layout.Committed : layout.Begun), QString(),
+                              FilesOfSave(layout)}};
     if (records.Committed == TRecordState::Complete)
         FinishSave(layout, records.CommittedRecord);
     else if (records.Begun == TRecordState::Complete)

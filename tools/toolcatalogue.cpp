@@ -102,10 +102,10 @@ QString LockProblemInWords(const Exception& error, const QString& folder) {
         .arg(Shown(folder), holder);
 }
 
-void Load(const QString& folder, TCatalogueAccess access) {
+void Load(const QString& folder, TCatalogueAccess access, TCatalogueUse use) {
     RequirePlainFiles(folder);
     try {
-        LoadCatalogue(folder, access);
+        LoadCatalogue(folder, access, use);
     } catch (const Exception& error) {
         if (const QString refusal = LockProblemInWords(error, folder); !refusal.isEmpty())
             throw Exception(refusal);
@@ -121,7 +121,7 @@ QString BaseFolderOf(const QString& folder) {
 
 void LoadForReading(const QString& folder) {
     RequireBase(folder);
-    Load(folder, TCatalogueAccess::ReadOnly);
+    Load(folder, TCatalogueAccess::ReadOnly, TCatalogueUse::Opening);
 }
 
 TFollowLinkOut FollowLinksOut(TLinksOut links) {
@@ -145,7 +145,8 @@ QString FollowLinksHelp() {
 void LoadForWriting(const QString& folder, bool mayBeEmpty, TLinksOut links) {
     if (!mayBeEmpty || QFileInfo::exists(BaseFolderOf(folder)))
         RequireBase(folder);
-    Load(folder, TCatalogueAccess::ReadWrite);
+    // The user started this writer: it may finish a save cut off beyond a link.
+    Load(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
     try {
         RequireLinksInCatalogue(folder, FollowLinksOut(links));
     } catch (const Exception& error) {

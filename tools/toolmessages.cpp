@@ -72,6 +72,11 @@ QString UndecidedInWords(const ESaveUndecided& error) {
         why = QStringLiteral("the record of the save is cut off and the copy %1 lies beside it")
                   .arg(file);
         break;
+    case ESaveUndecided::TWhy::Unproven:
+        why = QStringLiteral("%1 lies beyond a link or outside base, and the record of the save "
+                             "does not prove that this program made it on this machine")
+                  .arg(file);
+        break;
     }
     QStringList kept;
     for (const QString& path : error.Kept())
@@ -172,6 +177,22 @@ QString RecoveryNoteInWords(const TRecoveryNote& note) {
         return QStringLiteral("%1, the note of the posters of a save that was cut off, cannot be "
                               "read; every poster was left as it was")
             .arg(Shown(note.File));
+    case TRecoveryNote::TKind::SaveLeft:
+    case TRecoveryNote::TKind::PostersLeft: {
+        QStringList left;
+        for (const QString& path : note.Left)
+            left << Shown(path);
+        if (note.Kind == TRecoveryNote::TKind::PostersLeft)
+            return QStringLiteral("%1, the note of the posters of a save that was cut off, names "
+                                  "posters in %2, a folder that is a link; every poster was left "
+                                  "as it was")
+                .arg(Shown(note.File), left.join(QStringLiteral(", ")));
+        return QStringLiteral("%1, the record of a save that was cut off, names files beyond a "
+                              "link or outside base; opening the catalogue left every file as "
+                              "it was: %2; a save finishes or undoes it where it proves them its "
+                              "own")
+            .arg(Shown(note.File), left.join(QStringLiteral(", ")));
+    }
     }
     return Shown(note.File);
 }

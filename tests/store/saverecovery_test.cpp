@@ -10,6 +10,7 @@
 #include "store/saverecord.h"
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
+#include "tests/support/foldersnapshot.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
 
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -278,64 +280,114 @@ protected:
     }
 };
 
-TEST_F(OutsideBase, TheRecoveryChangesNothingThereAndDeletesNoCatalogueFile) {
+// What a load of the working folder's catalogue told: "ok", the why and file
+// of an undecided recovery ("unproven outside/X.bak"), or another message.
+QString Told(TCatalogueUse use) {
+    ResetCatalogue();
+    try {
+        LoadCatalogue(QString(), TCatalogueAccess::ReadWrite, use);
+    } catch (const ESaveUndecided& undecided) {
+        static const char* const whys[] = {"damaged", "missing", "cut off beside", "unproven"};
+        return QStringLiteral("%1 %2").arg(QLatin1String(whys[static_cast<int>(undecided.Why())]),
+                                           QDir::current().relativeFilePath(undecided.File()));
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return QStringLiteral("ok");
+}
+
+// A crafted record beside base/records.dat, a link to outside/X: it names X,
+// X.bak and X.tmp by their sizes and hashes, which an author elsewhere can
+// know, and may even guess an identity. No opening and no writer may change
+// anything outside "base" for it; both refuse, naming the file they cannot
+// prove the save's, and leave every file as it was.
+TEST_F(OutsideBase, ACraftedRecordBeyondALinkChangesNothingForAnOpeningOrAWriter) {
+    const QByteArray x = "the author's own file X";
+    const QByteArray xBak = "the author's spare copy X.bak";
+    const QByteArray xTmp = "the author's draft X.tmp";
+    const auto line = [](const char* name, const QByteArray& old, const QByteArray& made) {
+        return QByteArray(name) + (old.isNull() ? " none" : " old " + Contents(old)) + " new " +
+               Contents(made) + "\n";
+    };
+    const auto record = [&](const QByteArray& films) {
+        return "Zarvesta catalogue save 1\n" + films + line("recinds.dat", Old(1), Old(1)) +
+               line("memos.dat", Old(2), Old(2)) + "end\n";
+    };
     const struct {
         const char* name;
         TFiles outside;
         TFiles base;
-        bool keptAside; // base/records.dat steps aside as records.dat.undone
+        const char* told; // the same for an opening and a writer
     } cases[] = {
-        {"a file beside a link's target that the program never wrote",
-         With(OldFiles(), {{"records.dat.tmp", "someone's notes"}}),
-         {},
-         false},
-        {"a record naming a file as new, with its size and hash",
-         With(OldFiles(), {{"records.dat", New(0)}}),
-         {{"catalogue.saving", Record({false, true, true})}},
-         true},
-        {"a committed record and a backup that is not the old side",
-         With(NewFiles(), {{"memos.dat.bak", "someone's copy"}}),
-         {{"catalogue.commit", Record()}},
-         false},
+        {"a save under way: X would go and X.bak take its name",
+         {{"X", x}, {"X.bak", xBak}, {"X.tmp", xTmp}},
+         {{"catalogue.saving", record(line("records.dat", xBak, x))}},
+         "unproven outside/X.bak"},
+        {"a commit: X.bak and X.tmp would go",
+         {{"X", x}, {"X.bak", xBak}, {"X.tmp", x}},
+         {{"catalogue.commit", record(line("records.dat", xBak, x))}},
+         "unproven outside/X"},
+        {"a save under way over empty files",
+         {{"X", ""}, {"X.bak", ""}, {"X.tmp", ""}},
+         {{"catalogue.saving", record(line("records.dat", "", ""))}},
+         "unproven outside/X.bak"},
+        {"a commit over empty files",
+         {{"X", ""}, {"X.bak", ""}, {"X.tmp", ""}},
+         {{"catalogue.commit", record(line("records.dat", "", ""))}},
+         "unproven outside/X"},
+        {"a save under way that made X: the link would step aside",
+         {{"X", x}},
+         {{"catalogue.saving", record(line("records.dat", QByteArray(), x))}},
+         "unproven outside/X"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir("base").removeRecursively();
-        QDir("outside").removeRecursively();
-        PlaceLinked(c.outside, c.base);
-        ResetCatalogue();
-        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-        EXPECT_EQ(Tree("outside"), c.outside);
-        EXPECT_EQ(QFileInfo("base/records.dat.undone").isSymLink(), c.keptAside);
-        EXPECT_EQ(QFileInfo("base/records.dat").isSymLink(), !c.keptAside);
-        EXPECT_EQ(CatalogueRecoveryNotes().size(), c.keptAside ? 1 : 0);
-        if (c.keptAside) {
-            EXPECT_EQ(CatalogueRecoveryNotes()[0].File, "base/records.dat");
-            EXPECT_EQ(CatalogueRecoveryNotes()[0].Aside, "base/records.dat.undone");
+        for (const TCatalogueUse use : {TCatalogueUse::Opening, TCatalogueUse::Writing}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (use == TCatalogueUse::Opening ? ", an opening" : ", a writer"));
+            QDir("base").removeRecursively();
+            QDir("outside").removeRecursively();
+            work.MakeFolder("base");
+            for (const auto& [name, bytes] : c.outside)
+                work.WriteFile("outside/" + name, bytes);
+            ASSERT_TRUE(QFile::link(work.FilePath("outside/X"), "base/records.dat"));
+            Place(With(Without(OldFiles(), "records.dat"), c.base));
+            const TFolderSnapshot outside("outside");
+            const TFiles base = Found();
+            EXPECT_EQ(Told(use), c.told);
+            // A writer the user started would save next: the failed load refuses it.
+            EXPECT_THROW(SaveCatalogue(), ECatalogueNotWhole);
+            EXPECT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
+            EXPECT_EQ(Found(), base);
         }
     }
 }
 
-// A change beyond a link that a complete record proves to be the save's own:
-// the new file given back its old bytes, or a backup holding the old bytes or
-// a temporary file holding the new ones removed.
-bool ProvenChange(const QString& name, const QByteArray& before, const TFiles& after) {
-    for (int i = 0; i < 3; ++i) {
-        const QString file = QString::fromLatin1(Names[i]);
-        if (name == file)
-            return before == New(i) && after.count(name) && after.at(name) == Old(i);
-        if (name == file + ".bak")
-            return before == Old(i) && !after.count(name);
-        if (name == file + ".tmp")
-            return before == New(i) && !after.count(name);
-    }
-    return false;
+// A record of the format of today with an identity for X.bak: its true inode,
+// but a birth time the author had to guess. The proof fails as for no identity.
+TEST_F(OutsideBase, AGuessedIdentityProvesNothing) {
+    work.MakeFolder("base");
+    work.WriteFile("outside/X", New(0));
+    work.WriteFile("outside/X.bak", Old(0));
+    ASSERT_TRUE(QFile::link(work.FilePath("outside/X"), "base/records.dat"));
+    struct stat info {};
+    ASSERT_EQ(stat("outside/X.bak", &info), 0);
+    QByteArray text = Record();
+    text.replace("records.dat old " + Contents(Old(0)) + " new " + Contents(New(0)),
+                 "records.dat old " + Contents(Old(0)) + " new " + Contents(New(0)) + " old-file " +
+                     QByteArray::number(quint64(info.st_ino)) + " born 1767571234.123456789");
+    ASSERT_TRUE(text.contains("old-file"));
+    Place(With(Without(OldFiles(), "records.dat"), {{"catalogue.saving", text}}));
+    const TFolderSnapshot outside("outside");
+    for (const TCatalogueUse use : {TCatalogueUse::Opening, TCatalogueUse::Writing})
+        EXPECT_EQ(Told(use), "unproven outside/X.bak");
+    EXPECT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
 }
 
 // Leftover records of every kind, at random, over files that match them or
-// not, in "base" and beyond a link: no file outside "base" is deleted or
-// changed unless a complete record proves it the save's own, and every catalogue file is still
-// there afterwards (or, for one a cut-off save had made, kept aside in "base" with its bytes).
+// not, in "base" and beyond a link, met by an opening or by a writer: no file
+// outside "base" is ever deleted or changed (no record of these proves a file
+// there the save's), and every catalogue file is still there afterwards (or,
+// for one a cut-off save had made, kept aside in "base" with its bytes).
 TEST_F(OutsideBase, RandomLeftoverRecordsDeleteNoCatalogueFile) {
     std::mt19937 random(20261221);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
@@ -345,12 +397,12 @@ TEST_F(OutsideBase, RandomLeftoverRecordsDeleteNoCatalogueFile) {
         return choices[pick(6)];
     };
     int refused = 0;
-    int provenChanges = 0;
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
         QDir("base").removeRecursively();
         QDir("outside").removeRecursively();
         const bool linked = pick(2) == 1;
+        const TCatalogueUse use = pick(2) == 1 ? TCatalogueUse::Writing : TCatalogueUse::Opening;
         TFiles files;
         for (int i = 0; i < 3; ++i) {
             for (const char* suffix : {"", ".bak", ".tmp"}) {
@@ -373,27 +425,15 @@ TEST_F(OutsideBase, RandomLeftoverRecordsDeleteNoCatalogueFile) {
             PlaceLinked(files, records);
         else
             Place(With(files, records));
-        const TFiles outsideBefore = Tree("outside");
+        const TFolderSnapshot outside("outside");
         const TFiles baseBefore = Tree("base");
         ResetCatalogue();
         try {
-            LoadCatalogue();
+            LoadCatalogue(QString(), TCatalogueAccess::ReadWrite, use);
         } catch (const Exception&) {
             ++refused;
         }
-        const TFiles outsideAfter = Tree("outside");
-        const auto completeAt = [&](const char* record) {
-            return records.count(record) != 0 && records.at(record) == Record(hadOld);
-        };
-        const bool complete = completeAt("catalogue.saving") || completeAt("catalogue.commit");
-        for (const auto& [name, bytes] : outsideBefore) {
-            const bool same = outsideAfter.count(name) && outsideAfter.at(name) == bytes;
-            const bool proven = complete && ProvenChange(name, bytes, outsideAfter);
-            ASSERT_TRUE(same || proven)
-                << "outside/" << name.toStdString() << " deleted or changed";
-            provenChanges += !same;
-        }
-        ASSERT_LE(outsideAfter.size(), outsideBefore.size());
+        ASSERT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
         const TFiles baseAfter = Tree("base");
         for (const char* name : Names) {
             if (baseBefore.count(name) == 0)
@@ -403,9 +443,7 @@ TEST_F(OutsideBase, RandomLeftoverRecordsDeleteNoCatalogueFile) {
             ASSERT_TRUE(there || aside) << name << " is gone";
         }
     }
-    std::printf("[   NOTE   ] 400 random leftovers: %d refused as undecidable, %d files beyond a "
-                "link changed as a complete record showed\n",
-                refused, provenChanges);
+    std::printf("[   NOTE   ] 400 random leftovers: %d refused as undecidable\n", refused);
 }
 
 } // namespace
