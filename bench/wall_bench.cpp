@@ -5,7 +5,9 @@
 // (c) B, the same files read and decoded one by one with bare libjpeg calls
 // and the same settings, (d) a change of the filter's criteria to one that
 // keeps half of the films (every second one is a cartoon) and (e) the clearing
-// of it, which draws the whole wall again, and the program's start-up (three
+// of it, which draws the whole wall again, (f) a drawing of the whole
+// catalogue ordered by year, (g) a change of that order to the titles' (the
+// films ordered and drawn again) and the ordering alone, and the program's start-up (three
 // drawings) on that catalogue and on an empty one. One run measures 1, 2, 4 and all cores, each
 // in a process of its own under that affinity, and prints one table of the
 // medians and the ratios of the medians.
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -80,6 +83,8 @@ void MakeCatalogues(const QString& folder, const QString& emptyFolder) {
         jpeg.SaveToFile(folder + "/base/posters/" + PosterName(k) + ".jpg");
         AssignString(Films[k].Title, QString("Фильм %1").arg(k));
         AssignString(Films[k].PosterName, PosterName(k));
+        AssignString(Films[k].Year, QString::number(1930 + k * 37 % 90));
+        AssignString(Films[k].Duration, QString("1:%1:00").arg(k * 13 % 60, 2, 10, QChar('0')));
         Films[k].IsFilm = k % 2;
         Films[k].IsCartoon = 1 - k % 2;
     }
@@ -228,7 +233,8 @@ double DrawingPeakMiB(TForm1& form) {
 }
 
 struct TSamples {
-    std::vector<double> Built, PoolOff, Bare, Half, Clear, Full, Empty, First;
+    std::vector<double> Built, PoolOff, Bare, Half, Clear, Ordered, Reorder, Sort, Full, Empty,
+        First;
 };
 
 // One round: each case once, in the same order, on the same files.
@@ -257,6 +263,26 @@ void Round(TForm1& form, const std::vector<QString>& paths, const QString& fullF
     form.WallFilter = TFilmFilter{};
     form.ApplyWallFilter();
     s.Clear.push_back(Milliseconds(timer));
+    TFilmFilter byYear;
+    byYear.Order = {TFilmOrder::Year, false};
+    form.WallFilter = byYear;
+    form.ApplyWallFilter();
+    timer.start();
+    form.DrawPosterWall(10);
+    s.Ordered.push_back(Milliseconds(timer));
+    TFilmFilter byTitle;
+    byTitle.Order = {TFilmOrder::Title, false};
+    timer.start();
+    form.WallFilter = byTitle;
+    form.ApplyWallFilter();
+    s.Reorder.push_back(Milliseconds(timer));
+    timer.start();
+    const std::vector<uint16_t> sorted = FilteredFilms(byYear);
+    s.Sort.push_back(Milliseconds(timer));
+    if (sorted.size() != std::size_t(kFilms))
+        std::abort();
+    form.WallFilter = TFilmFilter{};
+    form.ApplyWallFilter();
     s.Full.push_back(RunChild({"--startup", fullFolder}).Ms);
     s.Empty.push_back(RunChild({"--startup", emptyFolder}).Ms);
     s.First.push_back(RunChild({"--first", emptyFolder, fullFolder}).MiB);
@@ -279,11 +305,13 @@ int Measure(int cores, const QString& fullFolder, const QString& emptyFolder, in
     const double a = Median(s.Built), b = Median(s.PoolOff), bare = Median(s.Bare);
     const double full = Median(s.Full), empty = Median(s.Empty);
     const double half = Median(s.Half), clear = Median(s.Clear);
+    const double ordered = Median(s.Ordered), reorder = Median(s.Reorder);
     std::printf("| %5d | %4d | %8.1f | %8.1f | %8.1f | %5.2f | %5.2f | %8.1f | %5.2f | %8.1f | "
+                "%8.1f | %5.3f | %8.1f | %5.3f | %7.3f | "
                 "%8.1f | %8.1f | %11.2f | %9.1f | %9.1f | %7.1f |\n",
                 cores, QThread::idealThreadCount(), a, b, bare, a / bare, b / a, half, half / a,
-                clear, full, empty, (full - empty) / bare, Median(s.First), DrawingPeakMiB(*form),
-                steal);
+                clear, ordered, ordered / a, reorder, reorder / a, Median(s.Sort), full, empty,
+                (full - empty) / bare, Median(s.First), DrawingPeakMiB(*form), steal);
     return 0;
 }
 
@@ -298,16 +326,21 @@ int Parent(int rounds) {
     for (const int n : {1, 2, 4, all})
         if (n <= all && std::find(counts.begin(), counts.end(), n) == counts.end())
             counts.push_back(n);
-    std::printf("%d cores, %d rounds, medians in ms; B = (c); (d) half = a filter keeping 512 "
-                "of the 1024 posters set, (e) clear = cleared again; start-ups of three drawings; "
-                "first = what the first drawing adds to the resident memory beyond the "
-                "wall image, redraw = what a later one adds, steal = the share of the cores' time "
-                "that the hypervisor gave to other machines meanwhile\n\n",
-                all, rounds);
+    std::printf(
+        "%d cores, %d rounds, medians in ms; B = (c); (d) half = a filter keeping 512 "
+        "of the 1024 posters set, (e) clear = cleared again; (f) ordered = a drawing of the "
+        "whole catalogue ordered by year, (g) reorder = the order changed to the "
+        "titles' (ordered and drawn), sort = the films ordered alone; start-ups of three "
+        "drawings; "
+        "first = what the first drawing adds to the resident memory beyond the "
+        "wall image, redraw = what a later one adds, steal = the share of the cores' time "
+        "that the hypervisor gave to other machines meanwhile\n\n",
+        all, rounds);
     std::printf("| cores | pool | (a) built | (b) off | (c) B | a / B | b / a | (d) half | d / a | "
-                "(e) clear | start 1024 | start 0 | (1024-0) / B | first MiB | redraw MiB | "
-                "steal %% |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "(e) clear | (f) ordered | f / a | (g) reorder | g / a | sort | start 1024 | "
+                "start 0 | (1024-0) / B | first MiB | redraw MiB | steal %% |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+                "---|\n");
     std::fflush(stdout);
     for (const int n : counts) {
         QProcess child;

@@ -122,6 +122,8 @@ std::vector<uint16_t> FilteredFilms(const TFilmFilter& filter) {
     for (int k = 1; k <= count; ++k)
         if (matcher.Matches(Films[k]))
             films.push_back(static_cast<uint16_t>(k));
+    if (filter.Order != TWallOrder{})
+        OrderFilms(films, filter.Order);
     return films;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mainwindow/filmorder.h"
 #include "mainwindow/filmsearch.h"
 #include "store/records.h"
 
@@ -35,6 +36,9 @@ struct TFilmFilter {
     // Looked for in title, director and cast as the find box looks; empty for
     // every film.
     QString Word;
+    // The order of the films shown; any other than the catalogue's ascending
+    // counts as a criterion, so that the wall shows the films in it.
+    TWallOrder Order;
 
     bool operator==(const TFilmFilter&) const = default;
 };
@@ -65,7 +69,7 @@ private:
     TSearchNeedle word_;
 };
 
-// The films 1 .. NextFilm - 1 that match, in catalogue order.
+// The films 1 .. NextFilm - 1 that match, in the filter's order.
 std::vector<uint16_t> FilteredFilms(const TFilmFilter& filter);
 
 // The number of films of the catalogue, 1 .. NextFilm - 1.

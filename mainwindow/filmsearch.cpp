@@ -191,17 +191,25 @@ std::optional<uint16_t> FindFilmAmong(QStringView text, uint16_t current, TFindS
     if (needle.Bytes.isEmpty() || count == 0)
         return std::nullopt;
     const bool backward = step == TFindStep::Previous;
-    // The walk starts at the current film's place among the films, or where it
-    // would stand when it is not one of them.
+    // The walk starts at the current film's place among the films. One that
+    // is not among them starts it where it would stand in ascending films, and
+    // at either end of films in another order.
     std::ptrdiff_t i = 0;
-    if (backward) {
+    const auto at = std::find(films.begin(), films.end(), current);
+    if (at != films.end()) {
+        i = at - films.begin();
+        if (step == TFindStep::Next)
+            i = (i + 1) % count;
+        else if (backward)
+            i = i == 0 ? count - 1 : i - 1;
+    } else if (!std::is_sorted(films.begin(), films.end())) {
+        i = backward ? count - 1 : 0;
+    } else if (backward) {
         i = std::lower_bound(films.begin(), films.end(), current) - films.begin() - 1;
         if (i < 0)
             i = count - 1;
     } else {
-        const auto from = step == TFindStep::Next
-                              ? std::upper_bound(films.begin(), films.end(), current)
-                              : std::lower_bound(films.begin(), films.end(), current);
+        const auto from = std::lower_bound(films.begin(), films.end(), current);
         i = from == films.end() ? 0 : from - films.begin();
     }
     for (std::ptrdiff_t seen = 0; seen < count; ++seen) {

@@ -53,9 +53,10 @@ bool FilmContains(const TFilmRecord& film, const TSearchNeedle& needle);
 // (forward) or its last (backward). No film for an empty text or no match.
 std::optional<uint16_t> FindFilm(QStringView text, uint16_t current, TFindStep step);
 
-// The same walk over the given films only, in ascending order (the films the
-// wall shows). A current film that is not among them starts the walk where it
-// would stand: forward at the first film after it, backward at the last
-// before it, wrapping at either end.
+// The same walk over the given films only, in their order (the films the
+// wall shows, as it shows them). A current film that is not among them starts
+// the walk where it would stand when the films are ascending (forward at the
+// first film after it, backward at the last before it), and at the first
+// film (forward) or the last (backward) when they are in another order.
 std::optional<uint16_t> FindFilmAmong(QStringView text, uint16_t current, TFindStep step,
                                       std::span<const uint16_t> films);

@@ -116,7 +116,8 @@ public:
     TLabel* Label13 = nullptr;
     // The wall's filter strip (Ctrl+Shift+F): at the top of Panel4 below the
     // find box, hidden until asked for. Kind, origin, decade, category, a word,
-    // the count of films shown and the button that clears every criterion.
+    // the count of films shown, the button that clears every criterion, and
+    // the order of the films shown with its reverse.
     TPanel* Panel11 = nullptr;
     TComboBox* ComboBox1 = nullptr;
     TComboBox* ComboBox2 = nullptr;
@@ -125,6 +126,8 @@ public:
     TEdit* Edit10 = nullptr;
     TLabel* Label14 = nullptr;
     TButton* Button5 = nullptr;
+    TComboBox* ComboBox5 = nullptr;
+    TCheckBox* CheckBox5 = nullptr;
 
     // Wall state of the last drawing.
     uint16_t WallRows = 0;
@@ -142,7 +145,7 @@ public:
     TFilmFilter WallFilter;
     TFilmFilter AppliedFilter;
     // While a criterion is applied the wall shows ShownFilms, the films that
-    // match in catalogue order, in place of the whole catalogue.
+    // match in the strip's order, in place of the whole catalogue.
     bool WallFiltered = false;
     std::vector<uint16_t> ShownFilms;
     // The part of a wheel notch that a touchpad has sent so far.

@@ -4,6 +4,7 @@
 #include "mainwindow/filmfilter.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
+#include "toolkit/controls/checkbox.h"
 #include "toolkit/controls/combobox.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/label.h"
@@ -41,7 +42,7 @@ void SetFixedItems(TComboBox* box, const QStringList& captions) {
 
 void TForm1::CreateFilterControls() {
     Panel11 = Make<TPanel>(Panel4, "Panel11");
-    SetBounds(Panel11, 1, 28, 389, 51);
+    SetBounds(Panel11, 1, 28, 389, 75);
     Panel11->SetBevelOuter(TBevelCut::bvNone);
     Panel11->setVisible(false);
     SetAlign(Panel11, TAlign::alTop);
@@ -63,10 +64,19 @@ void TForm1::CreateFilterControls() {
     Button5 = Make<TButton>(Panel11, "Button5");
     SetBounds(Button5, 314, 26, 71, 23);
     Button5->SetCaption(QStringLiteral("Сбросить"));
+    // The order is the strip's too: not kept across a restart, cleared with it.
+    ComboBox5 = MakeChoice(Panel11, "ComboBox5", 4, 51, QStringLiteral("Порядок"));
+    SetFixedItems(ComboBox5, {QStringLiteral("как в каталоге"), QStringLiteral("по году"),
+                              QStringLiteral("по названию"), QStringLiteral("по длительности")});
+    CheckBox5 = Make<TCheckBox>(Panel11, "CheckBox5");
+    CheckBox5->SetCaption(QStringLiteral("по убыванию"));
+    CheckBox5->adjustSize();
+    CheckBox5->move(132, 53);
     FillFilterChoices();
 
-    for (TComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+    for (TComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
         box->OnChange = Guarded(this, &TForm1::FilterChange);
+    CheckBox5->OnClick = Guarded(this, &TForm1::FilterChange);
     connect(Edit10, &QLineEdit::textEdited, this,
             [this] { RunHandler([this] { FilterChange(Edit10); }); });
     Button5->OnClick = Guarded(this, &TForm1::Button5Click);
@@ -144,8 +154,10 @@ void TForm1::Button5Click(QObject*) {
 }
 
 void TForm1::ClearFilterStrip() {
-    for (TComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+    for (TComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
         box->SetItemIndex(0);
+    // Qt's own setter, which raises no OnClick: the strip is read once below.
+    CheckBox5->setChecked(false);
     Edit10->SetText(QString());
     ReadFilterStrip();
     ApplyWallFilter();
@@ -165,6 +177,8 @@ void TForm1::ReadFilterStrip() {
     WallFilter.Decade = decade.isValid() ? std::optional<int>(decade.toInt()) : std::nullopt;
     WallFilter.Category = ComboBox4->ItemValue().toByteArray();
     WallFilter.Word = Edit10->Text();
+    WallFilter.Order = {static_cast<TFilmOrder>(std::max(0, ComboBox5->ItemIndex())),
+                        CheckBox5->Checked()};
 }
 
 void TForm1::ShowShownCount() {

@@ -38,8 +38,8 @@ std::optional<uint16_t> ShownFilmAt(std::span<const uint16_t> shown, uint16_t pl
 }
 
 std::optional<uint16_t> PlaceOfShownFilm(std::span<const uint16_t> shown, uint16_t film) {
-    const auto at = std::lower_bound(shown.begin(), shown.end(), film);
-    if (at == shown.end() || *at != film)
+    const auto at = std::find(shown.begin(), shown.end(), film);
+    if (at == shown.end())
         return std::nullopt;
     return static_cast<uint16_t>(at - shown.begin() + 1);
 }

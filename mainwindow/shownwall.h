@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-// The wall of a filter: the films it shows, in catalogue order, take the
+// The wall of a filter: the films it shows, in the order shown, take the
 // places 1, 2, 3 ... that slots 1, 2, 3 ... take on the whole wall, and the
 // wall's own arithmetic runs over that sequence as if it were the catalogue.
 
@@ -32,5 +32,6 @@ std::vector<TWallPoster> ShownWallPosters(const TWallLayout& layout,
 // gives it); none for a place past the last shown film.
 std::optional<uint16_t> ShownFilmAt(std::span<const uint16_t> shown, uint16_t place);
 
-// The place of a film among the shown films; none when it is not shown.
+// The place of a film among the shown films, in any order; none when it is
+// not shown.
 std::optional<uint16_t> PlaceOfShownFilm(std::span<const uint16_t> shown, uint16_t film);

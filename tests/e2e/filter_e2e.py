@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests of the wall's filter strip, in an X server with real key
 presses and clicks: a decade and a kind chosen from its lists, the posters on
-the wall counted and one picked, a word typed, and the whole wall given back
-where it was.
+the wall counted and one picked, the films ordered by year and one picked, a
+word typed, and the whole wall given back where it was.
 
 Stands on harness.py; scripts/test-e2e runs it:
 
@@ -152,6 +152,22 @@ class FilterSuite(harness.Suite):
         self.filtered.check(self.desktop, -self.filtered.max_scroll,
                             "the filtered wall after a click")
 
+    def year_order_and_a_click(self):
+        # The list opened by a click, its second item ("по году") taken by keys.
+        box = self.strip_list("Порядок")
+        if box is None:
+            raise Failure('no list "Порядок" on the strip')
+        self.mouse.click(*self.centre(box))
+        self.keys("Down", "Return")
+        by_year = sorted(SEVENTIES_FILMS, key=lambda k: (year(k), k))
+        ordered = Wall(self.geometry, shown(self.films, by_year))
+        ordered.check(self.desktop, 0, "the seventies' films by year from the wall's start")
+        place = 2
+        ix, iy = ordered.cell_centre(place)
+        self.mouse.click(*ordered.screen_point(0, ix, iy))
+        self.expect_details(by_year[place - 1], "a click on the wall ordered by year")
+        self.expect_count(f"{len(SEVENTIES_FILMS)} из {FILM_COUNT}")
+
     def clear_gives_the_wall_back(self):
         self.mouse.click(*self.centre(self.control("push button", "Сбросить")))
         self.expect_count(f"{FILM_COUNT} из {FILM_COUNT}")
@@ -176,6 +192,8 @@ class FilterSuite(harness.Suite):
              self.decade_and_kind_filter_the_wall),
             ("a click on the filtered wall shows the film under the pointer",
              self.click_picks_a_shown_film),
+            ("the order by year shows the films by year and a click picks the one under it",
+             self.year_order_and_a_click),
             ("Сбросить gives the whole wall back where it was", self.clear_gives_the_wall_back),
             ("a typed word leaves the films with it on the wall", self.typed_word_filters_the_wall),
             ("Escape hides the strip and gives the whole wall back", self.escape_hides_and_clears),

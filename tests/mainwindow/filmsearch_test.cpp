@@ -194,6 +194,29 @@ TEST_F(FilmSearch, AmongShownFilmsWalksThemOnlyAndWrapsBothWays) {
     EXPECT_EQ(FindFilmAmong(QString(), 2, TFindStep::Next, shown), std::nullopt);
 }
 
+// An ordered wall is walked in the order it shows its films; a current film
+// that is not shown starts the walk at its first film, or backward its last.
+TEST_F(FilmSearch, AmongOrderedFilmsWalksThemInTheirOrder) {
+    const char* titles[] = {"Ночь", "День", "Ночь длинная", "Белая ночь", "Вечер", "Ночь вторая"};
+    for (int k = 0; k < 6; ++k)
+        Put(k + 1, QString::fromUtf8(titles[k]));
+    const std::vector<uint16_t> shown = {6, 2, 4, 1, 5};
+    const QString night = QStringLiteral("ночь");
+    struct Case {
+        uint16_t current;
+        TFindStep step;
+        std::optional<uint16_t> found;
+    } cases[] = {
+        {6, TFindStep::FromCurrent, 6}, {2, TFindStep::FromCurrent, 4}, {6, TFindStep::Next, 4},
+        {4, TFindStep::Next, 1},        {1, TFindStep::Next, 6},        {1, TFindStep::Previous, 4},
+        {4, TFindStep::Previous, 6},    {6, TFindStep::Previous, 1},    {3, TFindStep::Next, 6},
+        {3, TFindStep::FromCurrent, 6}, {3, TFindStep::Previous, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindFilmAmong(night, c.current, c.step, shown), c.found)
+            << "from " << c.current << " step " << int(c.step);
+}
+
 TEST_F(FilmSearch, EmptyTextsUnknownCharactersAndEmptyCataloguesFindNothing) {
     EXPECT_EQ(FindFilm(QStringLiteral("а"), 1, TFindStep::FromCurrent), std::nullopt);
     Put(1, "Кин-дза-дза?");

@@ -3,6 +3,7 @@
 
 #include "store/tables.h"
 #include "toolkit/controls/buttons.h"
+#include "toolkit/controls/checkbox.h"
 #include "toolkit/controls/combobox.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/groupbox.h"
@@ -201,6 +202,97 @@ TEST_F(WallFilter, AClickPicksTheShownFilmAndTheFindBoxSearchesTheShownFilms) {
     EXPECT_EQ(form->Edit1->Text(), "Фильм 38");
     QTest::keyClick(form->Edit9, Qt::Key_F3);
     EXPECT_EQ(form->Edit1->Text(), "Фильм 34");
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+// The seventies' films by year (1970, 1972, 1972, 1974, 1974, 1976, 1978),
+// films of one year by their numbers; reversed, the latest first. Clicks, the
+// find box, F3 and the parts assistive technology reads follow the order.
+TEST_F(WallFilter, AnOrderShowsTheFilmsInItAndEveryPickFollowsIt) {
+    const auto form = OpenCatalogue();
+    ToggleStrip(*form);
+    EXPECT_EQ(Items(form->ComboBox5),
+              QStringList({"как в каталоге", "по году", "по названию", "по длительности"}));
+    EXPECT_EQ(form->CheckBox5->Caption(), "по убыванию");
+    ChooseSeventiesFilms(*form);
+    form->ComboBox5->setCurrentIndex(form->ComboBox5->findText("по году"));
+    Settle();
+
+    const std::vector<uint16_t> byYear = {10, 2, 22, 14, 34, 26, 38};
+    EXPECT_EQ(form->ShownFilms, byYear);
+    EXPECT_EQ(form->Label14->Caption(), "7 из 40");
+    for (int place = 1; place <= 7; ++place) {
+        const uint16_t film = byYear[place - 1];
+        const QRgb expected = film == 14 ? kBlack : Colour(film);
+        EXPECT_TRUE(NearColour(PlaceMiddle(*form, place), expected)) << "place " << place;
+    }
+    ClickPlace(*form, 1);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 10");
+    ClickPlace(*form, 4);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 14");
+    EXPECT_EQ(form->StringGrid1->Selection().Top, 14);
+
+    form->CheckBox5->click();
+    Settle();
+    const std::vector<uint16_t> latestFirst = {38, 26, 14, 34, 2, 22, 10};
+    ASSERT_EQ(form->ShownFilms, latestFirst);
+    EXPECT_TRUE(NearColour(PlaceMiddle(*form, 1), Colour(38)));
+    ClickPlace(*form, 2);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 26");
+    const QList<TImagePart> parts = form->WallPartsOnView();
+    ASSERT_EQ(parts.size(), 6); // film 14 has no poster
+    EXPECT_EQ(parts[0].Key, 38);
+    EXPECT_EQ(parts[0].Description, "Фильм 38: столбец 1, ряд 1");
+    EXPECT_EQ(parts[3].Key, 2);
+    EXPECT_EQ(parts[3].Description, "Фильм 2: столбец 1, ряд 5");
+    EXPECT_TRUE(parts[1].Selected);
+    form->Image1PartPress(form->Image1, parts[4].Key);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 22");
+
+    // From film 22 on the wall: 10, then around to 38, 26, ...; "фильм 2" is
+    // in 26, 2 and 22.
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    Type(form->Edit9, QStringLiteral("фильм 2"));
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 22");
+    QTest::keyClick(form->Edit9, Qt::Key_F3);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 26");
+    QTest::keyClick(form->Edit9, Qt::Key_F3);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 2");
+    QTest::keyClick(form->Edit9, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 26");
+
+    // Clearing the strip takes the order away too.
+    form->Button5->click();
+    Settle();
+    EXPECT_EQ(form->ComboBox5->currentText(), "как в каталоге");
+    EXPECT_FALSE(form->CheckBox5->Checked());
+    EXPECT_FALSE(form->WallFiltered);
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+// The catalogue's order with nothing else chosen is no criterion: the whole
+// wall as it was; reversed, the last film first over the whole catalogue.
+TEST_F(WallFilter, TheCataloguesOrderReversedIsTheOnlyOrderOfTheWholeCatalogue) {
+    const auto form = OpenCatalogue();
+    const QImage whole = Wall(*form);
+    ToggleStrip(*form);
+    form->ComboBox5->setCurrentIndex(form->ComboBox5->findText("по году"));
+    Settle();
+    ASSERT_TRUE(form->WallFiltered);
+    form->ComboBox5->setCurrentIndex(0);
+    Settle();
+    EXPECT_FALSE(form->WallFiltered);
+    EXPECT_EQ(Wall(*form), whole);
+
+    form->CheckBox5->click();
+    Settle();
+    EXPECT_EQ(form->Label14->Caption(), "40 из 40");
+    ASSERT_EQ(form->ShownFilms.size(), 40u);
+    EXPECT_EQ(form->ShownFilms.front(), 40);
+    EXPECT_EQ(form->ShownFilms.back(), 1);
+    EXPECT_TRUE(NearColour(PlaceMiddle(*form, 2), Colour(39)));
+    ClickPlace(*form, 2);
+    EXPECT_EQ(form->Edit1->Text(), "Фильм 39");
     EXPECT_TRUE(Boxes.isEmpty());
 }
 
