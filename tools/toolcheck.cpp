@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolcheck.h"
 
+#include "duplicates.h"
 #include "filmcolumns.h"
 #include "posterfiles.h"
 #include "toolargs.h"
@@ -314,6 +315,12 @@ std::vector<TProblem> CheckCatalogue(const QString& folder, TProgress* progress)
         CheckDescription(n, uses, problems);
         CheckHash(n, problems);
     }
+    for (const TFilmDuplicate& d : CatalogueDuplicates())
+        problems.push_back(
+            {d.Film, QStringLiteral("the same %1 as film %2")
+                         .arg(d.By == TSameBy::Hash ? QStringLiteral("magnet hash")
+                                                    : QStringLiteral("title and year"))
+                         .arg(d.Earlier)});
     CheckShownBy(&TFilmRecord::Title, "title", "film list", problems);
     CheckShownBy(&TFilmRecord::PosterName, "poster name", "poster wall", problems);
     CheckPosters(folder, progress, problems);
@@ -343,7 +350,9 @@ QString CheckHelp() {
         "or the poster wall never shows (from the first film without a poster name);\n"
         "poster names the wall refuses; missing poster files, poster files that do not\n"
         "decode or are not 180 x 250 pixels, poster files no film names; hashes that\n"
-        "are not 40 hexadecimal characters. The files are only read.\n"
+        "are not 40 hexadecimal characters; films that repeat an earlier film, with its\n"
+        "number: the same magnet hash, or the same title and year (compared without\n"
+        "regard to case and \"ё\"). The files are only read.\n"
         "\n"
         "Exit codes: 0 no problem, 1 problems found (or the catalogue could not be read),\n"
         "2 bad usage.\n");

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolimport.h"
 
+#include "duplicates.h"
 #include "filmcolumns.h"
 #include "posterfiles.h"
+#include "spreadsheet.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
 #include "toolfiles.h"
@@ -95,6 +97,22 @@ void CheckTexts(const TFilmEntry& entry, const TImportOptions& options,
             errors.push_back({entry.FieldLines.value(column, entry.Line), column, problem});
     }
     CheckDescription(entry, options, errors);
+}
+
+// As the check reads a hash: the window makes a link of any text, which no
+// client finds.
+void CheckHash(const TFilmEntry& entry, std::vector<TEntryError>& errors) {
+    const QString field = QStringLiteral("MagnetHash");
+    const QString& hash = entry.Film.MagnetHash;
+    const bool hex = std::all_of(hash.begin(), hash.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+    if (hash.isEmpty() || (hash.size() == MagnetHashDigits && hex))
+        return;
+    errors.push_back({entry.FieldLines.value(field, entry.Line), field,
+                      QStringLiteral("\"%1\" is not %2 hexadecimal characters")
+                          .arg(hash)
+                          .arg(MagnetHashDigits)});
 }
 
 // With Replace, a film goes to the slot its Number names: one that holds a film,
@@ -316,9 +334,12 @@ std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImp
     for (TFilmEntry& entry : entries) {
         TImportFilm film{std::move(entry), {}, {}};
         CheckTexts(film.Entry, options, errors);
+        CheckHash(film.Entry, errors);
         if (options.Replace)
             CheckNumber(film.Entry, nextFilm, errors);
         CheckPoster(film, options, errors, warnings);
+        std::vector<TEntryError> told;
+        TellSpreadsheetShapes(film.Entry, errors, warnings ? *warnings : told);
         if (progress && !film.Entry.PosterPicture.isEmpty())
             progress->Step();
         films.push_back(std::move(film));
@@ -380,7 +401,7 @@ QString Counted(qsizetype n, const char* one, const char* many) {
 }
 
 QString Summary(const std::vector<TImportFilm>& films, bool replace, int nextFilmBefore,
-                int written) {
+                int written, qsizetype skipped) {
     qsizetype added = 0;
     int made = 0;
     for (const TImportFilm& film : films) {
@@ -389,11 +410,15 @@ QString Summary(const std::vector<TImportFilm>& films, bool replace, int nextFil
     }
     const QString copied =
         written > made ? QStringLiteral(", %1 copied").arg(written - made) : QString();
-    return QStringLiteral("Imported %1: %2 new, %3 replaced; %4 made%5\n")
+    const QString duplicates =
+        skipped > 0
+            ? QStringLiteral("; %1 skipped").arg(Counted(skipped, "duplicate", "duplicates"))
+            : QString();
+    return QStringLiteral("Imported %1: %2 new, %3 replaced; %4 made%5%6\n")
         .arg(Counted(qsizetype(films.size()), "film", "films"))
         .arg(added)
         .arg(qsizetype(films.size()) - added)
-        .arg(Counted(made, "poster", "posters"), copied);
+        .arg(Counted(made, "poster", "posters"), copied, duplicates);
 }
 
 } // namespace
@@ -401,7 +426,8 @@ QString Summary(const std::vector<TImportFilm>& films, bool replace, int nextFil
 QString ImportHelp() {
     return QStringLiteral(
         "Usage: zarvesta-catalogue import FOLDER FILE [--posters DIR] [--replace]\n"
-        "                                 [--truncate] [--strict] [--follow-links]\n"
+        "                                 [--truncate] [--strict] [--duplicates]\n"
+        "                                 [--follow-links]\n"
         "\n"
         "Stores the films of FILE, an export in JSON or CSV (see \"export --help\"), into\n"
         "the catalogue in FOLDER/base as the window's store does, and saves it. A FOLDER\n"
@@ -428,9 +454,22 @@ QString ImportHelp() {
         "                 place, or is no such file in DIR, is reported (one line a\n"
         "                 film, with the reason) and imported without the file\n"
         "  --strict       refuses such a film instead\n"
+        "  --duplicates   imports films the catalogue has already, or FILE has earlier\n"
         "  --follow-links writes through a catalogue file that is a symbolic link to a\n"
         "                 file outside FOLDER (refused without it, as a catalogue from\n"
         "                 elsewhere may link to any file of yours)\n"
+        "\n"
+        "A film that is already in the catalogue (the same MagnetHash, or without a\n"
+        "hash the same Title and Year, compared without regard to case and \"ё\") or\n"
+        "earlier in FILE is skipped, one line each with the number of the film it\n"
+        "repeats; with --replace the films in the slots FILE names are not there to be\n"
+        "repeated. A MagnetHash is empty or 40 hexadecimal characters.\n"
+        "\n"
+        "A spreadsheet that opens a CSV with its automatic column types changes values\n"
+        "when it saves it again: a hash of digits in exponent form, a Duration with AM\n"
+        "or PM, a Premiere as a date in digits, a Year or PosterName without its\n"
+        "leading zeros. Where a value has such a shape the line says so; open the CSV\n"
+        "in the spreadsheet with every column as text to keep the values as they are.\n"
         "\n"
         "A film may name a JPEG picture in PosterPicture instead of a PosterName: it is\n"
         "made into a poster as the window's poster import does (180 x 250, quality 70,\n"
@@ -445,12 +484,40 @@ QString ImportHelp() {
 
 namespace {
 
+// Takes the films out that repeat one of the catalogue or of the file, each
+// told with the film it repeats.
+qsizetype SkipDuplicates(std::vector<TFilmEntry>& entries, bool replace,
+                         std::vector<TEntryError>& told) {
+    const std::vector<TImportDuplicate> duplicates = ImportDuplicates(entries, replace);
+    std::vector<bool> skipped(entries.size());
+    for (const TImportDuplicate& d : duplicates) {
+        skipped[d.Entry] = true;
+        const QString earlier =
+            d.EarlierLine == 0 ? QString() : QStringLiteral(", line %1").arg(d.EarlierLine);
+        told.push_back(
+            {entries[d.Entry].Line,
+             {},
+             QStringLiteral("skipped, a duplicate of film %1%2 (the same %3)")
+                 .arg(d.Film)
+                 .arg(earlier, d.By == TSameBy::Hash ? QStringLiteral("magnet hash")
+                                                     : QStringLiteral("title and year"))});
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!skipped[i])
+            entries[kept++] = std::move(entries[i]);
+    entries.resize(kept);
+    return qsizetype(duplicates.size());
+}
+
 // Checks the whole of the file's bytes; on problems reports them and returns false.
 bool ReadAndCheck(const QString& file, const QByteArray& input, const TImportOptions& options,
-                  TToolIo& io, std::vector<TImportFilm>& films) {
+                  TToolIo& io, std::vector<TImportFilm>& films, qsizetype& skipped) {
     std::vector<TEntryError> errors;
     std::vector<TEntryError> warnings;
     std::vector<TFilmEntry> entries = ReadImportFile(input, errors, ImportRoom(options));
+    std::vector<TEntryError> notes;
+    skipped = options.Duplicates ? 0 : SkipDuplicates(entries, options.Replace, notes);
     const auto pictures = std::count_if(entries.begin(), entries.end(), [](const TFilmEntry& e) {
         return !e.PosterPicture.isEmpty();
     });
@@ -461,6 +528,7 @@ bool ReadAndCheck(const QString& file, const QByteArray& input, const TImportOpt
     // The problems and warnings in the order of the file.
     std::vector<TEntryError> told = errors;
     told.insert(told.end(), warnings.begin(), warnings.end());
+    told.insert(told.end(), notes.begin(), notes.end());
     std::stable_sort(told.begin(), told.end(),
                      [](const TEntryError& a, const TEntryError& b) { return a.Line < b.Line; });
     for (const TEntryError& error : told)
@@ -485,7 +553,8 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
         LoadForWriting(folder, /*mayBeEmpty*/ true, options.Links);
         const int nextFilm = NextFilm;
         std::vector<TImportFilm> films;
-        if (!ReadAndCheck(file, input, options, io, films)) {
+        qsizetype skipped = 0;
+        if (!ReadAndCheck(file, input, options, io, films, skipped)) {
             made.Undo();
             return ToolFailed;
         }
@@ -496,7 +565,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
         // Each step takes its own posters back where it fails.
         const QStringList written = StoreImport(folder, films, options);
         SaveOrTakeBack(folder, written, options.Links);
-        io.Out << Summary(films, options.Replace, nextFilm, int(written.size()));
+        io.Out << Summary(films, options.Replace, nextFilm, int(written.size()), skipped);
     } catch (const Exception& error) {
         made.Undo();
         return ToolFailure(io, ToolMessageOf(error));
@@ -512,6 +581,7 @@ int RunImport(const QStringList& args, TToolIo& io) {
                                                       {"--replace", false},
                                                       {"--truncate", false},
                                                       {"--strict", false},
+                                                      {"--duplicates", false},
                                                       FollowLinksOption},
                                                      {"FOLDER", "FILE"});
     const QString& file = parsed.Positional[1];
@@ -520,6 +590,7 @@ int RunImport(const QStringList& args, TToolIo& io) {
     options.Truncate = parsed.Has(QStringLiteral("--truncate"));
     options.Strict = parsed.Has(QStringLiteral("--strict"));
     options.Links = LinksOutOf(parsed);
+    options.Duplicates = parsed.Has(QStringLiteral("--duplicates"));
     options.Folder = parsed.Positional[0];
     options.Pictures = parsed.Has(QStringLiteral("--posters"))
                            ? parsed.Value(QStringLiteral("--posters"))

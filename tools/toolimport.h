@@ -17,11 +17,12 @@
 // all or nothing.
 
 struct TImportOptions {
-    bool Replace = false;  // films go to the slots their Number names
-    bool Truncate = false; // texts are cut to their fields as the window's store cuts
-    bool Strict = false;   // a poster name without its file is refused, not told
-    QString Pictures;      // the folder of the picture files and of poster files to copy
-    QString Folder;        // the catalogue folder, whose poster files a film may name
+    bool Replace = false;    // films go to the slots their Number names
+    bool Truncate = false;   // texts are cut to their fields as the window's store cuts
+    bool Strict = false;     // a poster name without its file is refused, not told
+    bool Duplicates = false; // films already in the catalogue or in FILE are imported again
+    QString Pictures;        // the folder of the picture files and of poster files to copy
+    QString Folder;          // the catalogue folder, whose poster files a film may name
     TLinksOut Links = TLinksOut::Refuse; // --follow-links
 };
 
@@ -43,7 +44,9 @@ std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntr
 TFilmRoom ImportRoom(const TImportOptions& options);
 
 // Checks every film against the fields of the record and the loaded tables
-// (with Replace, every Number must name a film or the next free slot), and
+// (with Replace, every Number must name a film or the next free slot; a hash
+// is empty or 40 hexadecimal characters; a value with the shape a
+// spreadsheet gives is told so), and
 // makes the posters of the picture files, stepping `progress` once for each.
 // Appends every problem to `errors`, and to `warnings` a poster name whose
 // file is neither in the catalogue nor in Pictures (to `errors` with Strict).

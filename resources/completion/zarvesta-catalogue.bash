@@ -9,7 +9,7 @@ _zarvesta_catalogue_commands="info check export import compact poster remove dem
 _zarvesta_catalogue_options() {
     case "$1" in
     export) echo "--format= -o= --posters= --bom" ;;
-    import) echo "--posters= --replace --truncate --strict --follow-links" ;;
+    import) echo "--posters= --replace --truncate --strict --duplicates --follow-links" ;;
     compact | remove) echo "--dry-run --follow-links" ;;
     poster) echo "--follow-links" ;;
     demo) echo "--films= --seed= --follow-links" ;;

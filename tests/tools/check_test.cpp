@@ -177,6 +177,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "film 2: the hash \"0123456789abcdef0123456789ABCDEF0123456g\" is not 40 "
                  "hexadecimal characters",
                  "film 3: the hash \"\" is not 40 hexadecimal characters"}},
+        // Each named with the first film of its hash; one film that repeats
+        // another both ways is named once.
+        TDamage{
+            "FilmsSharingAHash",
+            InTables([] {
+                AssignText(Films[2].MagnetHash, "000000000000000000000000000000000000000A");
+                AssignText(Films[3].MagnetHash, "000000000000000000000000000000000000000a");
+                AssignText(Films[1].MagnetHash, "000000000000000000000000000000000000000a");
+                AssignString(Films[3].Title, QStringLiteral("Весна"));
+                AssignString(Films[3].Year, QStringLiteral("1951"));
+            }),
+            {"film 2: the same magnet hash as film 1", "film 3: the same magnet hash as film 1"}},
+        // Titles folded as the window's find box folds them; another year is
+        // another film.
+        TDamage{"FilmsSharingTitleAndYear",
+                InTables([] {
+                    AssignString(Films[1].Title, QStringLiteral("Ёлка"));
+                    AssignString(Films[3].Title, QStringLiteral(" ЕЛКА "));
+                    AssignString(Films[3].Year, QStringLiteral("1951"));
+                    AssignString(Films[2].Title, QStringLiteral("ёлка"));
+                }),
+                {"film 3: the same title and year as film 1"}},
         TDamage{"ProblemsInFilmOrder",
                 InTables([] {
                     Films[3].Year.Length = 9;

@@ -50,7 +50,7 @@ void WriteRichCatalogue(const QString& folder) {
     PutFilm(NextFilm, full);
     TFilmFields plain;
     plain.Title = QStringLiteral("Без флагов");
-    plain.MagnetHash = QStringLiteral("not a hash");
+    plain.MagnetHash = QStringLiteral("0123456789ABCDEF0123456789abcdef01234567");
     PutFilm(NextFilm, plain);
     SaveTables(folder);
 }
@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         TAcceptedInput{"CSVFlagsInSmallLetters", "Title,IsFilm,IsCartoon\r\na,false,true\r\n",
                        Expected("a", "", false, true)}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
+
+// What follows the words for a spreadsheet's shape of a value.
+const QString kAsText = QStringLiteral("; open the CSV in the spreadsheet with every column as "
+                                       "text to keep the values as they are");
 
 struct TBadInput {
     const char* Case;
@@ -357,12 +361,88 @@ INSTANTIATE_TEST_SUITE_P(
                   "Title;IsFilm\r\na;yes\r\nb;TRUE\r\n",
                   {},
                   {"F:2: field IsFilm: must be 1 or 0, TRUE or FALSE, true or false"}},
+        TBadInput{"HashesNeitherEmptyNorFortyHexadecimals",
+                  "in.json",
+                  "[{\"MagnetHash\": \"0123456789abcdef0123456789ABCDEF0123456g\"},\n"
+                  "{\"MagnetHash\": \"abc\"}, {\"MagnetHash\": \"\"}]",
+                  {},
+                  {"F:1: field MagnetHash: \"0123456789abcdef0123456789ABCDEF0123456g\" is not "
+                   "40 hexadecimal characters",
+                   "F:2: field MagnetHash: \"abc\" is not 40 hexadecimal characters"}},
+        // A CSV opened and saved again by a spreadsheet with its automatic
+        // column types: each damaged value is named as such.
+        TBadInput{"WhatASpreadsheetMadeOfTheValues",
+                  "in.csv",
+                  "Title,Year,Duration,Premiere,MagnetHash\r\n"
+                  "a,1943,02:09:00 AM,07/20/43,1.23456789012346E+038\r\n"
+                  "b,42,1:35,20.07.43,abc\r\n",
+                  {},
+                  {"F:2: field Duration: the text has 11 characters, more than the 8 of the "
+                   "field; it looks like a spreadsheet's work: a time of day with AM or PM, as a "
+                   "spreadsheet writes a duration" +
+                       kAsText,
+                   "F:2: field MagnetHash: \"1.23456789012346E+038\" is not 40 hexadecimal "
+                   "characters; it looks like a spreadsheet's work: a number in exponent form, as "
+                   "a spreadsheet writes a long number" +
+                       kAsText,
+                   "F:2: field Premiere: warning: \"07/20/43\": it looks like a spreadsheet's "
+                   "work: a date in digits, as a spreadsheet writes a date in words" +
+                       kAsText,
+                   "F:3: field MagnetHash: \"abc\" is not 40 hexadecimal characters",
+                   "F:3: field Year: warning: \"42\": it looks like a spreadsheet's work: digits "
+                   "without their leading zeros, as a spreadsheet writes digits such as 0042" +
+                       kAsText,
+                   "F:3: field Premiere: warning: \"20.07.43\": it looks like a spreadsheet's "
+                   "work: a date in digits, as a spreadsheet writes a date in words" +
+                       kAsText}},
         TBadInput{"CSVWithSemicolonsKeepsLineAndField",
                   "in.csv",
                   "Title;Year\r\n\"a;b\";1999\r\nc;19999\r\nd;\"x\"y\r\n",
                   {},
                   {"F:4: line 4, field 2: text after the closing quote of a field"}}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
+
+// Shapes that are no problem of their own are told and imported as they are;
+// a poster name of digits that names no file is told with the zeros it may
+// have lost. Values an author writes (a duration, a premiere in words, a
+// poster name of letters) are told nothing.
+TEST(Import, SpreadsheetShapesAreWarningsBesideTheirValues) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("cat"));
+    work.WriteFile("in.csv", "Title,Year,Duration,Premiere,PosterName\r\n"
+                             "a,0042,2:09 pm,1943-07-20,12345678\r\n"
+                             "b,1943,02:09:00,20 июля 1943,vesna00001\r\n");
+    const TToolRun run = RunTool({"import", work.FilePath("cat"), work.FilePath("in.csv")});
+    ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, "Imported 2 films: 2 new, 0 replaced; 0 posters made\n");
+    const QString at = QDir::toNativeSeparators(work.FilePath("in.csv")) + ":2: ";
+    QStringList said = run.Err.split('\n');
+    ASSERT_EQ(said.size(), 4) << run.Err.toStdString();
+    // The poster file's own warning first, with the words added.
+    EXPECT_TRUE(said[0].startsWith(at + "field PosterName: warning: the poster file "
+                                        "12345678.jpg is neither in "))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith("; it looks like a spreadsheet's work: digits without their "
+                                 "leading zeros, as a spreadsheet writes digits such as 0042" +
+                                 kAsText))
+        << said[0].toStdString();
+    EXPECT_EQ(said[1].toStdString(),
+              (at +
+               "field Duration: warning: \"2:09 pm\": it looks like a spreadsheet's work: "
+               "a time of day with AM or PM, as a spreadsheet writes a duration" +
+               kAsText)
+                  .toStdString());
+    EXPECT_EQ(said[2].toStdString(),
+              (at +
+               "field Premiere: warning: \"1943-07-20\": it looks like a spreadsheet's "
+               "work: a date in digits, as a spreadsheet writes a date in words" +
+               kAsText)
+                  .toStdString());
+    const std::vector<TFilmFields> films = FilmsLoadedFrom(work.FilePath("cat"));
+    ASSERT_EQ(films.size(), 5u);
+    EXPECT_EQ(films[3].Year, "0042");
+    EXPECT_EQ(films[3].Premiere, "1943-07-20");
+}
 
 // A JPEG picture of the given size with four coloured quarters.
 void WritePicture(const WorkFolder& work, const QString& relative, int width, int height) {
