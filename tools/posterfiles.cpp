@@ -286,7 +286,8 @@ QString PosterCopyProblem(const QString& from, const QString& to, bool& present)
         return QStringLiteral("the poster file %1 cannot be copied: %2").arg(Shown(from), problem);
     TStat st{};
     if (StatOf(to, /*followLink*/ false, st) != 0) {
-        if (errno == ENOENT)
+        // A DIR that is no folder is refused when it is to be made.
+        if (errno == ENOENT || errno == ENOTDIR)
             return {};
         return QStringLiteral("%1 cannot be looked at: %2").arg(Shown(to), CauseInWords(errno));
     }

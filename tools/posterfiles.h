@@ -34,7 +34,6 @@ TOfferedPoster ReadOfferedPoster(const QString& path);
 // copy may go ahead, and `present` then says whether TO holds it already.
 QString PosterCopyProblem(const QString& from, const QString& to, bool& present);
 
-// Copies FROM to the new file TO, a piece at a time, and flushes it; TO is
-// never replaced. Exception naming the file and the cause in words; a copy
-// cut short is taken away again.
+// Copies FROM to the new file TO, a piece at a time; TO is never replaced. Exception naming the
+// file and the cause in words; a copy cut short is taken away again.
 void CopyPosterFile(const QString& from, const QString& to);

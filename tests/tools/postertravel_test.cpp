@@ -114,6 +114,31 @@ TEST(PostersTravel, ExportTellsOfAMissingFileAndReplacesNoOtherFile) {
     EXPECT_FALSE(QFileInfo::exists(work.FilePath("b.json")));
 }
 
+TEST(PostersTravel, ExportAgainKeepsTheCopiesOfTheSameBytesAndRefusesChangedOnes) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("cat"));
+    const QStringList args = {"export",    work.FilePath("cat"), "-o", work.FilePath("a.json"),
+                              "--posters", work.FilePath("p")};
+    ASSERT_EQ(RunTool(args).Code, ToolDone);
+    const TFolderSnapshot copied(work.FilePath("p"));
+    const TToolRun again = RunTool(args);
+    EXPECT_EQ(again.Code, ToolDone) << again.Err.toStdString();
+    EXPECT_EQ(TFolderSnapshot(work.FilePath("p")).DifferencesFrom(copied), QStringList());
+
+    // The same size, one byte other: only the bytes tell it apart.
+    QByteArray changed = work.ReadFile("p/osen000003.jpg");
+    changed[changed.size() - 3] = char(changed[changed.size() - 3] ^ 1);
+    work.WriteFile("p/osen000003.jpg", changed);
+    const TToolRun refused = RunTool(args);
+    EXPECT_EQ(refused.Code, ToolFailed);
+    EXPECT_EQ(refused.Err.toStdString(),
+              QStringLiteral("zarvesta-catalogue: film 3: %1 is there already and differs from "
+                             "%2; no poster is copied\n")
+                  .arg(work.FilePath("p/osen000003.jpg"),
+                       work.FilePath("cat/base/posters/osen000003.jpg"))
+                  .toStdString());
+}
+
 // A JPEG file of over 1 GiB that takes no room on the disk: a picture's bytes,
 // then a hole.
 void WriteHugeJpeg(const WorkFolder& work, const QString& name) {
