@@ -22,3 +22,9 @@ BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libjpeg6
 # The browser that the web page of "zarvesta-catalogue site" is tested in, and
 # the client of its DevTools protocol.
 SITE_TEST_PACKAGES=(chromium python3-websocket)
+
+# The Windows build: the cross compiler, Debian's Qt as the host of the cross-built
+# Qt (its moc, rcc and uic), the source packages' tools, Wine to run it, NSIS to
+# package it.
+WINDOWS_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config perl python3 dpkg-dev nasm
+    g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools wine64)
