@@ -1,52 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codepage.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include <array>
 
 namespace {
-constexpr const char* kCodePage = "windows-1251";
+
+// The characters of the bytes 0x80 to 0xFF in windows-1251, the code page's
+// own table (0x98, which it leaves unassigned, stands for U+0098), so that the
+// texts read and write alike on every system, with or without ICU; the bytes
+// below 0x80 are ASCII.
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    u'\u0402', u'\u0403', u'\u201A', u'\u0453', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u20AC', u'\u2030', u'\u0409', u'\u2039', u'\u040A', u'\u040C', u'\u040B', u'\u040F',
+    u'\u0452', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u0098', u'\u2122', u'\u0459', u'\u203A', u'\u045A', u'\u045C', u'\u045B', u'\u045F',
+    u'\u00A0', u'\u040E', u'\u045E', u'\u0408', u'\u00A4', u'\u0490', u'\u00A6', u'\u00A7',
+    u'\u0401', u'\u00A9', u'\u0404', u'\u00AB', u'\u00AC', u'\u00AD', u'\u00AE', u'\u0407',
+    u'\u00B0', u'\u00B1', u'\u0406', u'\u0456', u'\u0491', u'\u00B5', u'\u00B6', u'\u00B7',
+    u'\u0451', u'\u2116', u'\u0454', u'\u00BB', u'\u0458', u'\u0405', u'\u0455', u'\u0457',
+    u'\u0410', u'\u0411', u'\u0412', u'\u0413', u'\u0414', u'\u0415', u'\u0416', u'\u0417',
+    u'\u0418', u'\u0419', u'\u041A', u'\u041B', u'\u041C', u'\u041D', u'\u041E', u'\u041F',
+    u'\u0420', u'\u0421', u'\u0422', u'\u0423', u'\u0424', u'\u0425', u'\u0426', u'\u0427',
+    u'\u0428', u'\u0429', u'\u042A', u'\u042B', u'\u042C', u'\u042D', u'\u042E', u'\u042F',
+    u'\u0430', u'\u0431', u'\u0432', u'\u0433', u'\u0434', u'\u0435', u'\u0436', u'\u0437',
+    u'\u0438', u'\u0439', u'\u043A', u'\u043B', u'\u043C', u'\u043D', u'\u043E', u'\u043F',
+    u'\u0440', u'\u0441', u'\u0442', u'\u0443', u'\u0444', u'\u0445', u'\u0446', u'\u0447',
+    u'\u0448', u'\u0449', u'\u044A', u'\u044B', u'\u044C', u'\u044D', u'\u044E', u'\u044F',
+};
+
+// The byte of each character the code page holds, 0 for the others (the NUL
+// character is the one ASCII byte that maps to 0, handled apart).
+const std::array<unsigned char, 0x10000>& BytesOfCharacters() {
+    static const std::array<unsigned char, 0x10000> bytes = [] {
+        std::array<unsigned char, 0x10000> table{};
+        for (unsigned byte = 1; byte < 0x80; ++byte)
+            table[byte] = static_cast<unsigned char>(byte);
+        for (unsigned byte = 0x80; byte < 0x100; ++byte)
+            table[kUpperHalf[byte - 0x80]] = static_cast<unsigned char>(byte);
+        return table;
+    }();
+    return bytes;
 }
 
+} // namespace
+
 QByteArray StringToAnsi(QStringView text) {
-    QStringEncoder encoder(kCodePage);
-    QByteArray whole = encoder(text);
-    if (!encoder.hasError())
-        return whole;
-    // ICU substitutes its own byte for an unmappable character; redo the text one
-    // code point at a time so that each such character becomes a single '?'.
+    const std::array<unsigned char, 0x10000>& bytes = BytesOfCharacters();
     QByteArray result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len =
-            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
-                                                                                               : 1;
-        QStringEncoder one(kCodePage);
-        const QByteArray bytes = one(text.mid(i, len));
-        result += (one.hasError() || bytes.size() != 1) ? QByteArray(1, '?') : bytes;
-        i += len;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        // A character beyond the BMP is one '?' for its two halves.
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        const unsigned char byte = bytes[unit];
+        result += (byte != 0 || unit == 0) ? char(byte) : '?';
     }
     return result;
 }
 
 QString AnsiToString(QByteArrayView bytes) {
-    // A single-byte code page decodes byte by byte, so the characters of the 256
-    // bytes are looked up once: a converter made for every text costs more than
-    // the decoding of a whole catalogue.
-    static const std::array<char16_t, 256> characters = [] {
-        std::array<char16_t, 256> table{};
-        for (int byte = 0; byte < 256; ++byte) {
-            QStringDecoder decoder(kCodePage);
-            const QString one = decoder(QByteArray(1, char(byte)));
-            table[std::size_t(byte)] = one.size() == 1 ? one[0].unicode() : u'\uFFFD';
-        }
-        return table;
-    }();
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char byte : bytes)
-        *out++ = characters[static_cast<unsigned char>(byte)];
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        *out++ = value < 0x80 ? char16_t(value) : kUpperHalf[value - 0x80];
+    }
     return text;
 }
