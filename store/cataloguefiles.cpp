@@ -9,6 +9,7 @@
 #include "store/saverecovery.h"
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
+#include "toolkit/core/filenames.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -48,7 +49,7 @@ const TCatalogueFile CatalogueFiles[] = {
 std::string PathIn(const QString& folder, const char* relative) {
     if (folder.isEmpty())
         return relative;
-    return QFile::encodeName(folder).toStdString() + "/" + relative;
+    return EncodedFileName(folder) + "/" + relative;
 }
 
 // What this process last loaded from or saved to the three files, so that a
@@ -343,8 +344,7 @@ void RequireFreeNames(const TSaveLayout& layout) {
         const bool foreignBackup =
             PathInfo(names.Backup.c_str(), info) == 0 && !SameContent(names.Target, names.Backup);
         if (foreignTemporary || foreignBackup)
-            throw EForeignFile(QFile::decodeName(
-                QByteArray::fromStdString(foreignTemporary ? names.Temporary : names.Backup)));
+            throw EForeignFile(DecodedFileName(foreignTemporary ? names.Temporary : names.Backup));
     }
 }
 

@@ -295,9 +295,23 @@ QByteArray HolderText() {
 // exclude nobody.
 bool StillNamed(int fd, const QString& path) {
 #ifdef _WIN32
-    (void)fd;
-    (void)path;
-    return true;
+    // The same file is the same volume and file index.
+    BY_HANDLE_FILE_INFORMATION held{};
+    BY_HANDLE_FILE_INFORMATION named{};
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), &held))
+        return false;
+    const HANDLE handle =
+        CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), 0,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool same = GetFileInformationByHandle(handle, &named) &&
+                      held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+                      held.nFileIndexHigh == named.nFileIndexHigh &&
+                      held.nFileIndexLow == named.nFileIndexLow;
+    CloseHandle(handle);
+    return same;
 #else
     struct stat held {};
     struct stat named {};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filecalls.h"
 
+#include "toolkit/core/filenames.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +84,16 @@ int StatusOf(int folderFd, const char* path, int flags, TFileInfo& info) {
 #endif
 
 #ifdef _WIN32
+// The file's volume and index, which name one file however many names it
+// has; left as they are when the system gives none.
+void TakeIdentity(HANDLE handle, TFileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION identity{};
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &identity))
+        return;
+    info.Device = identity.dwVolumeSerialNumber;
+    info.Inode = (std::uint64_t(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
+}
+
 // The largest single read or write Windows' calls take.
 constexpr std::size_t kWindowsChunk = 0x40000000u;
 #endif
@@ -90,7 +103,15 @@ class TSystemFileCalls final : public TFileCalls {
 public:
     int Open(const char* path, int flags, int& fd) override {
 #ifdef _WIN32
-        fd = ::_open(path, flags | _O_BINARY, _S_IREAD | _S_IWRITE);
+        const std::wstring name = WideFileName(path);
+        fd = ::_wopen(name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        // Windows refuses a folder as it refuses a file this user may not
+        // open; the save tells the two apart as POSIX does.
+        if (fd < 0 && errno == EACCES) {
+            const DWORD attributes = GetFileAttributesW(name.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                return EISDIR;
+        }
 #else
         fd = ::open(path, flags, 0666);
 #endif
@@ -138,7 +159,10 @@ public:
     int FileStatus(int fd, TFileInfo& info) override {
         TStat st{};
 #ifdef _WIN32
-        return TakeInfo(::_fstat64(fd, &st), st, info);
+        const int err = TakeInfo(::_fstat64(fd, &st), st, info);
+        if (err == 0)
+            TakeIdentity(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), info);
+        return err;
 #elif defined(__linux__)
         (void)st;
         return StatusOf(fd, "", AT_EMPTY_PATH, info);
@@ -150,7 +174,18 @@ public:
     int PathStatus(const char* path, TFileInfo& info) override {
         TStat st{};
 #ifdef _WIN32
-        return TakeInfo(::_stat64(path, &st), st, info);
+        const std::wstring name = WideFileName(path);
+        const int err = TakeInfo(::_wstat64(name.c_str(), &st), st, info);
+        if (err == 0) {
+            // Opened for no access, only to be told which file it is.
+            const HANDLE handle = CreateFileW(
+                name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            TakeIdentity(handle, info);
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+        }
+        return err;
 #elif defined(__linux__)
         (void)st;
         return StatusOf(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, info);
@@ -165,12 +200,16 @@ public:
     int Link(const char* existing, const char* newPath) override;
 
     int Rename(const char* from, const char* to) override {
+#ifdef _WIN32
+        return ::_wrename(WideFileName(from).c_str(), WideFileName(to).c_str()) == 0 ? 0 : errno;
+#else
         return std::rename(from, to) == 0 ? 0 : errno;
+#endif
     }
 
     int Unlink(const char* path) override {
 #ifdef _WIN32
-        return ::_unlink(path) == 0 ? 0 : errno;
+        return ::_wunlink(WideFileName(path).c_str()) == 0 ? 0 : errno;
 #else
         return ::unlink(path) == 0 ? 0 : errno;
 #endif
@@ -332,12 +371,11 @@ int PathInfo(const char* path, TFileInfo& info) {
 
 bool SameFile(const TFileInfo& a, const TFileInfo& b) {
 #ifdef _WIN32
-    (void)a;
-    (void)b;
-    return false;
-#else
-    return a.Device == b.Device && a.Inode == b.Inode;
+    // No file has the index 0: it stands for a file whose identity is unknown.
+    if (a.Inode == 0 || b.Inode == 0)
+        return false;
 #endif
+    return a.Device == b.Device && a.Inode == b.Inode;
 }
 
 int ResolveLinks(const std::string& path, std::string& target) {

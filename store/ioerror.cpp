@@ -2,6 +2,7 @@
 #include "ioerror.h"
 
 #include "toolkit/core/exception.h"
+#include "toolkit/core/filenames.h"
 
 #include <QFile>
 
@@ -11,7 +12,7 @@
 namespace {
 
 QString Decoded(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return DecodedFileName(path);
 }
 
 // The run-time error number and message an errno value stands for.

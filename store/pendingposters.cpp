@@ -6,6 +6,7 @@
 #include "store/ioerror.h"
 #include "store/records.h"
 #include "store/saverecord.h"
+#include "toolkit/core/filenames.h"
 #include "toolkit/graphics/jpegimage.h"
 
 #include <QFile>
@@ -44,7 +45,7 @@ std::optional<TOwnNote> OwnNote;
 std::string PathIn(const QString& folder, const char* relative) {
     if (folder.isEmpty())
         return relative;
-    return QFile::encodeName(folder).toStdString() + "/" + relative;
+    return EncodedFileName(folder) + "/" + relative;
 }
 
 std::string NotePath(const QString& folder) {
@@ -56,8 +57,7 @@ std::string BasePath(const QString& folder) {
 }
 
 QString KeyOf(const QString& folder) {
-    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(BasePath(folder))))
-        .canonicalFilePath();
+    return QFileInfo(DecodedFileName(BasePath(folder))).canonicalFilePath();
 }
 
 // Only a holder of the writer's lock has a note of its own: once the lock is
@@ -203,7 +203,7 @@ TPosterFiles UnnamedPosterFiles(const QString& folder, const std::vector<TPendin
     for (const TPendingPoster& poster : posters) {
         const std::optional<QString> file = PosterFileRule(poster.Name, folder);
         if (file && !named.contains(poster.Name.left(PosterNameBytes)))
-            files[QFile::encodeName(*file).toStdString()].push_back(&poster);
+            files[EncodedFileName(*file)].push_back(&poster);
     }
     return files;
 }
@@ -222,7 +222,7 @@ QStringList LinkedFolders(const TPosterFiles& files) {
     for (const std::string& posterFolder : folders) {
         TFileInfo info;
         if (PathInfo(posterFolder.c_str(), info) == 0 && info.Link)
-            linked << QFile::decodeName(QByteArray::fromStdString(posterFolder));
+            linked << DecodedFileName(posterFolder);
     }
     return linked;
 }
@@ -315,7 +315,7 @@ TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& f
     if (state == TNoteState::Absent || IsOwnNote(folder) || !PosterFileRule ||
         SaveRecordStands(folder))
         return {};
-    const QString noteName = QFile::decodeName(QByteArray::fromStdString(note));
+    const QString noteName = DecodedFileName(note);
     if (state == TNoteState::Unreadable)
         return {TRecoveryNote{TRecoveryNote::TKind::PostersKept, noteName, QString(), {}}};
     // A films file that cannot be read is the load's to report; the note waits.

@@ -6,6 +6,7 @@
 #include "store/saverecord.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
+#include "toolkit/core/filenames.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -40,16 +41,24 @@ TGenerator& Generator() {
 // leaves a catalogue naming a poster that is missing or empty. A flush that
 // fails takes the file away again and fails the poster.
 void MakeDurable(const QString& path) {
-    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string name = EncodedFileName(path);
     TOpenFile file;
+#ifdef _WIN32
+    // Windows flushes only a file open for writing.
+    int error = OpenReadWrite(name.c_str(), file.fd);
+#else
     int error = OpenReadOnly(name.c_str(), file.fd);
+#endif
     if (error == 0)
         error = SyncFile(file.fd);
     if (error == 0)
         error = file.Close();
     if (error == 0)
-        error = SyncFolder(QFile::encodeName(QFileInfo(path).path()).constData());
+        error = SyncFolder(EncodedFileName(QFileInfo(path).path()).c_str());
     if (error != 0) {
+        // Closed first: Windows removes no file that is open.
+        if (file.fd >= 0)
+            file.Close();
         QFile::remove(path);
         throw EFCreateError(path, error);
     }

@@ -4,6 +4,7 @@
 #include "store/filecalls.h"
 #include "store/ioerror.h"
 #include "toolkit/core/exception.h"
+#include "toolkit/core/filenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,7 @@ bool Exists(const std::string& path) {
 }
 
 QString Decoded(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return DecodedFileName(path);
 }
 
 // Every file a save of the layout may have left, as it is there.
