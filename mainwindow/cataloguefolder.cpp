@@ -12,6 +12,12 @@ namespace {
 const char* const kCatalogueFiles[] = {FilmsFileName, DescriptionRowsFileName,
                                        DescriptionLinesFileName};
 const QString kToolName = QStringLiteral("zarvesta-catalogue");
+// The tool's file beside the program.
+#ifdef _WIN32
+const QString kToolFile = kToolName + QStringLiteral(".exe");
+#else
+const QString kToolFile = kToolName;
+#endif
 // The demo's posters take a few seconds on a slow machine; more is a hang.
 constexpr int kToolTimeout = 120000;
 
@@ -58,7 +64,7 @@ bool HoldsCatalogue(const QString& folder) {
 QString CatalogueToolPath(const QString& programFolder) {
     const QDir dir(programFolder);
     for (const QString& path :
-         {dir.filePath(kToolName), dir.filePath(QStringLiteral("tools/") + kToolName)}) {
+         {dir.filePath(kToolFile), dir.filePath(QStringLiteral("tools/") + kToolFile)}) {
         const QFileInfo tool(path);
         if (tool.isFile() && tool.isExecutable())
             return tool.absoluteFilePath();

@@ -13,6 +13,12 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 namespace {
 const QString kVersion = QStringLiteral(ZARVESTA_VERSION);
 
@@ -33,16 +39,34 @@ bool EnterFolder(const TCommandLine& commandLine) {
     std::fputs(problem.toLocal8Bit().constData(), stderr);
     return problem.isEmpty();
 }
+// The arguments after the program's name. On Windows they come from the wide
+// command line: argv holds them in the ANSI code page, which loses every
+// letter it lacks.
+QStringList ProgramArguments(int argc, char** argv) {
+    QStringList arguments;
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            arguments << QString::fromWCharArray(wide[i]);
+        LocalFree(wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+#endif
+    return arguments;
+}
 } // namespace
 
 int main(int argc, char** argv) {
     // The arguments are read before the display is opened, so that --help,
     // --version and a bad argument answer without one; the toolkit's own
     // options are passed over here and taken out by the application object.
-    QStringList raw;
-    for (int i = 1; i < argc; ++i)
-        raw << QString::fromLocal8Bit(argv[i]);
-    const TCommandLine commandLine = ParseCommandLine(raw, DataHome(), kVersion);
+    const TCommandLine commandLine =
+        ParseCommandLine(ProgramArguments(argc, argv), DataHome(), kVersion);
     if (commandLine.Action != TCommandLine::TAction::Run)
         return Answer(commandLine);
     if (!EnterFolder(commandLine))

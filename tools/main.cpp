@@ -10,7 +10,9 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #define isatty _isatty
 #else
 #include <unistd.h>
@@ -36,6 +38,21 @@ int FinishOutput(TOutputDevice& output, QTextStream& out, QTextStream& err, int 
     return code == 0 ? 1 : code;
 }
 
+#ifdef _WIN32
+// The offscreen platform knows no system fonts on Windows: it is shown the
+// system's font folder, unless told another.
+void ShowSystemFonts() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+        return;
+    wchar_t windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        qputenv(
+            "QT_QPA_FONTDIR",
+            (QString::fromWCharArray(windows, int(length)) + QStringLiteral("\\Fonts")).toUtf8());
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +61,13 @@ int main(int argc, char** argv) {
     // offscreen platform lets the tool run on machines without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef _WIN32
+    ShowSystemFonts();
+    // The files written to standard output and read from standard input are
+    // the catalogue's bytes: no line ends are turned into CRLF and back.
+    ::_setmode(_fileno(stdout), _O_BINARY);
+    ::_setmode(_fileno(stdin), _O_BINARY);
+#endif
 #ifdef SIGPIPE
     // A closed pipe is a failed write to report, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);

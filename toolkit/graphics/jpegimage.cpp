@@ -18,7 +18,10 @@
 #include <memory>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <share.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,8 +69,19 @@ TFile OpenForReading(const QString& path, qint64& size) {
 
 TFile OpenForWriting(const QString& path, bool exclusive) {
 #ifdef _WIN32
-    std::FILE* file =
-        _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), exclusive ? L"wbx" : L"wb");
+    // msvcrt's fopen has no "x" mode: the exclusive creation is the open's.
+    const int flags =
+        _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | (exclusive ? _O_EXCL : _O_TRUNC);
+    const int fd =
+        ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return TFile(nullptr, &std::fclose);
+    std::FILE* file = ::_fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::_close(fd);
+        errno = error;
+    }
 #else
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), exclusive ? "wbx" : "wb");
 #endif
