@@ -4,10 +4,19 @@
 #include <csignal>
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 [[noreturn]] void KillNow() {
+#ifdef _WIN32
+    // Windows ends the process at once, as SIGKILL does.
+    TerminateProcess(GetCurrentProcess(), 9);
+#else
     std::raise(SIGKILL);
+#endif
     std::_Exit(9);
 }
 

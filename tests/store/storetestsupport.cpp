@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <csignal>
 
+#ifndef _WIN32
 #include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 QByteArray PatternBytes(int size, int seed) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -68,6 +70,11 @@ QString Counters() {
         .arg(NextDescriptionLine);
 }
 
+#ifdef _WIN32
+QString RunInChild(const std::function<QString()>&, bool, int) {
+    return QStringLiteral("no fork on Windows");
+}
+#else
 QString RunInChild(const std::function<QString()>& action, bool asNobody, int boundMilliseconds) {
     int channel[2];
     if (pipe(channel) != 0)
@@ -132,6 +139,7 @@ QString RunInChild(const std::function<QString()>& action, bool asNobody, int bo
         return QStringLiteral("child crashed");
     return QString::fromUtf8(report);
 }
+#endif
 
 QStringList FolderEntries(const QString& relative) {
     QStringList entries = QDir(relative).entryList(

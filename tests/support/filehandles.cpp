@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filehandles.h"
 
+#ifdef _WIN32
+NoFreeFileHandles::NoFreeFileHandles() = default;
+NoFreeFileHandles::~NoFreeFileHandles() = default;
+#else
 #include <unistd.h>
 
 NoFreeFileHandles::NoFreeFileHandles() {
@@ -15,3 +19,4 @@ NoFreeFileHandles::NoFreeFileHandles() {
 NoFreeFileHandles::~NoFreeFileHandles() {
     setrlimit(RLIMIT_NOFILE, &saved_);
 }
+#endif
