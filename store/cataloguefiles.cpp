@@ -404,7 +404,7 @@ void RequireLinksInside(const QString& folder, const TSaveLayout& layout,
     for (const TSaveNames& names : layout.Files) {
         if (names.Target == names.Path)
             continue;
-        const QFileInfo end(QFile::decodeName(QByteArray::fromStdString(names.Target)));
+        const QFileInfo end(DecodedFileName(names.Target));
         // The folder the chain ends in, with its own links resolved; a missing
         // one has no place inside the catalogue.
         const QString endFolder = QFileInfo(end.absolutePath()).canonicalFilePath();
@@ -412,7 +412,7 @@ void RequireLinksInside(const QString& folder, const TSaveLayout& layout,
             continue;
         const QString target = endFolder.isEmpty() ? QDir::cleanPath(end.absoluteFilePath())
                                                    : QDir(endFolder).filePath(end.fileName());
-        const QString link = QFile::decodeName(QByteArray::fromStdString(names.Path));
+        const QString link = DecodedFileName(names.Path);
         if (!followLinkOut || !followLinkOut(link, target))
             throw ELinkOutOfCatalogue(link, target);
     }

@@ -64,7 +64,8 @@ QString Shown(const QString& path) {
 using TKind = ELockFileUnusable::TKind;
 
 // What an unusable lock file is; "Other" only for what names no kind here.
-TKind KindOfMode(unsigned mode, unsigned links) {
+// (Windows tells the kinds from the handle instead.)
+[[maybe_unused]] TKind KindOfMode(unsigned mode, unsigned links) {
 #ifdef _WIN32
     (void)mode;
     (void)links;

@@ -11,6 +11,7 @@
 #include "store/poster.h"
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
+#include "toolkit/core/filenames.h"
 #include "toolkit/graphics/jpegimage.h"
 
 #include <QDir>
@@ -74,9 +75,9 @@ struct TSitePoster {
 // A poster file the page can take: a plain file, no link, no larger than a
 // picture the program reads, starting as a JPEG does. Otherwise why not.
 QString PosterProblem(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
+    const std::string name = EncodedFileName(path);
     TFileInfo info;
-    int error = PathInfo(name.constData(), info);
+    int error = PathInfo(name.c_str(), info);
     if (error == ENOENT)
         return QStringLiteral("is missing");
     if (error != 0)
@@ -88,7 +89,7 @@ QString PosterProblem(const QString& path) {
     if (info.Size > std::uint64_t(kJPEGMaxFileBytes))
         return QStringLiteral("is too large for a picture");
     TOpenFile file;
-    error = OpenReadOnly(name.constData(), file.fd);
+    error = OpenReadOnly(name.c_str(), file.fd);
     if (error != 0)
         return QStringLiteral("cannot be read: %1").arg(CauseInWords(error));
     unsigned char start[3] = {};
@@ -185,7 +186,7 @@ struct TSitePlan {
 QSet<QString> MadeBefore(const QString& out) {
     const QString path = QDir(out).filePath(QLatin1String(SiteListName));
     TFileInfo info;
-    const int error = PathInfo(QFile::encodeName(path).constData(), info);
+    const int error = PathInfo(EncodedFileName(path).c_str(), info);
     if (error == ENOENT)
         return {};
     if (error != 0 || info.Link || !info.Regular || info.Size > std::uint64_t(MaxInputBytes))
@@ -212,13 +213,13 @@ QSet<QString> MadeBefore(const QString& out) {
 void RefuseForeignFiles(const QString& out, const QStringList& files, const QSet<QString>& made) {
     const QString posters = QDir(out).filePath(kPosterFolder);
     TFileInfo info;
-    if (PathInfo(QFile::encodeName(posters).constData(), info) == 0 &&
+    if (PathInfo(EncodedFileName(posters).c_str(), info) == 0 &&
         (info.Link || !QFileInfo(posters).isDir()))
         throw Exception(QStringLiteral("%1 is no folder of this command's; nothing was written")
                             .arg(Shown(posters)));
     for (const QString& relative : files) {
         const QString path = QDir(out).filePath(relative);
-        if (PathInfo(QFile::encodeName(path).constData(), info) != 0)
+        if (PathInfo(EncodedFileName(path).c_str(), info) != 0)
             continue;
         if (!made.contains(relative) || (!info.Regular && !info.Link))
             throw Exception(QStringLiteral("%1 is there already and this command did not make it; "
@@ -233,7 +234,7 @@ void RefuseForeignFiles(const QString& out, const QStringList& files, const QSet
 // list, so this command's own) goes first, so that nothing is written through it.
 void WriteSiteFile(const QString& path, const QByteArray& bytes) {
     TFileInfo info;
-    if (PathInfo(QFile::encodeName(path).constData(), info) == 0 && info.Link)
+    if (PathInfo(EncodedFileName(path).c_str(), info) == 0 && info.Link)
         QFile::remove(path);
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
@@ -244,8 +245,8 @@ void WriteSiteFile(const QString& path, const QByteArray& bytes) {
 
 QByteArray ReadPoster(const QString& path) {
     TOpenFile file;
-    const QByteArray name = QFile::encodeName(path);
-    int error = OpenReadOnly(name.constData(), file.fd);
+    const std::string name = EncodedFileName(path);
+    int error = OpenReadOnly(name.c_str(), file.fd);
     TFileInfo info;
     if (error == 0)
         error = FileInfo(file.fd, info);
