@@ -2,8 +2,12 @@
 #include "formtestsupport.h"
 
 #include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
+#include "store/pendingposters.h"
+#include "store/saverecord.h"
 #include "store/tables.h"
 #include "tests/support/foldersnapshot.h"
+#include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/stringgrid.h"
 
@@ -12,6 +16,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cstdint>
 #include <functional>
 #include <sys/stat.h>
 
@@ -84,7 +89,8 @@ TEST_F(CraftedCatalogue, OpeningChangesNothingOutside) {
                 form = std::make_unique<TForm1>(Folder.FilePath("empty"));
                 form->WireEditing();
                 Boxes.clear();
-                form->OpenCatalogue(Catalogue);
+                // As Ctrl+O runs it: a refusal is shown in the message box.
+                RunHandler([&] { form->OpenCatalogue(Catalogue); });
             } else {
                 form = std::make_unique<TForm1>(Catalogue);
                 form->WireEditing();
@@ -98,6 +104,128 @@ TEST_F(CraftedCatalogue, OpeningChangesNothingOutside) {
             form.reset();
             EXPECT_EQ(TFolderSnapshot(Outside).DifferencesFrom(outsideBefore), QStringList{});
             EXPECT_EQ(TFolderSnapshot(Catalogue).DifferencesFrom(catalogueBefore), QStringList{});
+            QDir::setCurrent(Folder.Path());
+        }
+    }
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a crafted save record says of a file: the content it holds now.
+void Holds(const QByteArray& bytes, std::uint64_t& size, std::uint64_t& hash) {
+    size = std::uint64_t(bytes.size());
+    hash = ContentHash(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// A record of a save of this catalogue, as an author elsewhere can write one:
+// the films file a link to "outside/X", its old content that of "X.bak";
+// the other two files as they are.
+void WriteCraftedRecord(const QString& base, const QString& outside, bool committed) {
+    TSaveRecord record;
+    const QString files[3] = {outside + "/X", base + "/recinds.dat", base + "/memos.dat"};
+    for (int i = 0; i < 3; ++i) {
+        TFileContents& file = record.Files[i];
+        file.HadOld = true;
+        Holds(ReadAll(files[i]), file.NewSize, file.NewHash);
+        Holds(ReadAll(i == 0 ? outside + "/X.bak" : files[i]), file.OldSize, file.OldHash);
+    }
+    const QByteArray saving = QFile::encodeName(base + "/catalogue.saving");
+    ASSERT_EQ(WriteSaveRecord(saving.toStdString(), record), 0);
+    if (committed) {
+        const QByteArray commit = QFile::encodeName(base + "/catalogue.commit");
+        ASSERT_EQ(WriteSaveRecord(commit.toStdString(), record), 0);
+    }
+}
+
+void LinkFilmsOut(const QString& base, const QString& outside) {
+    ASSERT_TRUE(QFile::rename(base + "/records.dat", outside + "/X"));
+    ASSERT_TRUE(QFile::link(outside + "/X", base + "/records.dat"));
+    QFile::copy(outside + "/X", outside + "/X.bak");
+    QFile bak(outside + "/X.bak");
+    ASSERT_TRUE(bak.open(QIODevice::Append));
+    bak.write(QByteArray(712, 'b'));
+    bak.close();
+    QFile(outside + "/X.tmp").open(QIODevice::WriteOnly);
+}
+
+// The cases where a cut-off save's record or the note of pending posters
+// names files that lie beyond a link out of "base".
+struct TRecoveryCraft {
+    const char* Name;
+    std::function<void(const QString& base, const QString& outside)> Make;
+    // What the opening's one box says.
+    const char* OpeningSays;
+    // Whether the films are shown, the catalogue loaded.
+    bool Shown;
+};
+
+const TRecoveryCraft RecoveryCrafts[] = {
+    {"a films file linked out with a record of a save cut off before its commit",
+     [](const QString& base, const QString& outside) {
+         LinkFilmsOut(base, outside);
+         WriteCraftedRecord(base, outside, false);
+     },
+     "все файлы оставлены как были", false},
+    {"a films file linked out with the record of a committed save",
+     [](const QString& base, const QString& outside) {
+         LinkFilmsOut(base, outside);
+         WriteCraftedRecord(base, outside, true);
+     },
+     "все файлы оставлены как были", false},
+    {"a poster folder linked out with a note naming two posters there",
+     [](const QString& base, const QString& outside) {
+         ASSERT_TRUE(QDir(base + "/posters").removeRecursively());
+         QDir().mkpath(outside + "/pictures");
+         ASSERT_TRUE(QFile::link(outside + "/pictures", base + "/posters"));
+         const QByteArray picture = "a picture of the user's own";
+         QFile own(outside + "/pictures/aaaaaaaaaa.jpg");
+         ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+         own.write(picture);
+         own.close();
+         QFile(outside + "/pictures/bbbbbbbbbb.jpg").open(QIODevice::WriteOnly);
+         const QString folder = QFileInfo(base).absolutePath();
+         const TCatalogueLock sender(folder);
+         NotePendingPosters(
+             folder, {PendingPosterOf("aaaaaaaaaa", picture), PendingPosterOf("bbbbbbbbbb", "")});
+     },
+     "которая является ссылкой: постеры оставлены как были", true},
+};
+
+TEST_F(CraftedCatalogue, OpeningRecoversNothingBeyondALinkOut) {
+    for (const TRecoveryCraft& craft : RecoveryCrafts) {
+        for (const bool byCtrlO : {false, true}) {
+            SCOPED_TRACE(std::string(craft.Name) + (byCtrlO ? ", Ctrl+O" : ", start-up"));
+            ASSERT_TRUE(QDir(Catalogue).removeRecursively());
+            ASSERT_TRUE(QDir(Outside).removeRecursively());
+            Folder.MakeFolder("sent/catalogue/base/posters");
+            Folder.MakeFolder("sent/outside");
+            ResetCatalogue();
+            CatalogueLoadFailed = false;
+            PutFilm(1, {.Title = "Первый"});
+            PutFilm(2, {.Title = "Второй"});
+            SaveCatalogue(Catalogue);
+            ResetCatalogue();
+            craft.Make(Catalogue + "/base", Outside);
+            const TFolderSnapshot outsideBefore(Outside);
+            Boxes.clear();
+            std::unique_ptr<TForm1> form;
+            if (byCtrlO) {
+                form = std::make_unique<TForm1>(Folder.FilePath("empty"));
+                Boxes.clear();
+                // As Ctrl+O runs it: a refusal is shown in the message box.
+                RunHandler([&] { form->OpenCatalogue(Catalogue); });
+            } else {
+                form = std::make_unique<TForm1>(Catalogue);
+            }
+            ASSERT_EQ(Boxes.size(), 1);
+            EXPECT_TRUE(Boxes[0].contains(QString::fromUtf8(craft.OpeningSays)))
+                << Boxes[0].toStdString();
+            EXPECT_EQ(form->StringGrid1->Cells(1, 2), craft.Shown ? "Второй" : "");
+            form.reset();
+            EXPECT_EQ(TFolderSnapshot(Outside).DifferencesFrom(outsideBefore), QStringList{});
             QDir::setCurrent(Folder.Path());
         }
     }
