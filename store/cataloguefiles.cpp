@@ -25,6 +25,10 @@
 #include <optional>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // One catalogue file and the table it holds.
@@ -62,9 +66,27 @@ struct TFilesSeen {
 
 TFilesSeen FilesSeen;
 TRecoveryNotes RecoveryNotes;
+// The file of the last load that holds more entries than its table, if any.
+std::string OverfullFile;
 
-// The files' sizes and hashes as they are now, in the New fields; a missing
-// file (or no plain file) has HadOld false.
+// What a load reads of a file at most: the table's capacity and one entry
+// more, which tells that the file holds more than the table (its size alone
+// is not trusted).
+std::size_t ReadLimit(const TCatalogueFile& file) {
+    return (file.Capacity + 1) * file.EntrySize;
+}
+
+// A file's fingerprint for the change check: its size, and the hash of what
+// a load reads of it, so that a file of any size costs no more than a load.
+void Fingerprint(const TFileInfo& info, const char* bytes, std::size_t size, TFileContents& seen) {
+    seen = TFileContents{};
+    seen.HadOld = true;
+    seen.NewSize = info.Size;
+    seen.NewHash = ContentHash(bytes, size);
+}
+
+// The files' fingerprints as they are now, in the New fields; a missing file
+// (or no plain file) has HadOld false.
 void TakeFingerprint(const TSaveLayout& layout, TFileContents (&files)[3]) {
     for (int i = 0; i < 3; ++i) {
         files[i] = TFileContents{};
@@ -73,9 +95,12 @@ void TakeFingerprint(const TSaveLayout& layout, TFileContents (&files)[3]) {
         if (OpenReadOnly(layout.Files[i].Path.c_str(), input.fd) != 0 ||
             FileInfo(input.fd, info) != 0 || !info.Regular)
             continue;
-        files[i].HadOld = true;
+        QByteArray buffer(static_cast<qsizetype>(ReadLimit(CatalogueFiles[i])), Qt::Uninitialized);
+        std::size_t got = 0;
+        const int readError = ReadFully(input.fd, buffer.data(), buffer.size(), got);
+        Fingerprint(info, buffer.constData(), got, files[i]);
         // A file that cannot be read through matches nothing seen before.
-        if (HashOpenFile(input.fd, files[i].NewSize, files[i].NewHash) != 0)
+        if (readError != 0)
             files[i].NewSize = UINT64_MAX;
     }
 }
@@ -110,7 +135,12 @@ void TakeOwnLock(const QString& folder, std::optional<TCatalogueLock>& lock, boo
 
 // --- the load ---
 
-void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAccess access) {
+// Fills the file's table; `seen` gets its fingerprint (HadOld false for no
+// file), `overfull` whether it holds more whole entries than the table.
+void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAccess access,
+              TFileContents& seen, bool& overfull) {
+    seen = TFileContents{};
+    overfull = false;
     // No file to read: the table stays empty.
     if (path.empty())
         return;
@@ -124,17 +154,32 @@ void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAcc
         return;
     if (openError != 0)
         RaiseErrnoInOutError(openError, false, path, access == TCatalogueAccess::ReadWrite);
+    TFileInfo info;
+    if (const int err = FileInfo(input.fd, info); err != 0)
+        RaiseErrnoInOutError(err, false, path);
+    if (!info.Regular) {
+        // A folder opened for reading only holds no file, as for a read-write
+        // open; a FIFO or a device is refused before it is read from.
+#ifndef _WIN32
+        if (S_ISDIR(info.Mode))
+            return;
+#endif
+        RaiseErrnoInOutError(EACCES, false, path, access == TCatalogueAccess::ReadWrite);
+    }
 
     // Read through a buffer so that a trailing part of an entry never reaches the
     // table: only whole entries are copied, and at most the table's capacity.
-    QByteArray buffer(static_cast<qsizetype>(file.Capacity * file.EntrySize), Qt::Uninitialized);
+    // One entry more is read to tell a file that holds more.
+    QByteArray buffer(static_cast<qsizetype>(ReadLimit(file)), Qt::Uninitialized);
     std::size_t got = 0;
     const int readError = ReadFully(input.fd, buffer.data(), buffer.size(), got);
-    const std::size_t entries = got / file.EntrySize;
+    const std::size_t entries = std::min(got / file.EntrySize, file.Capacity);
     std::memcpy(file.FirstEntry, buffer.constData(), entries * file.EntrySize);
     *file.Counter = static_cast<std::uint16_t>(entries + 1);
     if (readError != 0)
         RaiseErrnoInOutError(readError, false, path);
+    Fingerprint(info, buffer.constData(), got, seen);
+    overfull = got == ReadLimit(file);
     if (const int closeError = input.Close(); closeError != 0)
         RaiseErrnoInOutError(closeError, false, path);
 }
@@ -420,9 +465,15 @@ void RequireLinksInside(const QString& folder, const TSaveLayout& layout,
 
 } // namespace
 
-ECatalogueNotWhole::ECatalogueNotWhole()
-    : Exception(QStringLiteral("Каталог загружен не полностью: сохранение отменено, "
-                               "чтобы не потерять непрочитанные записи")) {}
+ECatalogueNotWhole::ECatalogueNotWhole(const QString& overfull)
+    : Exception(overfull.isEmpty()
+                    ? QStringLiteral("Каталог загружен не полностью: сохранение отменено, "
+                                     "чтобы не потерять непрочитанные записи")
+                    : QStringLiteral("Каталог загружен не полностью: в файле %1 больше записей, "
+                                     "чем вмещает каталог; сохранение отменено, чтобы не "
+                                     "потерять непрочитанные записи")
+                          .arg(QDir::toNativeSeparators(overfull))),
+      overfull_(overfull) {}
 
 EForeignFile::EForeignFile(const QString& path)
     : Exception(QStringLiteral("Файл %1 записан не этой программой, а сохранение заняло бы его "
@@ -444,6 +495,9 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
     CatalogueLoadFailed = true;
     FilesSeen = TFilesSeen{};
     RecoveryNotes.clear();
+    OverfullFile.clear();
+    TFileContents seen[3];
+    bool overfull[3] = {};
     // A link that cannot be followed fails at its file's open below.
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
@@ -453,7 +507,7 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
         std::string sources[3];
         PlanReading(layout, sources);
         for (int i = 0; i < 3; ++i)
-            LoadFile(CatalogueFiles[i], sources[i], access);
+            LoadFile(CatalogueFiles[i], sources[i], access, seen[i], overfull[i]);
     } else {
         std::optional<TCatalogueLock> lock;
         TakeOwnLock(folder, lock, true);
@@ -471,13 +525,24 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
         for (int i = 0; i < 3; ++i) {
             const std::string& path = read.Files[i].Path;
             LoadFile(CatalogueFiles[i], path,
-                     path == layout.Files[i].Path ? access : TCatalogueAccess::ReadOnly);
+                     path == layout.Files[i].Path ? access : TCatalogueAccess::ReadOnly, seen[i],
+                     overfull[i]);
         }
-        TakeFingerprint(read, FilesSeen.Files);
+        std::copy(std::begin(seen), std::end(seen), std::begin(FilesSeen.Files));
         FilesSeen.Known = true;
         FilesSeen.Folder = folder;
     }
-    CatalogueLoadFailed = false;
+    // A save would drop the entries beyond a table, which no load has read.
+    for (int i = 0; i < 3 && OverfullFile.empty(); ++i) {
+        if (overfull[i])
+            OverfullFile = PathIn(folder, CatalogueFiles[i].Path);
+    }
+    CatalogueLoadFailed = !OverfullFile.empty();
+}
+
+void RequireCatalogueWhole() {
+    if (CatalogueLoadFailed)
+        throw ECatalogueNotWhole(QFile::decodeName(QByteArray::fromStdString(OverfullFile)));
 }
 
 bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged,
@@ -485,8 +550,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
                    const TFollowLinkOut& followLinkOut) {
     // After a load that stopped part-way, a save would cut the files to what
     // was read and empty those not reached.
-    if (CatalogueLoadFailed)
-        throw ECatalogueNotWhole();
+    RequireCatalogueWhole();
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
     if (linkError != 0)

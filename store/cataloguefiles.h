@@ -44,8 +44,13 @@ enum class TCatalogueAccess { ReadWrite, ReadOnly };
 // undoes it where the record proves those files the save's own.
 //
 // Then fills the tables and counters from the three files, in that order. A missing
-// file leaves its table empty and its counter 1; a trailing part of an entry and
-// entries beyond a table's capacity are not read. On an input/output failure the
+// file leaves its table empty and its counter 1, and so does a folder of that
+// name; a FIFO, a device or any other file that is no plain file is refused
+// ("File access denied") without being read from. A trailing part of an entry
+// and entries beyond a table's capacity are not read: a file is read up to its
+// table's capacity and one entry more, whatever its size, and a file that holds
+// more entries than its table keeps any save from dropping them
+// (CatalogueLoadFailed, ECatalogueNotWhole naming it). On an input/output failure the
 // entries read so far stay, the failing file's counter is the number of its
 // entries read + 1, the files after it are not read, and EInOutError is raised.
 void LoadCatalogue(const QString& folder = QString(),
@@ -121,11 +126,20 @@ TCatalogueFingerprint CatalogueFingerprint(const QString& folder = QString());
 // so a caller keeps the posters it made for the save (and their note) for it.
 bool SaveLeftUnsettled(const QString& folder = QString());
 
-// The save refused after a load that stopped part-way, whose unread records
-// it would lose.
+// Raises ECatalogueNotWhole where a save would, after a load that stopped
+// part-way or found a file that holds more than its table.
+void RequireCatalogueWhole();
+
+// The save refused after a load that stopped part-way, or that found a file
+// holding more entries than its table (`overfull`), whose unread records it
+// would lose.
 class ECatalogueNotWhole : public Exception {
 public:
-    ECatalogueNotWhole();
+    explicit ECatalogueNotWhole(const QString& overfull = QString());
+    const QString& Overfull() const { return overfull_; }
+
+private:
+    QString overfull_;
 };
 
 // The save refused because a file of someone else's lies at a name it writes;

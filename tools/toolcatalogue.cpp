@@ -148,6 +148,7 @@ void LoadForWriting(const QString& folder, bool mayBeEmpty, TLinksOut links) {
     // The user started this writer: it may finish a save cut off beyond a link.
     Load(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
     try {
+        RequireCatalogueWhole();
         RequireLinksInCatalogue(folder, FollowLinksOut(links));
     } catch (const Exception& error) {
         throw Exception(QStringLiteral("cannot save the catalogue in \"%1\": %2")

@@ -107,9 +107,14 @@ QString FileCallInWords(const EFileCallError& error) {
 QString RefusalInWords(const Exception& error) {
     if (const auto* undecided = dynamic_cast<const ESaveUndecided*>(&error))
         return UndecidedInWords(*undecided);
-    if (dynamic_cast<const ECatalogueNotWhole*>(&error))
+    if (const auto* notWhole = dynamic_cast<const ECatalogueNotWhole*>(&error)) {
+        if (!notWhole->Overfull().isEmpty())
+            return QStringLiteral("%1 holds more entries than the catalogue can: nothing was "
+                                  "saved, so that the entries not read are not lost")
+                .arg(Shown(notWhole->Overfull()));
         return QStringLiteral("the catalogue was not read in full: nothing was saved, so that "
                               "the records not read are not lost");
+    }
     if (const auto* foreign = dynamic_cast<const EForeignFile*>(&error))
         return QStringLiteral("%1 was not written by this program and the save would take its "
                               "name: nothing was saved and the catalogue is unchanged; move "

@@ -4,6 +4,7 @@
 #include "store/saverecord.h"
 #include "store/tables.h"
 #include "tests/store/failingsave.h"
+#include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/core/exception.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -397,13 +399,85 @@ TEST_F(CatalogueFiles, SaveWritesTheUsedPartOfEachTable) {
     EXPECT_EQ(TableBytes(FileCases[0], 2), films);
 }
 
-TEST_F(CatalogueFiles, SaveDropsWhatTheLoadDidNotRead) {
-    work.WriteFile("base/records.dat", PatternEntries(712, 1030) + QByteArray(50, 'x'));
-    work.WriteFile("base/memos.dat", PatternEntries(81, 2) + QByteArray(80, 'x'));
+TEST_F(CatalogueFiles, ASaveNeverDropsTheEntriesBeyondATable) {
+    for (const TFileCase& file : FileCases) {
+        SCOPED_TRACE(file.Path);
+        FreshBase();
+        const QString path = QString::fromLatin1(file.Path);
+        const QByteArray overfull = PatternEntries(file.EntrySize, file.Capacity + 1);
+        work.WriteFile(path, overfull);
+        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(int(*file.Counter), file.Capacity + 1);
+        EXPECT_TRUE(CatalogueLoadFailed);
+        QString refused;
+        try {
+            SaveCatalogue();
+        } catch (const ECatalogueNotWhole& error) {
+            refused = error.Overfull();
+            EXPECT_TRUE(error.Message().contains(path)) << error.what();
+        }
+        EXPECT_EQ(refused, path);
+        EXPECT_EQ(work.ReadFile(path), overfull);
+        EXPECT_EQ(FolderEntries("base"), QStringList{QString(path).remove("base/")});
+
+        // A full table and a trailing part of an entry: the part is no entry,
+        // and the save drops it as ever.
+        const QByteArray full = PatternEntries(file.EntrySize, file.Capacity);
+        work.WriteFile(path, full + QByteArray(file.EntrySize - 1, 'x'));
+        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_FALSE(CatalogueLoadFailed);
+        EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+        EXPECT_EQ(work.ReadFile(path), full);
+    }
+}
+
+// Counts the bytes the store reads.
+class TReadCounter : public TFileCallsLayer {
+public:
+    int Read(int fd, void* buffer, std::size_t size, std::size_t& got) override {
+        const int err = TFileCallsLayer::Read(fd, buffer, size, got);
+        Bytes += got;
+        return err;
+    }
+    std::uint64_t Bytes = 0;
+};
+
+TEST_F(CatalogueFiles, NoFileIsReadBeyondWhatItsTableHolds) {
+    // Sparse files of 8 GiB each: a load that trusted a size would read them all.
+    constexpr off_t kHuge = off_t(8) << 30;
+    std::uint64_t limit = 0;
+    for (const TFileCase& file : FileCases) {
+        work.WriteFile(QString::fromLatin1(file.Path), {});
+        ASSERT_EQ(::truncate(QFile::encodeName(work.FilePath(file.Path)).constData(), kHuge), 0)
+            << std::strerror(errno);
+        limit += std::uint64_t(file.Capacity + 1) * file.EntrySize;
+    }
+    {
+        TReadCounter reads;
+        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(Counters(), "1025 1025 8193");
+        bool asked = false;
+        EXPECT_THROW(SaveCatalogue({}, [&] { return asked = true; }), ECatalogueNotWhole);
+        EXPECT_FALSE(asked);
+        EXPECT_LE(reads.Bytes, limit);
+    }
+
+    // The change check before a save reads no more either: a films file that
+    // grew to 8 GiB after the load is seen as changed.
+    FreshBase();
+    work.WriteFile("base/records.dat", PatternEntries(712, 3));
     ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
-    EXPECT_EQ(work.ReadFile("base/records.dat"), PatternEntries(712, 1024));
-    EXPECT_EQ(work.ReadFile("base/memos.dat"), PatternEntries(81, 2));
+    ASSERT_EQ(::truncate("base/records.dat", kHuge), 0);
+    {
+        TReadCounter reads;
+        bool asked = false;
+        EXPECT_FALSE(SaveCatalogue({}, [&] {
+            asked = true;
+            return false;
+        }));
+        EXPECT_TRUE(asked);
+        EXPECT_LE(reads.Bytes, std::uint64_t(MaxFilms + 1) * 712);
+    }
 }
 
 TEST_F(CatalogueFiles, CountersBeyondCapacitySaveNoMoreThanTheTable) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -163,6 +164,60 @@ TEST_F(CatalogueLinks, TheCheckAloneRefusesAsTheSaveWould) {
     Link("../kept/theirs", "base/memos.dat");
     EXPECT_NO_THROW(RequireLinksInCatalogue());
     QDir::setCurrent(work.Path());
+}
+
+// A catalogue from elsewhere may hold any kind of file at a catalogue file's
+// name: none holds a load or a save up, and none is read from but a plain file.
+TEST_F(CatalogueLinks, NoSpecialFileHoldsALoadOrASaveUp) {
+    const struct {
+        const char* Name;
+        void (*Place)(const QString& at);
+        const char* Loaded; // the outcome of a load, read-write and read-only alike
+        const char* Saved;  // of a save after a load that read everything
+    } cases[] = {
+        {"a FIFO", [](const QString& at) { ASSERT_EQ(mkfifo(QFile::encodeName(at), 0644), 0); },
+         "5: File access denied", nullptr},
+        {"a folder", [](const QString& at) { ASSERT_TRUE(QDir().mkdir(at)); }, "ok",
+         "5: File access denied"},
+        {"a device", [](const QString& at) { Link("/dev/zero", at); }, "5: File access denied",
+         nullptr},
+        {"a dangling link", [](const QString& at) { Link("nowhere", at); }, "ok", "ok"},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : DataFiles) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.Name, name).toStdString());
+            QDir(work.FilePath("catalogue")).removeRecursively();
+            ResetCatalogue();
+            AppendFilm("first", "a line");
+            work.MakeFolder("catalogue/base");
+            ASSERT_EQ(Outcome([] { SaveCatalogue("catalogue"); }), "ok");
+            const QString at = work.FilePath(QStringLiteral("catalogue/base/") + name);
+            QFile::remove(at);
+            c.Place(at);
+            // Ends the test process should anything wait on the file.
+            alarm(60);
+            EXPECT_EQ(Outcome([] { LoadCatalogue("catalogue", TCatalogueAccess::ReadOnly); }),
+                      c.Loaded);
+            EXPECT_EQ(Outcome([] { LoadCatalogue("catalogue"); }), c.Loaded);
+            const TFolderSnapshot before(work.FilePath("catalogue"));
+            AppendFilm("second", "another line");
+            QString saved;
+            try {
+                saved = Outcome([] {
+                    SaveCatalogue("catalogue", {}, {},
+                                  [](const QString&, const QString&) { return true; });
+                });
+            } catch (const ECatalogueNotWhole&) {
+                saved = "not whole";
+            }
+            alarm(0);
+            EXPECT_EQ(saved, c.Saved ? c.Saved : "not whole");
+            if (saved != "ok") {
+                EXPECT_EQ(TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(before),
+                          QStringList{});
+            }
+        }
+    }
 }
 
 } // namespace

@@ -522,7 +522,7 @@ TEST_F(SaveFaults, FifoInACatalogueFilesPlaceFailsTheLoadWithoutWaiting) {
     alarm(60);
     const QString loaded = Outcome([] { LoadCatalogue(); });
     alarm(0);
-    EXPECT_EQ(loaded, QStringLiteral("%1: I/O error %1").arg(EAGAIN));
+    EXPECT_EQ(loaded, "5: File access denied");
     EXPECT_EQ(Counters(), "4 1 1");
     EXPECT_EQ(SaveOutcome(), kRefusal);
     struct stat info {};

@@ -10,12 +10,14 @@
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
+#include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,66 @@ TEST_F(ToolLinksOut, DemoIntoABaseWithADanglingLinkOut) {
         EXPECT_EQ(changes, QStringList{});
         // Refused before the first poster is written.
         EXPECT_EQ(FilesBelow(cat), (QMap<QString, QByteArray>{}));
+    }
+}
+
+// A FIFO, a folder or a dangling link at a catalogue file's name or at a
+// poster's: every command ends, naming it, and none is read from.
+TEST_F(ToolLinksOut, NoSpecialFileHoldsACommandUp) {
+    const struct {
+        const char* Kind;
+        void (*Place)(const QString& at);
+        const char* Told;
+    } kinds[] = {
+        {"FIFO", [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at), 0600), 0); },
+         "is a FIFO, not a plain file"},
+        {"folder", [](const QString& at) { ASSERT_TRUE(QDir().mkdir(at)); },
+         "is a folder, not a plain file"},
+        {"dangling link", [](const QString& at) { ASSERT_TRUE(QFile::link("nowhere", at)); },
+         "is a dangling link"},
+    };
+    work.WriteFile("films.json", R"({"Films": [{"Title": "Новый"}]})");
+    const QList<QStringList> commands = {
+        {"info", cat},        {"check", cat},
+        {"export", cat},      {"import", cat, work.FilePath("films.json")},
+        {"compact", cat},     {"compact", cat, "--dry-run"},
+        {"remove", cat, "1"},
+    };
+    for (const auto& kind : kinds) {
+        for (const char* name : DataFiles) {
+            SCOPED_TRACE(QStringLiteral("a %1 at %2").arg(kind.Kind, name).toStdString());
+            Prepare(QString::fromLatin1(name));
+            const QString at = cat + "/base/" + name;
+            QFile::remove(at);
+            kind.Place(at);
+            const TFolderSnapshot before(work.Path());
+            for (const QStringList& command : commands) {
+                SCOPED_TRACE(command.join(' ').toStdString());
+                // Ends the test process should the command wait on the file.
+                alarm(60);
+                const TToolRun run = RunTool(command);
+                alarm(0);
+                EXPECT_EQ(run.Code, ToolFailed);
+                EXPECT_TRUE(run.Err.contains(at + " " + kind.Told)) << run.Err.toStdString();
+            }
+            // The writers' lock file stays in "base" between writers.
+            EXPECT_EQ(TFolderSnapshot(work.Path())
+                          .DifferencesFrom(before)
+                          .filter(QRegularExpression("^(?!changed: cat/base/catalogue.lock$)")),
+                      QStringList{});
+        }
+        // At a poster's name the wall's reader and the check tell it and go on.
+        SCOPED_TRACE(QStringLiteral("a %1 at a poster").arg(kind.Kind).toStdString());
+        Prepare("records.dat");
+        const QString poster = cat + "/base/posters/leto000002.jpg";
+        QFile::remove(poster);
+        kind.Place(poster);
+        alarm(60);
+        const TToolRun run = RunTool({"check", cat});
+        alarm(0);
+        EXPECT_EQ(run.Code, ToolFailed);
+        EXPECT_TRUE(run.Out.contains(poster) || run.Err.contains(poster))
+            << run.Out.toStdString() << run.Err.toStdString();
     }
 }
 
