@@ -30,10 +30,16 @@ constexpr int kClientHeight = 342;
 const QString kLogoPath = QStringLiteral(":/about/logo.jpg");
 const QString kTextPath = QStringLiteral(":/about/abouttext.txt");
 
+// The text needs this contrast with the window's face to be read.
+constexpr double kReadableContrast = 4.5;
+
+// A label's own colour, unless the desktop's face leaves it unreadable (a dark
+// theme under the navy title): then the desktop's text colour.
 void StyleLabel(TLabel* label, int left, int top, const QFont& font, TColor color,
                 const QString& caption) {
     label->setFont(font);
-    SetFontColor(label, color);
+    SetFontColor(
+        label, ContrastRatio(color, clBtnFace) >= kReadableContrast ? color : TColor(clWindowText));
     label->move(left, top);
     label->SetCaption(caption);
 }
@@ -95,6 +101,7 @@ TAbout::TAbout() {
 
     Memo1 = Make<TMemo>(this, "Memo1");
     SetBounds(Memo1, 208, 88, 449, 249);
+    SetControlColor(Memo1, clWindow);
     Memo1->SetVerticalScrollBar(true);
     Memo1->setAccessibleName(QStringLiteral("О коллекции"));
 

@@ -203,6 +203,7 @@ void TForm1::CreateEditorPanel() {
     Label9->move(8, 57);
     Edit7 = Make<TEdit>(Panel8, "Edit7");
     SetBounds(Edit7, 8, 73, 377, 21);
+    SetControlColor(Edit7, clWindow);
     LabelFor(Label9, FilmTextBoxOf(&TFilmFields::MagnetHash).Caption.toString(), Edit7);
     auto editorButton = [this](const char* name, int left, const QString& caption) {
         auto* button = Make<TButton>(Panel8, name);
@@ -259,6 +260,7 @@ void TForm1::CreateListAndDescription() {
     SetAlign(Memo1, TAlign::alClient);
     Memo3 = Make<TMemo>(GroupBox1, "Memo3");
     SetBounds(Memo3, 2, 250, 387, 61);
+    SetControlColor(Memo3, clWindow);
     Memo3->setVisible(false);
     Memo3->setAccessibleName(QStringLiteral("Magnet-ссылка для вставки"));
     SetAlign(Memo3, TAlign::alBottom);

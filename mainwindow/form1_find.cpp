@@ -11,6 +11,7 @@
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/controls/stringgrid.h"
 #include "toolkit/controls/windowkeys.h"
+#include "toolkit/graphics/color.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -128,6 +129,8 @@ void TForm1::ShowFindResult(bool found) {
     if (!found) {
         palette = Edit9->palette();
         palette.setColor(QPalette::Base, QColor::fromRgb(kNotFoundColor));
+        // Dark on the light red whatever the desktop's text colour.
+        palette.setColor(QPalette::Text, QColor::fromRgb(clBlack));
     }
     // A default palette gives the box back its inherited colours.
     Edit9->setPalette(palette);

@@ -3,6 +3,7 @@
 #include "mainwindow/commandline.h"
 #include "mainwindow/form1.h"
 #include "toolkit/controls/application.h"
+#include "toolkit/controls/desktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
         return 1;
 
     QApplication app(argc, argv);
+    // The desktop's colours and Qt's own dialogs in the windows' language.
+    FollowDesktopColors();
+    LoadQtTranslations();
     // One id names the desktop entry, the icon and the AppStream data.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zarvesta.Zarvesta"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.zarvesta.Zarvesta")));

@@ -16,8 +16,9 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev
-    libgtest-dev fonts-liberation xdg-utils zsh)
+# Qt's Russian translations speak for Qt's own dialogs and menus in the windows.
+BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
+    libjpeg62-turbo-dev libgtest-dev fonts-liberation xdg-utils zsh)
 
 # The browser that the web page of "zarvesta-catalogue site" is tested in, and
 # the client of its DevTools protocol.
