@@ -137,7 +137,7 @@ QJsonValue Texts(const QStringList& lines) {
     return QJsonArray::fromStringList(lines);
 }
 
-QJsonObject FilmObject(int n, const TFilmFields& film, bool withPoster) {
+QJsonObject FilmObject(int n, const TFilmFields& film, const QString& poster) {
     QJsonObject object{{QStringLiteral("n"), n}};
     const auto put = [&object](const char* key, const QString& value) {
         if (!value.isEmpty())
@@ -159,8 +159,7 @@ QJsonObject FilmObject(int n, const TFilmFields& film, bool withPoster) {
                       (film.IsRussian ? 8 : 0);
     if (flags != 0)
         object.insert(QStringLiteral("f"), flags);
-    if (withPoster)
-        put("i", film.PosterName);
+    put("i", poster);
     put("h", film.MagnetHash);
     if (!film.Description.isEmpty())
         object.insert(QStringLiteral("s"), Texts(film.Description));
@@ -339,10 +338,10 @@ QByteArray SitePage(const QString& title) {
         .toUtf8();
 }
 
-QByteArray SiteFilmsScript(const QString& title, const QSet<int>& posters) {
+QByteArray SiteFilmsScript(const QString& title, const QHash<int, QString>& posters) {
     QJsonArray films;
     for (int n = 1; n <= UsedFilms(); ++n)
-        films.append(FilmObject(n, ReadFilm(unsigned(n)), posters.contains(n)));
+        films.append(FilmObject(n, ReadFilm(unsigned(n)), posters.value(n)));
     const QJsonObject site{{QStringLiteral("title"), title}, {QStringLiteral("films"), films}};
     return "\"use strict\";\nwindow.ZarvestaSite = " +
            QJsonDocument(site).toJson(QJsonDocument::Compact) + ";\n";
@@ -387,9 +386,9 @@ int RunSite(const QStringList& args, TToolIo& io) {
 
     TSitePlan plan;
     plan.Posters = SitePosters(folder, io);
-    QSet<int> withPoster;
+    QHash<int, QString> withPoster;
     for (const TSitePoster& poster : plan.Posters)
-        withPoster.insert(poster.Film);
+        withPoster.insert(poster.Film, poster.Name.chopped(4));
     plan.PageFiles[QStringLiteral("index.html")] = SitePage(title);
     plan.PageFiles[QStringLiteral("site.js")] = Resource(QStringLiteral("site.js"));
     plan.PageFiles[QStringLiteral("site.css")] = Resource(QStringLiteral("site.css"));

@@ -4,7 +4,7 @@
 #include "toolio.h"
 
 #include <QByteArray>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +20,9 @@ inline constexpr const char* SiteListName = "zarvesta-site.txt";
 QString HtmlEscaped(const QString& text);
 // index.html with the title.
 QByteArray SitePage(const QString& title);
-// films.js: the title and every film of the loaded tables, with the poster
-// names of `posters` (the films whose poster file was copied) and no other.
-QByteArray SiteFilmsScript(const QString& title, const QSet<int>& posters);
+// films.js: the title and every film of the loaded tables, each with the name
+// of its poster file in OUT/posters (without ".jpg") where `posters` has one.
+QByteArray SiteFilmsScript(const QString& title, const QHash<int, QString>& posters);
 
 QString SiteHelp();
 int RunSite(const QStringList& args, TToolIo& io);

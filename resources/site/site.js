@@ -243,6 +243,11 @@
 
   const MAGNET_PREFIX = "magnet:?xt=urn:btih:";
 
+  // A poster's file name may hold any character a name may: "#" or "%" too.
+  function posterUrl(film) {
+    return "posters/" + encodeURIComponent(film.poster) + ".jpg";
+  }
+
   function makeCell(film) {
     const cell = document.createElement("button");
     cell.type = "button";
@@ -258,7 +263,7 @@
       img.width = 180;
       img.height = 250;
       img.alt = film.title;
-      img.src = "posters/" + film.poster + ".jpg";
+      img.src = posterUrl(film);
       cell.appendChild(img);
     } else {
       cell.classList.add("empty");
@@ -361,7 +366,7 @@
     }
     const poster = $("film-poster");
     if (film.poster) {
-      poster.src = "posters/" + film.poster + ".jpg";
+      poster.src = posterUrl(film);
       poster.alt = film.title;
       poster.classList.remove("none");
     } else {

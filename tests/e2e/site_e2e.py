@@ -30,6 +30,7 @@ import cdp  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CASES = os.path.join(ROOT, "tests", "support", "rulecases.json")
 MAGNET_PREFIX = "magnet:?xt=urn:btih:"
+POSTER_NAME = "пост#1%20?"
 HOSTILE_TITLE = '<script>alert("x")</script><img src=/x onerror=alert(1)>'
 
 
@@ -53,7 +54,7 @@ def tool(build, *args):
 class Site:
     """A catalogue made for the page, its site, and the browser on it."""
 
-    def __init__(self, build, work, films):
+    def __init__(self, build, work, films, posters=None):
         self.work = work
         folder = os.path.join(work, "catalogue")
         self.out = os.path.join(work, "site")
@@ -61,7 +62,7 @@ class Site:
         export = os.path.join(work, "films.json")
         with open(export, "w", encoding="utf-8") as f:
             json.dump({"Films": films}, f, ensure_ascii=False)
-        tool(build, "import", folder, export)
+        tool(build, "import", folder, export, *(["--posters", posters] if posters else []))
         tool(build, "site", folder, self.out, "--title", "Каталог <проверки>")
         self.url = "file://" + urllib.parse.quote(self.out) + "/index.html"
 
@@ -133,9 +134,6 @@ class Suite:
             self.cases = json.load(f)
         films = self.cases["Films"]
         self.rules = Site(args.build, os.path.join(self.work, "rules"), films)
-        self.hostile = Site(args.build, os.path.join(self.work, "hostile"), [
-            dict(films[0], Number=1, Title=HOSTILE_TITLE, Director='"><b>режиссёр</b>',
-                 Description=["<i>строка</i> & ещё"])])
         demo = os.path.join(self.work, "demo")
         tool(args.build, "demo", os.path.join(demo, "catalogue"), "--films", "40", "--seed", "7")
         tool(args.build, "site", os.path.join(demo, "catalogue"), os.path.join(demo, "site"))
@@ -144,6 +142,14 @@ class Suite:
         with open(os.path.join(self.demo_out, "films.js"), encoding="utf-8") as f:
             text = f.read()
         self.demo_films = json.loads(text[text.index("{"):text.rindex("}") + 1])["films"]
+        # A poster name that a URL must escape.
+        pictures = os.path.join(self.work, "pictures")
+        os.makedirs(pictures)
+        shutil.copy(os.path.join(self.demo_out, "posters", self.demo_films[0]["i"] + ".jpg"),
+                    os.path.join(pictures, POSTER_NAME + ".jpg"))
+        self.hostile = Site(args.build, os.path.join(self.work, "hostile"), [
+            dict(films[0], Number=1, Title=HOSTILE_TITLE, Director='"><b>режиссёр</b>',
+                 Description=["<i>строка</i> & ещё"], PosterName=POSTER_NAME)], pictures)
         self.browser = cdp.Browser()
 
     def close(self):
@@ -278,6 +284,9 @@ class Suite:
         check(seen["title"] == HOSTILE_TITLE, "the title's characters", seen["title"])
         check(seen["fields"]["Режиссер"] == '"><b>режиссёр</b>', "the director's characters")
         check(seen["description"] == ["<i>строка</i> & ещё"], "the description's characters")
+        b.wait_for("the poster named with signs of a URL to load",
+                   "document.querySelector('#cell-1 img').complete &&"
+                   " document.querySelector('#cell-1 img').naturalWidth === 180")
         check(b.evaluate("document.querySelectorAll('#details b, #details i, script:not([src])"
                          ", #details img[src=\"/x\"]').length") == 0, "no markup made of them")
 
