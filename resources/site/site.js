@@ -88,11 +88,37 @@
     return value === null ? NO_YEAR : value - (value % 10);
   }
 
-  // A running time "HH:MM:SS" or "H:MM" as seconds, or null when unreadable.
+  // The blanks that trimming takes off a field's ends.
+  function trimSpace(text) {
+    return text.replace(/^[ \t\n\v\f\r]+|[ \t\n\v\f\r]+$/g, "");
+  }
+
+  // The running time in seconds when the field reads as one: "1:35:00" or
+  // "1:35" (hours and minutes), or "95", "95 мин" or "95 мин." (minutes).
   function filmSeconds(duration) {
-    const m = /^\s*(\d{1,3}):([0-5]\d)(?::([0-5]\d))?\s*$/.exec(duration);
+    const text = trimSpace(duration);
+    const m = /^([0-9]{1,4})(.*)$/s.exec(text);
     if (!m) return null;
-    return Number(m[1]) * 3600 + Number(m[2]) * 60 + (m[3] ? Number(m[3]) : 0);
+    const first = Number(m[1]);
+    const rest = m[2];
+    if (rest === "") return first * 60;
+    const clock = /^:([0-9]{2})(?::([0-9]{2}))?$/.exec(rest);
+    if (clock) {
+      const minutes = Number(clock[1]);
+      const seconds = clock[2] === undefined ? 0 : Number(clock[2]);
+      if (minutes >= 60 || seconds >= 60) return null;
+      return (first * 60 + minutes) * 60 + seconds;
+    }
+    if (rest.startsWith(":")) return null;
+    const unit = trimSpace(rest);
+    return unit === "мин" || unit === "мин." ? first * 60 : null;
+  }
+
+  // The title as the order compares it: folded, without the quotes, blanks
+  // and signs before its first letter or digit, so that «Мимино» stands
+  // among the М.
+  function titleKey(title) {
+    return fold(title.replace(/^[^\p{L}\p{N}]+/u, ""));
   }
 
   // A film as the page's rules see it, its folded texts made once.
@@ -119,7 +145,7 @@
       searched,
       decade: filmDecade(raw.y || ""),
       words: categoryWords(raw.c || ""),
-      foldedTitle: fold(raw.t || ""),
+      titleKey: titleKey(raw.t || ""),
       seconds: filmSeconds(raw.d || ""),
       yearValue: filmYear(raw.y || ""),
     };
@@ -150,7 +176,7 @@
   // The order's key of a film, or null for a film without one (it goes last).
   const ORDER_KEYS = {
     year: (film) => film.yearValue,
-    title: (film) => film.foldedTitle,
+    title: (film) => (film.titleKey === "" ? null : film.titleKey),
     duration: (film) => film.seconds,
   };
 
@@ -158,20 +184,20 @@
     return order === "title" ? compareBytes(a, b) : a - b;
   }
 
-  // The films in the order chosen: ties keep the catalogue's order, films
-  // without a key come last whichever way the order runs.
+  // The films in the order chosen: films of equal value by their numbers,
+  // films without a value after every film that has one, whichever way the
+  // order runs; the catalogue's order reversed shows the last film first.
   function ordered(films, order, descending) {
     if (!order) return descending ? films.slice().reverse() : films;
     const key = ORDER_KEYS[order];
-    const keyed = films.map((film, index) => ({ film, index, key: key(film) }));
+    const keyed = films.map((film) => ({ film, key: key(film) }));
     keyed.sort((x, y) => {
-      if (x.key === null || y.key === null) {
-        if (x.key === null && y.key === null) return x.index - y.index;
-        return x.key === null ? 1 : -1;
+      if ((x.key === null) !== (y.key === null)) return x.key === null ? 1 : -1;
+      if (x.key !== null) {
+        const c = compareKeys(order, x.key, y.key);
+        if (c !== 0) return descending ? -c : c;
       }
-      const c = compareKeys(order, x.key, y.key);
-      if (c !== 0) return descending ? -c : c;
-      return x.index - y.index;
+      return x.film.number - y.film.number;
     });
     return keyed.map((k) => k.film);
   }
@@ -179,7 +205,8 @@
   // The first film of `shown`, from the current one on in the step's
   // direction, whose title, director or cast holds the text; wrapping at the
   // ends. A current film that is not shown starts the walk where it would
-  // stand in catalogue order (the shown films' order when it is one).
+  // stand while the films are in catalogue order, and at the first film
+  // (forward) or the last (backward) when they are in another.
   function findFilm(text, current, step, shown, shownIndex) {
     const needle = foldTyped(text);
     const count = shown.length;
@@ -190,11 +217,12 @@
       i = shownIndex.get(current);
       if (step === "next") i = (i + 1) % count;
       else if (backward) i = i === 0 ? count - 1 : i - 1;
-    } else {
-      // Where the current film would stand among films in catalogue order.
+    } else if (shown.every((film, k) => k === 0 || shown[k - 1].number < film.number)) {
       let at = shown.findIndex((film) => film.number > current);
       if (at < 0) at = count;
       i = backward ? (at === 0 ? count - 1 : at - 1) : at % count;
+    } else {
+      i = backward ? count - 1 : 0;
     }
     for (let seen = 0; seen < count; ++seen) {
       if (contains(shown[i], needle)) return shown[i];
@@ -225,8 +253,8 @@
     };
   }
 
-  const rules = { fold, foldTyped, categoryWords, filmDecade, filmSeconds, prepare, matcher,
-    ordered, findFilm, choices, NO_YEAR };
+  const rules = { fold, foldTyped, categoryWords, filmDecade, filmSeconds, titleKey, prepare,
+    matcher, ordered, findFilm, choices, NO_YEAR };
   window.ZarvestaRules = rules;
 
   // ---- The page ----------------------------------------------------------

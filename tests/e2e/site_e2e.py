@@ -125,6 +125,12 @@ def set_filter(browser, case):
         browser.type_text(case["Word"])
 
 
+def set_order(browser, caption, descending):
+    choose(browser, "order", caption)
+    if browser.evaluate("document.getElementById('descending').checked") != descending:
+        browser.click("#descending")
+
+
 class Suite:
     def __init__(self, args):
         self.args = args
@@ -311,13 +317,35 @@ class Suite:
         b.wait_for("the whole wall back", "document.querySelectorAll('#wall .cell:not([hidden])')"
                    ".length === %d" % total)
 
+    def orders_show_the_films_of_the_table(self):
+        b = self.browser
+        b.open(self.rules.url)
+        total = len(self.cases["Films"])
+        for case in self.cases["Orders"]:
+            set_filter(b, self.filter_named(case.get("Filter")))
+            set_order(b, case["Order"], case.get("Descending", False))
+            shown = cells(b)
+            check(shown == case["Expect"], "order '%s'" % case["Name"], shown)
+            count = b.evaluate("document.getElementById('count').textContent")
+            check(count == "%d из %d" % (len(case["Expect"]), total),
+                  "the count of '%s'" % case["Name"], count)
+        b.click("#reset")
+        b.wait_for("the catalogue's order back", "Array.from(document.querySelectorAll("
+                   "'#wall .cell')).map(c => Number(c.dataset.n)).join() === %s"
+                   % json.dumps(",".join(str(n) for n in range(1, total + 1))))
+
+    def filter_named(self, name):
+        if name is None:
+            return {}
+        return next(c for c in self.cases["Filters"] if c["Name"] == name)
+
     def finds_find_the_film_of_the_table(self):
         b = self.browser
         for case in self.cases["Finds"]:
             b.open(self.rules.url)
-            if "Filter" in case:
-                filter_case = next(c for c in self.cases["Filters"] if c["Name"] == case["Filter"])
-                set_filter(b, filter_case)
+            set_filter(b, self.filter_named(case.get("Filter")))
+            if "Order" in case:
+                set_order(b, case["Order"], False)
             if case["Current"]:
                 b.click("#cell-%d" % case["Current"])
             b.click("#find")
@@ -366,6 +394,7 @@ class Suite:
         self.run("the keyboard walks the wall and shows a film", self.keyboard_walks_the_wall)
         self.run("the catalogue's texts are shown as text", self.texts_are_shown_as_text)
         self.run("each filter of the table", self.filters_show_the_films_of_the_table)
+        self.run("each order of the table", self.orders_show_the_films_of_the_table)
         self.run("each find of the table", self.finds_find_the_film_of_the_table)
         self.run("served by a web server", self.served_by_a_web_server)
 
