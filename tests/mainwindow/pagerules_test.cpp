@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/filmfilter.h"
+#include "mainwindow/filmorder.h"
 #include "mainwindow/filmsearch.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
@@ -15,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-// The window's find and filter against the table of cases that the web page
+// The window's find, filter and order against the table of cases that the web page
 // of "zarvesta-catalogue site" passes in a browser too, so that the two never
 // tell a viewer different things.
 
@@ -100,6 +101,26 @@ protected:
         return filter;
     }
 
+    // An order's caption as the strip's list shows it.
+    static TWallOrder OrderOf(const QString& caption, bool descending) {
+        const TFilmOrder by = caption == "по году"           ? TFilmOrder::Year
+                              : caption == "по названию"     ? TFilmOrder::Title
+                              : caption == "по длительности" ? TFilmOrder::Duration
+                                                             : TFilmOrder::Catalogue;
+        EXPECT_TRUE(by != TFilmOrder::Catalogue || caption == "как в каталоге")
+            << caption.toStdString();
+        return {by, descending};
+    }
+
+    // The filter a case names, with the order it names.
+    TFilmFilter ShownBy(const QJsonObject& c) const {
+        TFilmFilter filter =
+            c.contains("Filter") ? FilterOf(FilterNamed(c["Filter"].toString())) : TFilmFilter{};
+        if (c.contains("Order"))
+            filter.Order = OrderOf(c["Order"].toString(), c["Descending"].toBool());
+        return filter;
+    }
+
     QJsonObject FilterNamed(const QString& name) const {
         for (const QJsonValue& c : cases_["Filters"].toArray())
             if (c["Name"].toString() == name)
@@ -138,6 +159,17 @@ TEST_F(PageRules, EachFilterShowsTheFilmsOfTheTable) {
     }
 }
 
+TEST_F(PageRules, EachOrderShowsTheFilmsOfTheTable) {
+    const QJsonArray orders = cases_["Orders"].toArray();
+    ASSERT_FALSE(orders.isEmpty());
+    for (const QJsonValue& value : orders) {
+        const QJsonObject c = value.toObject();
+        const std::vector<uint16_t> shown = FilteredFilms(ShownBy(c));
+        EXPECT_EQ(Numbers(c["Expect"].toArray()), std::vector<int>(shown.begin(), shown.end()))
+            << c["Name"].toString().toStdString();
+    }
+}
+
 TEST_F(PageRules, EachFindFindsTheFilmOfTheTable) {
     const QJsonArray finds = cases_["Finds"].toArray();
     ASSERT_FALSE(finds.isEmpty());
@@ -147,8 +179,7 @@ TEST_F(PageRules, EachFindFindsTheFilmOfTheTable) {
         const TFindStep how = step == "next"       ? TFindStep::Next
                               : step == "previous" ? TFindStep::Previous
                                                    : TFindStep::FromCurrent;
-        const std::vector<uint16_t> films = FilteredFilms(
-            c.contains("Filter") ? FilterOf(FilterNamed(c["Filter"].toString())) : TFilmFilter{});
+        const std::vector<uint16_t> films = FilteredFilms(ShownBy(c));
         const std::optional<uint16_t> found =
             FindFilmAmong(c["Text"].toString(), uint16_t(c["Current"].toInt()), how, films);
         const std::optional<int> expected =
