@@ -397,6 +397,12 @@ TCatalogueLock::TCatalogueLock(const QString& folder, const TLockWait& wait) {
         if (LockByte(fd_, WriterByte, true) == TLockResult::Taken) {
             if (StillNamed(fd_, path))
                 break;
+            // A name swapped again and again under the lock is given up on
+            // as a holder would be.
+            if (deadline.hasExpired()) {
+                CloseLockFile(fd_);
+                throw ECatalogueBusy(BaseOf(folder), QString());
+            }
         } else {
             const QString holder = HolderIn(fd_);
             if (deadline.hasExpired()) {
