@@ -351,8 +351,9 @@ TEST_F(CatalogueLock, WritersKeptOutByAStoppedReaderGiveUp) {
     ASSERT_TRUE(reader.Stopped());
     const QString outcome = RunInChild(
         [] {
-            return BusyOutcome([] { LoadCatalogue(); }) + " | " +
-                   BusyOutcome([] { SaveCatalogue(); });
+            // The save first: a load that gave up leaves no save possible.
+            const QString save = BusyOutcome([] { SaveCatalogue(); });
+            return save + " | " + BusyOutcome([] { LoadCatalogue(); });
         },
         false, 20000);
     const QString busy = QStringLiteral("busy %1: ").arg(int(ECatalogueBusy::TBusy::Reading));
