@@ -27,8 +27,9 @@ namespace {
 
 #ifdef _WIN32
 using TStat = struct _stat64;
+// 0 or errno.
 int StatOf(const QString& path, bool, TStat& st) {
-    return ::_wstat64(reinterpret_cast<const wchar_t*>(path.utf16()), &st);
+    return ::_wstat64(reinterpret_cast<const wchar_t*>(path.utf16()), &st) == 0 ? 0 : errno;
 }
 #ifndef S_ISREG
 #define S_ISREG(mode) (((mode)&_S_IFMT) == _S_IFREG)
@@ -38,9 +39,11 @@ int StatOf(const QString& path, bool, TStat& st) {
 #endif
 #else
 using TStat = struct stat;
+// 0 or errno, taken before the name's memory is given back.
 int StatOf(const QString& path, bool followLink, TStat& st) {
     const QByteArray name = QFile::encodeName(path);
-    return followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+    const int result = followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+    return result == 0 ? 0 : errno;
 }
 #endif
 
@@ -91,20 +94,22 @@ public:
     // is a FIFO", "it cannot be read: ...") or empty.
     QString OpenForReading(const QString& path, bool followLink) {
         TStat st{};
-        if (StatOf(path, followLink, st) != 0)
-            return CannotRead(errno);
+        if (const int error = StatOf(path, followLink, st); error != 0)
+            return CannotRead(error);
         if (!S_ISREG(st.st_mode))
             return QStringLiteral("it is %1").arg(KindOf(st));
 #ifdef _WIN32
         fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_RDONLY | _O_BINARY);
 #else
-        fd_ = ::open(QFile::encodeName(path).constData(),
+        const QByteArray name = QFile::encodeName(path);
+        fd_ = ::open(name.constData(),
                      O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
-        if (fd_ < 0 && errno == ELOOP && !followLink)
-            return QStringLiteral("it is a link");
 #endif
-        if (fd_ < 0)
-            return CannotRead(errno);
+        if (fd_ < 0) {
+            const int error = errno;
+            return error == ELOOP && !followLink ? QStringLiteral("it is a link")
+                                                 : CannotRead(error);
+        }
 #ifdef _WIN32
         if (::_fstat64(fd_, &st) != 0)
 #else
@@ -125,8 +130,8 @@ public:
         fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
                        _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
 #else
-        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     0666);
+        const QByteArray name = QFile::encodeName(path);
+        fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 #endif
         return fd_ < 0 ? errno : 0;
     }
@@ -285,11 +290,11 @@ QString PosterCopyProblem(const QString& from, const QString& to, bool& present)
         !problem.isEmpty())
         return QStringLiteral("the poster file %1 cannot be copied: %2").arg(Shown(from), problem);
     TStat st{};
-    if (StatOf(to, /*followLink*/ false, st) != 0) {
+    if (const int error = StatOf(to, /*followLink*/ false, st); error != 0) {
         // A DIR that is no folder is refused when it is to be made.
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (error == ENOENT || error == ENOTDIR)
             return {};
-        return QStringLiteral("%1 cannot be looked at: %2").arg(Shown(to), CauseInWords(errno));
+        return QStringLiteral("%1 cannot be looked at: %2").arg(Shown(to), CauseInWords(error));
     }
     THandle target;
     if (const QString problem = target.OpenForReading(to, /*followLink*/ true); !problem.isEmpty())
