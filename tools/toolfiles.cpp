@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolfiles.h"
 
+#include "toolio.h"
+
 #include "toolkit/core/exception.h"
 
 #include <QDir>
@@ -174,12 +176,17 @@ namespace {
         QStringLiteral("cannot write %1: %2").arg(Shown(path), file.errorString().toLower()));
 }
 
-// A device or a FIFO cannot be replaced; it takes the bytes as they come.
+// A device or a FIFO cannot be replaced; it takes the bytes as they come,
+// through a device that keeps the system's error of a write cut off midway
+// (a FIFO whose reader went away is a broken pipe).
 void WriteDirectly(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         WriteFailed(path, file);
+    TOutputDevice device(file.handle());
+    if (device.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("cannot write %1: %2")
+                            .arg(Shown(path), CauseInWords(device.WriteError())));
     file.close();
     if (file.error() != QFileDevice::NoError)
         WriteFailed(path, file);

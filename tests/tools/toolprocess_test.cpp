@@ -16,6 +16,8 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,7 +35,7 @@ TEST(ToolOutput, AFullDiskFailsTheRunOnStandardOutputAndOnAFile) {
         << toStdout.Err.toStdString();
     const TProgramRun toFile = RunProgram({"export", work.Path(), "-o", "/dev/full"});
     EXPECT_EQ(toFile.Code, 1);
-    EXPECT_TRUE(toFile.Err.contains("cannot write /dev/full: no space left on device"))
+    EXPECT_TRUE(toFile.Err.contains("cannot write /dev/full: the disk is full"))
         << toFile.Err.toStdString();
 }
 
@@ -81,6 +83,32 @@ TEST_P(ClosedPipe, FailsTheRunAsABrokenPipe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadBeforeClosing, ClosedPipe, ::testing::Values(0, 16));
+
+TEST(ToolOutput, AFifoWhoseReaderLeavesMidwayFailsAsABrokenPipe) {
+    WorkFolder work;
+    ASSERT_EQ(RunTool({"demo", work.FilePath("cat"), "--films", "200"}).Code, ToolDone);
+    const QString fifo = work.FilePath("out.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo), 0600), 0);
+    QProcess process;
+    process.start(QStringLiteral(ZARVESTA_CATALOGUE_PROGRAM),
+                  {"export", work.FilePath("cat"), "-o", fifo});
+    // The export is far more than a pipe holds: the tool is still writing it
+    // when the reader leaves. The reader waits for the first bytes only while
+    // the tool runs, so that a tool that never writes fails the test.
+    const int reader = ::open(QFile::encodeName(fifo), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    pollfd readable{reader, POLLIN, 0};
+    while (::poll(&readable, 1, 0) <= 0 || !(readable.revents & POLLIN))
+        ASSERT_FALSE(process.waitForFinished(10)) << process.readAllStandardError().constData();
+    char start[16];
+    EXPECT_GT(::read(reader, start, sizeof start), 0);
+    ::close(reader);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(err.toStdString(),
+              ("zarvesta-catalogue: cannot write " + fifo + ": broken pipe\n").toStdString());
+}
 #endif
 
 TEST(ToolOutput, DashIsStandardOutputAndNoFile) {
