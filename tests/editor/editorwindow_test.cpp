@@ -310,6 +310,8 @@ TEST_F(Closing, TheReplaceQuestionLeavesTheLockFreeAndComesAgainAfterAnotherSave
     }
 }
 
+// Where QFile::link makes a symbolic link (on Windows it makes a shortcut).
+#ifndef _WIN32
 // A films file that links to a file outside the catalogue folder: the save
 // asks first, with the lock free, naming the file it would write; Нет writes
 // nothing anywhere, Да writes the catalogue there and keeps the link a link.
@@ -363,5 +365,7 @@ TEST_F(Closing, ASaveThroughALinkOutOfTheCatalogueAsksNamingItsTarget) {
         }
     }
 }
+
+#endif
 
 } // namespace

@@ -23,11 +23,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifndef _WIN32
 void SetModes(const QString& root, mode_t folders, mode_t files) {
     ::chmod(QFile::encodeName(root).constData(), folders);
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -37,6 +41,7 @@ void SetModes(const QString& root, mode_t folders, mode_t files) {
         ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? folders : files);
     }
 }
+#endif
 
 // Files of another user while the object lives: "base" and everything in it
 // lose their write rights, and a process of root, which may write any file,
@@ -44,6 +49,9 @@ void SetModes(const QString& root, mode_t folders, mode_t files) {
 class TAnotherUsersFiles {
 public:
     explicit TAnotherUsersFiles(const QString& folder) : base_(folder + "/base") {
+#ifdef _WIN32
+        Problem = QStringLiteral("no files of another user to be had on Windows");
+#else
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         SetModes(base_, 0555, 0444);
         if (geteuid() != 0)
@@ -56,11 +64,14 @@ public:
             return;
         }
         actingAsNobody_ = true;
+#endif
     }
     ~TAnotherUsersFiles() {
+#ifndef _WIN32
         if (actingAsNobody_ && (seteuid(0) != 0 || setegid(0) != 0))
             std::abort();
         SetModes(base_, 0755, 0644);
+#endif
     }
     QString Problem;
 
@@ -75,7 +86,7 @@ class TReadOnlyMedium : public TFileCallsLayer {
 public:
     explicit TReadOnlyMedium(QByteArray prefix) : prefix_(std::move(prefix)) {}
     int Open(const char* path, int flags, int& fd) override {
-        if (Below(path) && ((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT)))
+        if (Below(path) && (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0)
             return EROFS;
         return TFileCallsLayer::Open(path, flags, fd);
     }

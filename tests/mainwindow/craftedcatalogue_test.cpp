@@ -18,6 +18,10 @@
 
 #include <cstdint>
 #include <functional>
+
+// Symbolic links and FIFOs as a catalogue from elsewhere brings them, which
+// QFile::link does not make on Windows (it makes a shortcut).
+#ifndef _WIN32
 #include <sys/stat.h>
 
 namespace {
@@ -232,3 +236,4 @@ TEST_F(CraftedCatalogue, OpeningRecoversNothingBeyondALinkOut) {
 }
 
 } // namespace
+#endif
