@@ -193,8 +193,7 @@ QSet<QString> MadeBefore(const QString& out) {
                             .arg(Shown(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(
-            QStringLiteral("cannot read %1: %2").arg(Shown(path), file.errorString().toLower()));
+        throw Exception(QStringLiteral("cannot read %1: %2").arg(Shown(path), file.errorString()));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     if (lines.isEmpty() || lines.first() != kListHeader)
         throw Exception(QStringLiteral("%1 is not a list this command wrote; nothing was written")
@@ -238,8 +237,7 @@ void WriteSiteFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(
-            QStringLiteral("cannot write %1: %2").arg(Shown(path), file.errorString().toLower()));
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(Shown(path), file.errorString()));
 }
 
 QByteArray ReadPoster(const QString& path) {
