@@ -30,7 +30,8 @@ QString LinkOutQuestion(const QString& link, const QString& target) {
 void TForm1::Button3Click(QObject*) {
     // A catalogue loaded for viewing only is never written.
     if (!ReadOnlyReason.isEmpty())
-        throw Exception(ReadOnlyReason);
+        throw Exception(ReadOnlyReason +
+                        QStringLiteral(". Сохранение отменено, ничего не записано"));
     // A catalogue file that links out of the catalogue folder is written
     // through only where the author says so, asked before the lock, naming
     // the file it leads to; Нет writes nothing.

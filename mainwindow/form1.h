@@ -156,7 +156,8 @@ public:
     // noted by the next save so that a save cut off takes them away.
     QStringList PostersSinceSave;
     // Why the catalogue on show was loaded for viewing only (its files may not
-    // be written); empty for one that can be saved. A save is refused with it.
+    // be written); empty for one that can be saved. A save and a poster's
+    // import are refused with it.
     QString ReadOnlyReason;
     // The film the details show, 0 for none.
     uint16_t ShownFilm = 0;

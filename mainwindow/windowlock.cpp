@@ -53,9 +53,7 @@ QString ReadOnlyReasonOf(const QString& folder, const EInOutError& denied) {
                   .arg(QDir::toNativeSeparators(QFileInfo(denied.Path()).absoluteFilePath()));
     else
         why = QStringLiteral("изменять его файлы вам не разрешено");
-    return QStringLiteral("Каталог в папке %1 открыт только для просмотра: %2. Сохранение "
-                          "отменено, ничего не записано")
-        .arg(shown, why);
+    return QStringLiteral("Каталог в папке %1 открыт только для просмотра: %2").arg(shown, why);
 }
 } // namespace
 

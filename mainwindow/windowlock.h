@@ -20,7 +20,7 @@ std::unique_ptr<TCatalogueLock> TakeWindowLoadLock(const QString& folder);
 // How the window loaded a catalogue: to be changed and saved, or for viewing.
 struct TWindowLoad {
     // Empty for a catalogue loaded read-write; otherwise why it could only be
-    // loaded for viewing, as a save's refusal.
+    // loaded for viewing, a sentence that each refusal to write completes.
     QString ReadOnlyReason;
     // The read-write load's own failure that made it so ("File access denied"),
     // for the window to show first.

@@ -11,6 +11,8 @@
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/folderdialog.h"
+#include "toolkit/controls/openpicturedialog.h"
+#include "toolkit/controls/panel.h"
 #include "toolkit/controls/stringgrid.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -126,10 +129,10 @@ protected:
         SetNextFolderAnswer(std::nullopt);
     }
 
-    static QString ReasonFor(const QString& folder, const QString& why) {
-        return QStringLiteral("Каталог в папке %1 открыт только для просмотра: %2. Сохранение "
-                              "отменено, ничего не записано.")
-            .arg(QDir::toNativeSeparators(folder), why);
+    static QString ReasonFor(const QString& folder, const QString& why,
+                             const QString& outcome = "Сохранение отменено, ничего не записано") {
+        return QStringLiteral("Каталог в папке %1 открыт только для просмотра: %2. %3.")
+            .arg(QDir::toNativeSeparators(folder), why, outcome);
     }
 
     TSaveAnswer Answer = TSaveAnswer::Cancel;
@@ -194,6 +197,18 @@ TEST_F(ReadOnlyCatalogue, IsShownAtStartUpAndNeverWritten) {
         EXPECT_EQ(Boxes, QStringList{reason});
         EXPECT_TRUE(Questions.isEmpty());
         EXPECT_TRUE(form->StoredSinceSave);
+
+        // Nor does a poster's import, from the dialog or a drop, make a file.
+        const QString picture = QDir::current().absoluteFilePath("base/posters/p1.jpg");
+        const QString noPoster = ReasonFor(QDir::currentPath(), why, "Постер не добавлен");
+        Boxes.clear();
+        TOpenPictureDialog::SetNextAnswer(picture);
+        form->BitBtn1->click();
+        TOpenPictureDialog::SetNextAnswer(std::nullopt);
+        form->Panel8->setVisible(true);
+        RunHandler([&] { form->Image2DragDrop(nullptr, {QUrl::fromLocalFile(picture)}); });
+        EXPECT_EQ(Boxes, QStringList({noPoster, noPoster}));
+        EXPECT_EQ(form->Edit8->Text(), "");
 
         Boxes.clear();
         Answer = TSaveAnswer::Yes;
