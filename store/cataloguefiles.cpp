@@ -370,13 +370,15 @@ TSaveLayout CatalogueLayout(const QString& folder, int& error) {
     return layout;
 }
 
-// Whether the file at `other` holds what the file at `path` holds.
+// Whether the file at `other` holds what the plain file at `path` holds (a
+// device there would be read for ever).
 bool SameContent(const std::string& path, const std::string& other) {
     TOpenFile input;
+    TFileInfo info;
     std::uint64_t size = 0;
     std::uint64_t hash = 0;
-    return OpenReadOnly(path.c_str(), input.fd) == 0 && HashOpenFile(input.fd, size, hash) == 0 &&
-           FileHolds(other, size, hash);
+    return OpenReadOnly(path.c_str(), input.fd) == 0 && FileInfo(input.fd, info) == 0 &&
+           info.Regular && HashOpenFile(input.fd, size, hash) == 0 && FileHolds(other, size, hash);
 }
 
 // After the recovery no leftover of this program's saves is at the save's
@@ -390,6 +392,18 @@ void RequireFreeNames(const TSaveLayout& layout) {
             PathInfo(names.Backup.c_str(), info) == 0 && !SameContent(names.Target, names.Backup);
         if (foreignTemporary || foreignBackup)
             throw EForeignFile(DecodedFileName(foreignTemporary ? names.Temporary : names.Backup));
+    }
+}
+
+// A file that holds more entries than its table now, though the load found
+// none such, was changed since: the save would cut what no load has read.
+void RequireNoneGrownOverfull(const TSaveLayout& layout) {
+    for (int i = 0; i < 3; ++i) {
+        TFileInfo info;
+        if (PathInfo(layout.Files[i].Target.c_str(), info) == 0 && info.Regular &&
+            info.Size >= ReadLimit(CatalogueFiles[i]))
+            throw ECatalogueNotWhole(
+                QFile::decodeName(QByteArray::fromStdString(layout.Files[i].Path)));
     }
 }
 
@@ -568,6 +582,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     if (replaceChanged && ChangedSinceSeen(folder, layout) && !replaceChanged())
         return false;
     RequireFreeNames(layout);
+    RequireNoneGrownOverfull(layout);
     if (!newPosters.empty())
         NotePendingPosters(folder, newPosters);
 

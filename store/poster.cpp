@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -62,6 +63,27 @@ void MakeDurable(const QString& path) {
         QFile::remove(path);
         throw EFCreateError(path, error);
     }
+}
+
+// A poster file's bytes: opened without blocking and read only when it is a
+// plain file of at most a picture's size, so that a FIFO or a device in its
+// place never holds the program up and no size fills its memory.
+int ReadPosterFile(const QString& path, QByteArray& bytes) {
+    TOpenFile input;
+    if (const int err = OpenReadOnly(QFile::encodeName(path).constData(), input.fd); err != 0)
+        return err;
+    TFileInfo info;
+    if (const int err = FileInfo(input.fd, info); err != 0)
+        return err;
+    if (!info.Regular)
+        return ENOTSUP;
+    if (info.Size > std::uint64_t(kJPEGMaxFileBytes))
+        return EFBIG;
+    bytes.resize(qsizetype(info.Size));
+    std::size_t got = 0;
+    const int err = ReadFully(input.fd, bytes.data(), bytes.size(), got);
+    bytes.resize(qsizetype(got));
+    return err;
 }
 
 } // namespace
@@ -169,12 +191,9 @@ void CopyNewPoster(const QString& source, QByteArrayView posterName, const QStri
     const std::optional<QString> path = PosterPath(posterName, folder);
     if (!path)
         throw Exception(QStringLiteral("Invalid poster name: ") + AnsiToString(posterName));
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        throw Exception(input.errorString());
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError)
-        throw Exception(input.errorString());
+    QByteArray bytes;
+    if (const int err = ReadPosterFile(source, bytes); err != 0)
+        throw EFOpenError(source, err);
     if (HoldsCatalogueLock(folder))
         NotePendingPosters(folder, {PendingPosterOf(posterName, bytes)});
     QFile output(*path);
@@ -200,9 +219,9 @@ std::vector<TPendingPoster> PostersToNote(const QStringList& names, const QStrin
     for (const QString& name : names) {
         const QByteArray stored = StringToAnsi(name);
         const std::optional<QString> path = PosterPath(stored, folder);
-        QFile file(path.value_or(QString()));
-        if (path && file.open(QIODevice::ReadOnly))
-            posters.push_back(PendingPosterOf(stored, file.readAll()));
+        QByteArray bytes;
+        if (path && ReadPosterFile(*path, bytes) == 0)
+            posters.push_back(PendingPosterOf(stored, bytes));
     }
     return posters;
 }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,19 @@ TEST_F(CatalogueFiles, NoFileIsReadBeyondWhatItsTableHolds) {
             return false;
         }));
         EXPECT_TRUE(asked);
+        EXPECT_LE(reads.Bytes, std::uint64_t(MaxFilms + 1) * 712);
+    }
+    // Saved without the question, it would cut the file to the three films.
+    {
+        TReadCounter reads;
+        QString refused;
+        try {
+            SaveCatalogue();
+        } catch (const ECatalogueNotWhole& error) {
+            refused = error.Overfull();
+        }
+        EXPECT_EQ(refused, "base/records.dat");
+        EXPECT_EQ(QFileInfo("base/records.dat").size(), kHuge);
         EXPECT_LE(reads.Bytes, std::uint64_t(MaxFilms + 1) * 712);
     }
 }

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -218,6 +221,22 @@ TEST_F(CatalogueLinks, NoSpecialFileHoldsALoadOrASaveUp) {
             }
         }
     }
+}
+
+// A device at a catalogue file's name beside a spare copy of someone's: the
+// save compares the two without reading the device.
+TEST_F(CatalogueLinks, ADeviceBesideASpareCopyIsNotRead) {
+    work.WriteFile("catalogue/base/records.dat.bak", "someone's copy");
+    work.WriteFile("catalogue/base/catalogue.lock", "");
+    if (mknod(QFile::encodeName(work.FilePath("catalogue/base/records.dat")), S_IFCHR | 0644,
+              makedev(1, 5)) != 0)
+        GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
+    AppendFilm("first", "a line");
+    const TFolderSnapshot before(work.FilePath("catalogue"));
+    alarm(60);
+    EXPECT_THROW(SaveCatalogue("catalogue"), EForeignFile);
+    alarm(0);
+    EXPECT_EQ(TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(before), QStringList{});
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -23,6 +24,9 @@
 #include <jpeglib.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -238,6 +242,42 @@ TEST_F(PosterFile, PostersMadeUnderTheWritersLockGoWhenNoSaveCommitsThem) {
     EXPECT_EQ(work_.ReadFile("catalogue/base/posters/unlocked.jpg"), PlainPoster().Bytes());
     SetPosterFileRule({});
     ResetCatalogue();
+}
+
+// A FIFO, a folder or a dangling link where a poster file is read from: the
+// copy refuses it, naming it, and the note of the window's posters passes it
+// over; neither waits on it.
+TEST_F(PosterFile, NoSpecialFileIsReadAsAPoster) {
+    const struct {
+        const char* Kind;
+        void (*Place)(const QString& at);
+    } kinds[] = {
+        {"FIFO", [](const QString& at) { ASSERT_EQ(mkfifo(QFile::encodeName(at), 0600), 0); }},
+        {"folder", [](const QString& at) { ASSERT_TRUE(QDir().mkdir(at)); }},
+        {"dangling link", [](const QString& at) { ASSERT_TRUE(QFile::link("nowhere", at)); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.Kind);
+        const QString source = work_.FilePath("source.jpg");
+        const QString poster = InCatalogue("base/posters/special000.jpg");
+        QFile::remove(source);
+        QDir().rmdir(source);
+        QFile::remove(poster);
+        QDir().rmdir(poster);
+        kind.Place(source);
+        kind.Place(poster);
+        // Ends the test process should a read wait on the file.
+        alarm(60);
+        try {
+            CopyNewPoster(source, "copied0000", Catalogue());
+            ADD_FAILURE() << "copied";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(error.Path(), source);
+        }
+        EXPECT_TRUE(PostersToNote({"special000"}, Catalogue()).empty());
+        alarm(0);
+        EXPECT_FALSE(QFileInfo::exists(InCatalogue("base/posters/copied0000.jpg")));
+    }
 }
 
 TEST_F(PosterFile, ANameThatIsNoPosterNameIsRefused) {
