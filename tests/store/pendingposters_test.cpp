@@ -13,17 +13,21 @@
 #include "store/saverecord.h"
 #include "store/tables.h"
 #include "tests/store/failingsave.h"
+#include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
+#include "tests/support/foldersnapshot.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -175,6 +179,109 @@ TEST_F(PendingPosters, ASaveNotesThePostersMadeBeforeItAndItsCommitClearsTheNote
     EXPECT_FALSE(QFile::exists("base/posters.pending"));
     LoadCatalogue();
     EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
+}
+
+// base/posters a link to a folder outside, and a crafted note naming two of
+// its files: one empty, one by its size and hash. Neither an opening nor a
+// writer removes anything through the link; both say which folder they left,
+// and the writer's commit takes the note away, the files staying.
+TEST_F(PendingPosters, NothingIsRemovedThroughALinkedPosterFolder) {
+    Catalogue("other");
+    QDir("base/posters").removeRecursively();
+    work.WriteFile("outside/pictures/made1.jpg", "");
+    work.WriteFile("outside/pictures/made2.jpg", Made);
+    ASSERT_TRUE(QFile::link(work.FilePath("outside/pictures"), "base/posters"));
+    for (const TCatalogueUse use : {TCatalogueUse::Opening, TCatalogueUse::Writing}) {
+        SCOPED_TRACE(use == TCatalogueUse::Opening ? "an opening" : "a writer");
+        work.WriteFile("base/posters.pending", "Zarvesta pending posters 1\n" +
+                                                   NoteLine("made1", "") + NoteLine("made2", Made) +
+                                                   "end\n");
+        const TFolderSnapshot outside("outside");
+        EXPECT_EQ(Outcome([use] { LoadCatalogue(QString(), TCatalogueAccess::ReadWrite, use); }),
+                  "ok");
+        ASSERT_EQ(CatalogueRecoveryNotes().size(), 1);
+        EXPECT_EQ(CatalogueRecoveryNotes()[0].Kind, TRecoveryNote::TKind::PostersLeft);
+        EXPECT_EQ(CatalogueRecoveryNotes()[0].File, "base/posters.pending");
+        EXPECT_EQ(CatalogueRecoveryNotes()[0].Left, QStringList({"base/posters"}));
+        EXPECT_TRUE(QFile::exists("base/posters.pending"));
+        if (use == TCatalogueUse::Writing) {
+            EXPECT_TRUE(SaveCatalogue());
+            EXPECT_FALSE(QFile::exists("base/posters.pending"));
+        }
+        EXPECT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
+    }
+}
+
+// A noted name that is itself a link (to a file outside, or to an empty one)
+// is no poster the program made: the link stays, and so does what it names;
+// the noted regular file beside it goes.
+TEST_F(PendingPosters, ANotedNameThatIsALinkStaysWithWhatItNames) {
+    Catalogue("other");
+    work.WriteFile("outside/secret", Made);
+    work.WriteFile("outside/empty", "");
+    ASSERT_TRUE(QFile::link(work.FilePath("outside/secret"), "base/posters/made1.jpg"));
+    ASSERT_TRUE(QFile::link(work.FilePath("outside/empty"), "base/posters/made2.jpg"));
+    work.WriteFile("base/posters/made3.jpg", Made);
+    work.WriteFile("base/posters.pending", "Zarvesta pending posters 1\n" +
+                                               NoteLine("made1", Made) + NoteLine("made2", "") +
+                                               NoteLine("made3", Made) + "end\n");
+    const TFolderSnapshot outside("outside");
+    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    EXPECT_EQ(Posters(), QStringList({"made1.jpg", "made2.jpg"}));
+    EXPECT_TRUE(QFileInfo("base/posters/made1.jpg").isSymLink());
+    EXPECT_TRUE(QFileInfo("base/posters/made2.jpg").isSymLink());
+    EXPECT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
+    EXPECT_FALSE(QFile::exists("base/posters.pending"));
+}
+
+// Counts the opens of one file.
+class TOpenCounter final : public TFileCallsLayer {
+public:
+    explicit TOpenCounter(QByteArray path) : path_(std::move(path)) {}
+    int Open(const char* path, int flags, int& fd) override {
+        opens_ += path_ == path;
+        return TFileCallsLayer::Open(path, flags, fd);
+    }
+    int Opens() const { return opens_; }
+
+private:
+    QByteArray path_;
+    int opens_ = 0;
+};
+
+// Many entries naming one poster file read it once; a file larger than any
+// picture is not read at all, whatever size the note gives it.
+TEST_F(PendingPosters, EachNotedFileIsReadAtMostOnce) {
+    Catalogue("other");
+    const QByteArray other = PatternBytes(900, 8);
+    const struct {
+        const char* name;
+        qint64 size; // a sparse file of that size, or `other` where 0
+        int opens;
+    } cases[] = {
+        {"ten entries of one poster that holds other bytes", 0, 1},
+        {"ten entries of a sparse file of 2 GiB", 2LL << 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile poster("base/posters/made1.jpg");
+        ASSERT_TRUE(poster.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(c.size == 0 ? poster.write(other) == other.size() : poster.resize(c.size));
+        poster.close();
+        QByteArray note = "Zarvesta pending posters 1\n";
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, " %lld %016" PRIx64 "\n",
+                      static_cast<long long>(c.size == 0 ? other.size() : c.size),
+                      std::uint64_t{1234});
+        for (int i = 0; i < 5; ++i)
+            note += "made1" + QByteArray(numbers) + NoteLine("made1", Made);
+        work.WriteFile("base/posters.pending", note + "end\n");
+        const TOpenCounter counting("base/posters/made1.jpg");
+        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(counting.Opens(), c.opens);
+        EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
+        EXPECT_EQ(QFileInfo("base/posters/made1.jpg").size(), c.size == 0 ? other.size() : c.size);
+    }
 }
 
 } // namespace

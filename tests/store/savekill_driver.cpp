@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
         std::optional<TCatalogueLock> lock;
         if (poster)
             lock.emplace(folder);
-        LoadCatalogue(folder);
+        // A writer the user started, on a catalogue whose files may link out of it.
+        LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
         StoreFilms();
         // The failing links over the counting: a link that fails makes no call.
         TKillAtCall killing(call, after);
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         }
         if (poster)
             MakePoster(folder);
-        SaveCatalogue(folder);
+        SaveCatalogue(folder, {}, {}, [](const QString&, const QString&) { return true; });
         std::printf("%d\n", killing.CallsMade());
     } catch (const Exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

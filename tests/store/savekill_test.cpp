@@ -15,6 +15,7 @@
 #include "store/pendingposters.h"
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
+#include "tests/support/foldersnapshot.h"
 #include "toolkit/core/exception.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -83,14 +85,28 @@ TCatalogueBytes ReadCatalogue(const QString& folder) {
     return bytes;
 }
 
-// A folder holding the old catalogue and nothing else.
-void PlaceCatalogue(const QString& folder, const TCatalogueBytes& bytes) {
+// Where the catalogue files lie when they link out of the catalogue folder.
+QString OutsideOf(const QString& folder) {
+    return QFileInfo(folder).absolutePath() + "/outside";
+}
+
+// A folder holding the old catalogue and nothing else; `beyond`, its three
+// files are links to files of that name in a folder beside the catalogue's.
+void PlaceCatalogue(const QString& folder, const TCatalogueBytes& bytes, bool beyond = false) {
     QDir(folder).removeRecursively();
+    QDir(OutsideOf(folder)).removeRecursively();
     QDir().mkpath(folder + "/base");
+    if (beyond)
+        QDir().mkpath(OutsideOf(folder));
     for (int i = 0; i < 3; ++i) {
-        QFile file(folder + "/" + CatalogueFileNames[i]);
+        const QString path = folder + "/" + CatalogueFileNames[i];
+        const QString written =
+            beyond ? OutsideOf(folder) + "/" + QFileInfo(path).fileName() : path;
+        QFile file(written);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes.Files[i]) != bytes.Files[i].size())
             throw std::runtime_error("cannot place the catalogue");
+        if (beyond && !QFile::link(written, path))
+            throw std::runtime_error("cannot link the catalogue");
     }
 }
 
@@ -147,12 +163,16 @@ TCatalogueBytes UsedTables() {
     return bytes;
 }
 
+bool FollowEveryLink(const QString&, const QString&) {
+    return true;
+}
+
 // One more film stored after the kill, saved and loaded again: "ok" or what went wrong.
 QString StoreAndSaveAgain(const QString& folder) {
     AppendFilm("after the kill", "a line after the kill");
     const TCatalogueBytes stored = UsedTables();
     try {
-        SaveCatalogue(folder);
+        SaveCatalogue(folder, {}, {}, FollowEveryLink);
         ResetCatalogue();
         LoadCatalogue(folder);
     } catch (const Exception& error) {
@@ -183,6 +203,57 @@ QString KillAndLoad(const QString& folder, const char* path, int call, bool afte
     const QStringList entries = FolderEntries(folder + "/base");
     if (entries != QStringList({"memos.dat", "recinds.dat", "records.dat"}))
         return "base holds " + entries.join(',');
+    if (const QString again = StoreAndSaveAgain(folder); again != "ok")
+        return state + ", then " + again;
+    return state;
+}
+
+// The same beyond a link: after each kill an opening changes nothing outside
+// the catalogue and reads what the next writer then makes, the old or the new
+// catalogue, which that writer's recovery proves its own file by file.
+QString KillBeyondALinkAndLoad(const QString& folder, const char* path, int call, bool after,
+                               const TCatalogueBytes& old, const TCatalogueBytes& saved) {
+    PlaceCatalogue(folder, old, true);
+    const TDriverRun run = RunDriver(folder, path, call, after);
+    if (!WIFSIGNALED(run.Status) || WTERMSIG(run.Status) != SIGKILL)
+        return QStringLiteral("the driver was not killed");
+    const TFolderSnapshot outside(OutsideOf(folder));
+    ResetCatalogue();
+    try {
+        LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Opening);
+    } catch (const Exception& error) {
+        return "the opening: " + error.Message();
+    }
+    if (const QStringList changed = TFolderSnapshot(OutsideOf(folder)).DifferencesFrom(outside);
+        !changed.isEmpty())
+        return "the opening changed " + changed.join(',');
+    const TCatalogueBytes opened = UsedTables();
+    ResetCatalogue();
+    try {
+        LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
+    } catch (const Exception& error) {
+        return "the writer's load: " + error.Message();
+    }
+    const TCatalogueBytes found = ReadCatalogue(folder);
+    const QString state = found == old ? "old" : found == saved ? "new" : "a mix";
+    if (state == "a mix" || UsedTables() != found || opened != found)
+        return "the load found " + state + (opened != found ? ", the opening another" : "");
+    const QStringList names({"memos.dat", "recinds.dat", "records.dat"});
+    const QStringList left = FolderEntries(OutsideOf(folder));
+    // Cut off before its record, the save's drafts beyond the link are no
+    // one's to prove: they stay, and the next save names the one in its way.
+    if (left != names) {
+        const QString again = StoreAndSaveAgain(folder);
+        const bool drafts = std::all_of(left.begin(), left.end(), [&](const QString& name) {
+            return names.contains(name) ||
+                   (name.endsWith(".tmp") && names.contains(name.chopped(4)));
+        });
+        return state == "old" && drafts && again.contains(".tmp")
+                   ? QStringLiteral("old, drafts left")
+                   : state + ", beside " + left.join(',') + ", then " + again;
+    }
+    if (FolderEntries(folder + "/base") != names)
+        return "base holds " + FolderEntries(folder + "/base").join(',');
     if (const QString again = StoreAndSaveAgain(folder); again != "ok")
         return state + ", then " + again;
     return state;
@@ -225,6 +296,41 @@ TEST(SaveKill, EveryKillPointLeavesTheOldOrTheNewCatalogue) {
         EXPECT_GT(newCount, 0);
         std::printf("[   NOTE   ] %s path: %d system calls, %d kill points (%d old, %d new)\n",
                     path, calls, 2 * calls, oldCount, newCount);
+    }
+    ResetCatalogue();
+}
+
+TEST(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath("catalogue");
+    const TCatalogueBytes old = OldCatalogue(root.filePath("template"));
+    for (const char* path : {"link", "nolink"}) {
+        SCOPED_TRACE(path);
+        PlaceCatalogue(folder, old, true);
+        const TDriverRun full = RunDriver(folder, path, 0, false);
+        ASSERT_TRUE(WIFEXITED(full.Status) && WEXITSTATUS(full.Status) == 0);
+        const int calls = full.Output.trimmed().toInt();
+        const TCatalogueBytes saved = ReadCatalogue(folder);
+        ASSERT_EQ(saved.Files[0].size(), 21 * 712);
+        ASSERT_TRUE(QFileInfo(folder + "/base/records.dat").isSymLink());
+
+        std::map<QString, int> tally;
+        for (int call = 1; call <= calls; ++call) {
+            for (const bool after : {false, true}) {
+                const QString outcome =
+                    KillBeyondALinkAndLoad(folder, path, call, after, old, saved);
+                ++tally[outcome];
+                EXPECT_TRUE(outcome == "old" || outcome == "new" || outcome == "old, drafts left")
+                    << "killed " << (after ? "after" : "before") << " call " << call << ": "
+                    << outcome.toStdString();
+            }
+        }
+        EXPECT_GT(tally["old"], 0);
+        EXPECT_GT(tally["new"], 0);
+        std::printf("[   NOTE   ] beyond a link, %s path: %d system calls, %d kill points (%d old, "
+                    "%d new, %d old with drafts left)\n",
+                    path, calls, 2 * calls, tally["old"], tally["new"], tally["old, drafts left"]);
     }
     ResetCatalogue();
 }
