@@ -3,13 +3,16 @@
 // decoder meets (baseline, progressive, grayscale, CMYK, arithmetic coding,
 // restart markers, odd sampling) and hand-made hostile ones (a 65500 x 65500
 // header, thousands of scans, cut streams, 12-bit samples), and catalogue
-// inputs in the catalogue fuzzer's layout.
+// inputs in the catalogue fuzzer's layout, save records and notes of posters
+// pending.
 //
-// Usage: fuzz_make_corpus <corpus folder>; writes <folder>/poster/* and
-// <folder>/catalogue/*. The files are kept in fuzz/corpus/; run this again
-// only to renew them.
+// Usage: fuzz_make_corpus <corpus folder>; writes <folder>/poster/*,
+// <folder>/catalogue/*, <folder>/saverecord/* and <folder>/pendingposters/*. The files are kept in
+// fuzz/corpus/; run this again only to renew them.
 
+#include "store/pendingposters.h"
 #include "store/records.h"
+#include "store/saverecord.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -256,6 +259,67 @@ void WriteCatalogues(const QString& folder) {
 
 } // namespace
 
+// Save records as the save writes them, with and without the files'
+// identities, and their damaged kinds.
+void WriteSaveRecords(const QString& folder) {
+    QDir().mkpath(folder);
+    TSaveRecord record;
+    for (int i = 0; i < 3; ++i) {
+        TFileContents& file = record.Files[i];
+        file.HadOld = i != 2;
+        file.OldSize = 712u * 3;
+        file.OldHash = 0x0123456789abcdefull + unsigned(i);
+        file.NewSize = 712u * 4;
+        file.NewHash = 0xfedcba9876543210ull - unsigned(i);
+    }
+    const auto written = [&](const char* name, const TSaveRecord& content) {
+        const QString path = folder + "/" + name;
+        if (WriteSaveRecord(QFile::encodeName(path).toStdString(), content) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            std::exit(1);
+        }
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    written("without-identities", record);
+    TSaveRecord proven = record;
+    for (int i = 0; i < 3; ++i) {
+        proven.Files[i].OldFile = {1000u + unsigned(i), 1767571234123456789ull};
+        proven.Files[i].NewFile = {2000u + unsigned(i), 1767571299000000001ull};
+    }
+    const QByteArray whole = written("with-identities", proven);
+    Write(folder, "cut-off", whole.left(whole.size() / 2));
+    Write(folder, "without-end", whole.left(whole.size() - 4));
+    QByteArray large = whole;
+    large.replace(" new 2848 ", " new 99999999999 ");
+    Write(folder, "new-file-too-large", large);
+}
+
+// Notes of posters pending, in the pending-poster fuzzer's fixture: "known"
+// holds "a poster's bytes", "empty" nothing, "link" is a link, "named" is the
+// catalogue's.
+void WritePendingNotes(const QString& folder) {
+    const QByteArray known = "a poster's bytes";
+    const auto line = [](const char* name, std::uint64_t size, std::uint64_t hash) {
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, " %llu %016llx\n",
+                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(hash));
+        return QByteArray(name) + numbers;
+    };
+    const TPendingPoster poster = PendingPosterOf("known", known);
+    const QByteArray entries = line("known", poster.Size, poster.Hash) + line("empty", 0, 1) +
+                               line("link", 28, 7) + line("named", poster.Size, poster.Hash);
+    Write(folder, "every-kind", "Zarvesta pending posters 1\n" + entries + "end\n");
+    Write(folder, "known-ten-times",
+          "Zarvesta pending posters 1\n" + entries.left(entries.indexOf('\n') + 1).repeated(10) +
+              "end\n");
+    Write(folder, "percent-encoded",
+          "Zarvesta pending posters 1\n" + line("%6Bnown", poster.Size, poster.Hash) +
+              line("..%2Fsecret", 28, 7) + "end\n");
+    Write(folder, "cut-off", "Zarvesta pending posters 1\n" + entries.left(30));
+    Write(folder, "empty-note", "Zarvesta pending posters 1\nend\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
@@ -264,5 +328,7 @@ int main(int argc, char** argv) {
     const QString root = QString::fromLocal8Bit(argv[1]);
     WritePosters(root + "/poster");
     WriteCatalogues(root + "/catalogue");
+    WriteSaveRecords(root + "/saverecord");
+    WritePendingNotes(root + "/pendingposters");
     return 0;
 }

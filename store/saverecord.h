@@ -75,6 +75,7 @@ struct TFileContents {
     // the file itself); unknown in records of before.
     TFileIdentity OldFile;
     TFileIdentity NewFile;
+    bool operator==(const TFileContents&) const = default;
 };
 
 struct TSaveRecord {
