@@ -131,6 +131,9 @@ TEST_F(CatalogueFolder, AMissingFolderOrAFileIsRefusedAndNothingChanges) {
 }
 
 TEST_F(CatalogueFolder, AFolderThatCannotBeEnteredIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX access rights";
+#else
     if (geteuid() == 0)
         GTEST_SKIP() << "root enters every folder";
     Folder.MakeFolder("locked");
@@ -139,6 +142,7 @@ TEST_F(CatalogueFolder, AFolderThatCannotBeEnteredIsRefused) {
     chmod(Folder.FilePath("locked").toLocal8Bit().constData(), 0700);
     EXPECT_TRUE(problem.startsWith("zarvesta: cannot open the catalogue folder \"locked\": "))
         << problem.toStdString();
+#endif
 }
 
 TEST_F(CatalogueFolder, TheUsersCatalogueIsMadeWhenMissing) {

@@ -50,6 +50,7 @@ protected:
     const QString Outside;
 };
 
+#ifndef _WIN32
 struct TCraft {
     const char* Name;
     std::function<void(const QString& base, const QString& outside)> Make;
@@ -74,11 +75,15 @@ const TCraft LockFileCrafts[] = {
      },
      "Файл блокировки "},
 };
+#endif
 
 // Opened at start-up or by Ctrl+O, the catalogue shows its films, nothing
 // outside it changes (no new file either), and nothing in it but what the
 // window may make; a save is refused with the lock file's reason.
 TEST_F(CraftedCatalogue, OpeningChangesNothingOutside) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the crafted files are symbolic links and a FIFO, which Windows lacks";
+#else
     for (const TCraft& craft : LockFileCrafts) {
         for (const bool byCtrlO : {false, true}) {
             SCOPED_TRACE(std::string(craft.Name) + (byCtrlO ? ", Ctrl+O" : ", start-up"));
@@ -111,6 +116,7 @@ TEST_F(CraftedCatalogue, OpeningChangesNothingOutside) {
             QDir::setCurrent(Folder.Path());
         }
     }
+#endif
 }
 
 QByteArray ReadAll(const QString& path) {

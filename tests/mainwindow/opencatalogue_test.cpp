@@ -186,6 +186,9 @@ TEST_F(OpenCatalogue, AFolderThatCannotBeReadIsRefusedAndTheCatalogueOnShowStays
 }
 
 TEST_F(OpenCatalogue, AFolderWithoutReadPermissionIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX access rights";
+#else
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every folder";
     const auto form = OpenA();
@@ -198,6 +201,7 @@ TEST_F(OpenCatalogue, AFolderWithoutReadPermissionIsRefused) {
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].contains("не читается")) << Boxes[0].toStdString();
     ExpectCatalogueA(*form);
+#endif
 }
 
 TEST_F(OpenCatalogue, ACancelledChooserChangesNothing) {

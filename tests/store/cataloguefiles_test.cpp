@@ -17,9 +17,11 @@
 
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -333,6 +335,9 @@ TEST_F(CatalogueFiles, ReadErrorKeepsTheSystemNumber) {
 }
 
 TEST_F(CatalogueFiles, TooManyOpenFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit of open files to lower";
+#else
     WriteOldCatalogue();
     const QString outcome = RunInChild(
         [] {
@@ -345,6 +350,7 @@ TEST_F(CatalogueFiles, TooManyOpenFiles) {
         },
         false);
     EXPECT_EQ(outcome, "4: Too many open files | 1 1 1");
+#endif
 }
 
 // --- saving ---
@@ -557,7 +563,9 @@ TEST_F(CatalogueFiles, FailingStepLeavesTheOldCatalogue) {
         {TSaveStep::Write, 2, 0, "101: Disk full"}, // a write that puts nothing
         {TSaveStep::Write, 3, EIO, "5: I/O error 5"},
         {TSaveStep::Sync, 1, EIO, "5: I/O error 5"},
+#ifdef EDQUOT
         {TSaveStep::Sync, 2, EDQUOT, "101: Disk full"},
+#endif
         {TSaveStep::Sync, 3, EROFS, "5: File access denied"},
         {TSaveStep::Rename, 1, EACCES, "5: File access denied"},
         {TSaveStep::Rename, 2, EBUSY, QStringLiteral("%1: I/O error %1").arg(EBUSY)},

@@ -15,10 +15,13 @@
 
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
+#ifndef _WIN32
 namespace {
 
 const char* const DataFiles[] = {"records.dat", "recinds.dat", "memos.dat"};
@@ -240,3 +243,8 @@ TEST_F(CatalogueLinks, ADeviceBesideASpareCopyIsNotRead) {
 }
 
 } // namespace
+#else
+TEST(CatalogueLinks, NeedsPOSIX) {
+    GTEST_SKIP() << "every case here is a symbolic link, a FIFO or a device: POSIX only";
+}
+#endif

@@ -20,10 +20,12 @@
 #include <iostream>
 #include <optional>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -113,6 +115,9 @@ TEST_F(CatalogueLock, TheLockIsFreeAgainWhenItsHolderEnds) {
 
 // A writer killed while it holds the lock leaves no stale lock behind.
 TEST_F(CatalogueLock, AKilledHolderLeavesNoStaleLock) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no fork on Windows";
+#else
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
@@ -132,11 +137,15 @@ TEST_F(CatalogueLock, AKilledHolderLeavesNoStaleLock) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_NO_THROW({ const TCatalogueLock after(QString{}, Briefly()); });
+#endif
 }
 
 // The store's read-write load and its save take the lock themselves unless the
 // caller holds it; a read-only load never needs it.
 TEST_F(CatalogueLock, LoadAndSaveTakeTheLockUnlessTheCallerHoldsIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no fork on Windows";
+#else
     SaveCatalogue();
     {
         const TCatalogueLock held(QString{});
@@ -163,6 +172,7 @@ TEST_F(CatalogueLock, LoadAndSaveTakeTheLockUnlessTheCallerHoldsIt) {
     EXPECT_THROW(LoadCatalogue(), ECatalogueBusy);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+#endif
 }
 
 // Without "base" there is nothing to lock: a writer is told the folder is missing.
@@ -187,7 +197,9 @@ struct THostileLock {
     std::function<bool(const QByteArray& lock, const QByteArray& outside)> Make;
 };
 
+// Windows has only the folder of these.
 const THostileLock HostileLocks[] = {
+#ifndef _WIN32
     {"a link to a file outside", TKind::Link,
      [](const QByteArray& lock, const QByteArray& outside) {
          return symlink(outside + "/secret", lock) == 0;
@@ -202,14 +214,23 @@ const THostileLock HostileLocks[] = {
      }},
     {"a FIFO", TKind::Fifo,
      [](const QByteArray& lock, const QByteArray&) { return mkfifo(lock, 0600) == 0; }},
+#endif
     {"a folder", TKind::Folder,
-     [](const QByteArray& lock, const QByteArray&) { return mkdir(lock, 0700) == 0; }},
+     [](const QByteArray& lock, const QByteArray&) {
+#ifdef _WIN32
+         return mkdir(lock) == 0;
+#else
+         return mkdir(lock, 0700) == 0;
+#endif
+     }},
+#ifndef _WIN32
     // A number of no device there is (240 is for local use): nothing could
     // reach a disk even if it were opened.
     {"a block device", TKind::Device,
      [](const QByteArray& lock, const QByteArray&) {
          return mknod(lock, S_IFBLK | 0600, makedev(240, 0)) == 0;
      }},
+#endif
 };
 
 // What the store does with the catalogue in `folder`, as one line: a writer's
@@ -271,6 +292,7 @@ TEST_F(CatalogueLock, ALockFileThatIsNoPlainFileIsNotUsedAndNothingChanges) {
     }
 }
 
+#ifndef _WIN32
 // A child of this process holding a lock, then stopped: with the writer's
 // lock and the renaming lock (a writer stopped in its recovery or commit), or
 // with the readers' lock (a reader stopped while it reads).
@@ -325,10 +347,14 @@ QString BusyOutcome(const std::function<void()>& action) {
         return QStringLiteral("busy %1: %2").arg(int(busy.Busy())).arg(busy.Holder());
     }
 }
+#endif
 
 // A reader kept out by a writer stopped while it renames files gives up after
 // the bound, naming that writer.
 TEST_F(CatalogueLock, AReaderKeptOutByAStoppedWriterGivesUpNamingIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no fork and no stopped processes on Windows";
+#else
     SaveCatalogue();
     const StoppedHolder writer(true);
     ASSERT_TRUE(writer.Stopped());
@@ -339,11 +365,15 @@ TEST_F(CatalogueLock, AReaderKeptOutByAStoppedWriterGivesUpNamingIt) {
     EXPECT_TRUE(outcome.startsWith(
         QStringLiteral("busy %1: %2").arg(int(ECatalogueBusy::TBusy::Renaming)).arg(holder)))
         << outcome.toStdString();
+#endif
 }
 
 // Writers kept out by a reader that was stopped give up after the bound too,
 // with nothing changed.
 TEST_F(CatalogueLock, WritersKeptOutByAStoppedReaderGiveUp) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no fork and no stopped processes on Windows";
+#else
     AppendFilm("Солярис", "Станция");
     SaveCatalogue();
     const TFolderSnapshot before(work.Path());
@@ -359,6 +389,7 @@ TEST_F(CatalogueLock, WritersKeptOutByAStoppedReaderGiveUp) {
     const QString busy = QStringLiteral("busy %1: ").arg(int(ECatalogueBusy::TBusy::Reading));
     EXPECT_EQ(outcome, busy + " | " + busy);
     EXPECT_EQ(TFolderSnapshot(work.Path()).DifferencesFrom(before), QStringList());
+#endif
 }
 
 } // namespace

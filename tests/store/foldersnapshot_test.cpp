@@ -14,6 +14,9 @@ namespace {
 // outside a catalogue; a snapshot blind to one kind of change would let a
 // write through a link pass unseen.
 TEST(FolderSnapshot, SeesEveryKindOfChangeAndNothingElse) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the changes seen here include a FIFO, links and access rights: POSIX only";
+#else
     WorkFolder work;
     work.WriteFile("outside/keep.txt", "secret");
     work.WriteFile("outside/sub/other.txt", "other");
@@ -30,6 +33,7 @@ TEST(FolderSnapshot, SeesEveryKindOfChangeAndNothingElse) {
     EXPECT_EQ(QStringList({"changed: keep.txt", "changed: link", "new: sub/new.txt",
                            "gone: sub/other.txt"}),
               TFolderSnapshot(work.Path() + "/outside").DifferencesFrom(before));
+#endif
 }
 
 } // namespace

@@ -56,7 +56,9 @@ TEST(InOutError, SystemErrorsMapOntoTheTable) {
         {EROFS, true, 5, "File access denied"},
         {EISDIR, false, 5, "File access denied"},
         {ENOSPC, false, 101, "Disk full"},
+#ifdef EDQUOT
         {EDQUOT, false, 101, "Disk full"},
+#endif
         {EFBIG, false, 101, "Disk full"},
         // Numbers the table does not name keep the system's number, even where it
         // equals one of the table's (EIO is 5 on Linux, EINTR 4).

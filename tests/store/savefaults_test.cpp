@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -29,6 +30,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -69,6 +71,7 @@ QString OldCatalogueState(const QStringList& expected = CatalogueEntries) {
     return differences.isEmpty() ? QStringLiteral("old kept") : differences.join("; ");
 }
 
+#ifndef _WIN32
 // How far a save grows one table past the old catalogue.
 enum class TGrown { Films, Rows, Lines };
 
@@ -141,6 +144,7 @@ void LimitFileSize() {
     const rlimit limit{16 * 1024, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &limit);
 }
+#endif
 
 class SaveFaults : public ::testing::Test {
 protected:
@@ -164,6 +168,9 @@ protected:
 // --- a disk that fills up ---
 
 TEST_F(SaveFaults, FullDiskAtEachFileKeepsTheOldCatalogue) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no private tmpfs and no file size limit";
+#else
     const TFullDisk disk = AvailableFullDisk();
     const struct {
         const char* name;
@@ -208,9 +215,13 @@ TEST_F(SaveFaults, FullDiskAtEachFileKeepsTheOldCatalogue) {
         EXPECT_EQ(outcome,
                   "101: Disk full | old kept | retry ok | memos.dat,recinds.dat,records.dat");
     }
+#endif
 }
 
 TEST_F(SaveFaults, NoRoomForANewFileKeepsTheOldCatalogue) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no private tmpfs";
+#else
     if (AvailableFullDisk() != TFullDisk::Tmpfs)
         GTEST_SKIP() << "needs a private tmpfs (root)";
     // Inodes for the root folder and the three old files only: the first
@@ -228,6 +239,7 @@ TEST_F(SaveFaults, NoRoomForANewFileKeepsTheOldCatalogue) {
         },
         false);
     EXPECT_EQ(outcome, "101: Disk full | old kept");
+#endif
 }
 
 // --- the folder and the temporary files ---
@@ -269,6 +281,9 @@ TEST_F(SaveFaults, TemporaryFileThatCannotBeCreated) {
 }
 
 TEST_F(SaveFaults, LeftoverTemporaryLinkIsNotWrittenThrough) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
     // A catalogue folder from elsewhere may hold links at the temporary names;
     // the save must not write the tables into the files they point at.
     work.WriteFile("elsewhere/records", "not a catalogue file");
@@ -288,10 +303,12 @@ TEST_F(SaveFaults, LeftoverTemporaryLinkIsNotWrittenThrough) {
     EXPECT_EQ(ReadWhole("base/records.dat"), films);
     EXPECT_EQ(ReadWhole("base/memos.dat"), OldFile(2));
     EXPECT_EQ(FolderEntries("base"), CatalogueEntries);
+#endif
 }
 
 // --- owners, links and files that are no plain files ---
 
+#ifndef _WIN32
 struct TOwner {
     uid_t User;
     gid_t Group;
@@ -315,8 +332,12 @@ void PrintTo(const TOwner& owner, std::ostream* out) {
 
 constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
+#endif
 
 TEST_F(SaveFaults, RootSavingKeepsEachFilesOwnerAndGroup) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX owners";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give files to other users";
     WriteOldCatalogue();
@@ -333,9 +354,13 @@ TEST_F(SaveFaults, RootSavingKeepsEachFilesOwnerAndGroup) {
         EXPECT_EQ(OwnerOf(CatalogueFileNames[i]), owners[i]) << CatalogueFileNames[i];
     EXPECT_EQ(ReadWhole("base/records.dat").mid(4, 8), QByteArray("\x07"
                                                                   "changed"));
+#endif
 }
 
 TEST_F(SaveFaults, AFileThisUserMayNotGiveAwayIsNotReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX owners";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make files of another user";
     const struct {
@@ -377,9 +402,13 @@ TEST_F(SaveFaults, AFileThisUserMayNotGiveAwayIsNotReplaced) {
             EXPECT_EQ(FolderEntries("base"), CatalogueEntries);
         }
     }
+#endif
 }
 
 TEST_F(SaveFaults, ALinkedCatalogueFileIsReplacedAtItsTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
     // The films file links to a file elsewhere; the lines file through a chain
     // of two links, the second one absolute.
     WriteOldCatalogue();
@@ -408,9 +437,13 @@ TEST_F(SaveFaults, ALinkedCatalogueFileIsReplacedAtItsTarget) {
     EXPECT_EQ(FolderEntries("elsewhere"), QStringList({"films.dat", "lines.dat"}));
     EXPECT_EQ(FolderEntries("base"),
               QStringList({"lines-link", "memos.dat", "recinds.dat", "records.dat"}));
+#endif
 }
 
 TEST_F(SaveFaults, NoPlainFileInACatalogueFilesPlaceFailsTheSaveAtOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs, devices or sockets in folders";
+#else
     const struct {
         const char* name;
         int file;
@@ -454,6 +487,7 @@ TEST_F(SaveFaults, NoPlainFileInACatalogueFilesPlaceFailsTheSaveAtOnce) {
         }
         EXPECT_EQ(FolderEntries("base"), CatalogueEntries);
     }
+#endif
 }
 
 // --- a save after a load that failed ---
@@ -515,6 +549,9 @@ TEST_F(SaveFaults, SaveAfterALoadThatStoppedAtALaterFileIsRefused) {
 }
 
 TEST_F(SaveFaults, FifoInACatalogueFilesPlaceFailsTheLoadWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
     WriteOldCatalogue();
     QFile::remove("base/recinds.dat");
     ASSERT_EQ(mkfifo("base/recinds.dat", 0644), 0);
@@ -530,6 +567,7 @@ TEST_F(SaveFaults, FifoInACatalogueFilesPlaceFailsTheLoadWithoutWaiting) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_EQ(ReadWhole("base/records.dat"), OldFile(0));
     EXPECT_EQ(ReadWhole("base/memos.dat"), OldFile(2));
+#endif
 }
 
 TEST_F(SaveFaults, ResetForgetsAFailedLoad) {

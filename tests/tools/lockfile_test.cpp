@@ -24,11 +24,14 @@
 #include <iostream>
 #include <optional>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#ifndef _WIN32
 namespace {
 
 // "code: standard error" of a run of the tool in a child, which may not hang.
@@ -245,3 +248,9 @@ TEST_F(ToolLockWait, ImportFromASlowStandardInputHoldsNoLockMeanwhile) {
 }
 
 } // namespace
+#else
+TEST(ToolLockFile, NeedsPOSIX) {
+    GTEST_SKIP() << "the lock files here are links, FIFOs and devices, and the holders are stopped "
+                    "by signals: POSIX only";
+}
+#endif

@@ -15,11 +15,16 @@
 
 #include <cerrno>
 #include <cstring>
+
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#endif
 
 namespace {
+
+#ifndef _WIN32
 
 // Makes the folder a read-only medium that only this process sees: a private
 // mount namespace with a read-only bind mount of it. Returns an empty text, or
@@ -59,8 +64,12 @@ QString RunAll(const QList<QStringList>& runs) {
     }
     return outcomes.join('\n');
 }
+#endif
 
 TEST(ReadOnlyCatalogue, ReadingSubcommandsWorkAndWritingOnesChangeNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no mount namespaces and no POSIX access rights";
+#else
     WorkFolder work;
     ::chmod(QFile::encodeName(work.Path()).constData(), 0755);
     const QString cat = work.FilePath("cat");
@@ -116,6 +125,7 @@ TEST(ReadOnlyCatalogue, ReadingSubcommandsWorkAndWritingOnesChangeNothing) {
     }
     SetModes(cat, 0755, 0644);
     EXPECT_EQ(FilesBelow(cat), before);
+#endif
 }
 
 } // namespace

@@ -162,6 +162,8 @@ TEST(Site, APosterFileThatIsNoPosterIsToldAndItsFilmShowsTheBlackCell) {
         void (*Make)(const WorkFolder& work, const QString& path);
         const char* Told;
     } cases[] = {
+    // Links and FIFOs are POSIX files.
+#ifndef _WIN32
         {"a link out",
          [](const WorkFolder& work, const QString& path) {
              work.WriteFile("secret", "a private key");
@@ -173,6 +175,7 @@ TEST(Site, APosterFileThatIsNoPosterIsToldAndItsFilmShowsTheBlackCell) {
              mkfifo(QFile::encodeName(path).constData(), 0600);
          },
          "is no plain file"},
+#endif
         {"no JPEG",
          [](const WorkFolder&, const QString& path) {
              QFile file(path);

@@ -15,19 +15,27 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifndef _WIN32
 // Ends the test process should a load wait instead of failing.
 class HangGuard {
 public:
     HangGuard() { alarm(60); }
     ~HangGuard() { alarm(0); }
 };
+#endif
 
 TEST(JpegSpecialFiles, FifoAndDeviceAreRefusedWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs and no /dev/zero";
+#else
     WorkFolder folder;
     folder.MakeFolder("base/posters");
     ASSERT_EQ(mkfifo("base/posters/fifo.jpg", 0644), 0);
@@ -46,9 +54,13 @@ TEST(JpegSpecialFiles, FifoAndDeviceAreRefusedWithoutWaiting) {
         }
         EXPECT_TRUE(picture.Empty());
     }
+#endif
 }
 
 TEST(JpegSpecialFiles, LinkToAPosterStillLoads) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
     WorkFolder folder;
     folder.WriteFile("real.jpg", MakeJpeg({.Width = 20, .Height = 30}));
     ASSERT_TRUE(QFile::link("real.jpg", "link.jpg"));
@@ -57,6 +69,7 @@ TEST(JpegSpecialFiles, LinkToAPosterStillLoads) {
     EXPECT_EQ(picture.Width(), 20);
     EXPECT_EQ(picture.Height(), 30);
     EXPECT_EQ(picture.Decode().size(), QSize(20, 30));
+#endif
 }
 
 } // namespace
