@@ -450,6 +450,9 @@ public:
 };
 
 TEST_F(CatalogueFiles, NoFileIsReadBeyondWhatItsTableHolds) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sparse files of 8 GiB are made with truncate, which Windows lacks";
+#else
     // Sparse files of 8 GiB each: a load that trusted a size would read them all.
     constexpr off_t kHuge = off_t(8) << 30;
     std::uint64_t limit = 0;
@@ -498,6 +501,7 @@ TEST_F(CatalogueFiles, NoFileIsReadBeyondWhatItsTableHolds) {
         EXPECT_EQ(QFileInfo("base/records.dat").size(), kHuge);
         EXPECT_LE(reads.Bytes, std::uint64_t(MaxFilms + 1) * 712);
     }
+#endif
 }
 
 TEST_F(CatalogueFiles, CountersBeyondCapacitySaveNoMoreThanTheTable) {

@@ -248,6 +248,9 @@ TEST_F(PosterFile, PostersMadeUnderTheWritersLockGoWhenNoSaveCommitsThem) {
 // copy refuses it, naming it, and the note of the window's posters passes it
 // over; neither waits on it.
 TEST_F(PosterFile, NoSpecialFileIsReadAsAPoster) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs and no devices in folders";
+#else
     const struct {
         const char* Kind;
         void (*Place)(const QString& at);
@@ -278,6 +281,7 @@ TEST_F(PosterFile, NoSpecialFileIsReadAsAPoster) {
         alarm(0);
         EXPECT_FALSE(QFileInfo::exists(InCatalogue("base/posters/copied0000.jpg")));
     }
+#endif
 }
 
 TEST_F(PosterFile, ANameThatIsNoPosterNameIsRefused) {

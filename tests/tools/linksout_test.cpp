@@ -133,6 +133,9 @@ TEST_F(ToolLinksOut, DemoIntoABaseWithADanglingLinkOut) {
 // A FIFO, a folder or a dangling link at a catalogue file's name or at a
 // poster's: every command ends, naming it, and none is read from.
 TEST_F(ToolLinksOut, NoSpecialFileHoldsACommandUp) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs and no devices in folders";
+#else
     const struct {
         const char* Kind;
         void (*Place)(const QString& at);
@@ -188,6 +191,7 @@ TEST_F(ToolLinksOut, NoSpecialFileHoldsACommandUp) {
         EXPECT_TRUE(run.Out.contains(poster) || run.Err.contains(poster))
             << run.Out.toStdString() << run.Err.toStdString();
     }
+#endif
 }
 
 } // namespace

@@ -75,8 +75,8 @@ QColor PaletteColorOf(const QPalette& palette, TSystemColorName name) {
 #endif
 
 // A default Windows desktop's colours: the window's look where no theme
-// gives another.
-TColor DefaultColorOf(TSystemColorName name) {
+// gives another (Windows asks the system instead).
+[[maybe_unused]] TColor DefaultColorOf(TSystemColorName name) {
     switch (name) {
     case TSystemColorName::BtnFace:
         return 0xFFF0F0F0;
