@@ -147,14 +147,23 @@ private:
 // and the close question's Да refuse with the reason and write nothing, Нет
 // closes.
 TEST_F(ReadOnlyCatalogue, IsShownAtStartUpAndNeverWritten) {
-    enum class TMeans { AnotherUser, ReadOnlyMedium };
-    for (const TMeans means : {TMeans::AnotherUser, TMeans::ReadOnlyMedium}) {
-        SCOPED_TRACE(means == TMeans::AnotherUser ? "another user" : "read-only medium");
+    enum class TMeans { AnotherUser, ReadOnlyMedium, LeftoversOnAReadOnlyMedium };
+    for (const TMeans means :
+         {TMeans::AnotherUser, TMeans::ReadOnlyMedium, TMeans::LeftoversOnAReadOnlyMedium}) {
+        SCOPED_TRACE(means == TMeans::AnotherUser ? "another user"
+                     : means == TMeans::ReadOnlyMedium
+                         ? "read-only medium"
+                         : "a save's leftovers on a read-only medium");
         ResetCatalogue();
         PutFilm(1, {.Title = "Первый", .Poster = "p1", .Description = {"Строка"}});
         PutFilm(2, {.Title = "Второй"});
         SaveAndForget();
         WritePoster("p1", 180, 240, qRgb(200, 40, 40));
+        if (means == TMeans::LeftoversOnAReadOnlyMedium) {
+            // What a save cut off before its record leaves: a new file
+            // beside the old one, which the recovery would take away.
+            Folder.WriteFile("base/records.dat.tmp", QByteArray(712, 'n'));
+        }
         const TFolderSnapshot before(Folder.Path());
         std::unique_ptr<TAnotherUsersFiles> anotherUser;
         std::unique_ptr<TReadOnlyMedium> medium;
