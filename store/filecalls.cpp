@@ -301,7 +301,13 @@ int OpenReadOnly(const char* path, int& fd) {
 }
 
 int CreateTruncated(const char* path, int& fd) {
+#ifdef _WIN32
     return OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, fd);
+#else
+    // Callers clear the name first; whatever took it again since is never
+    // written through (a link) nor waited on (a FIFO without a reader).
+    return OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, fd);
+#endif
 }
 
 int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done) {

@@ -68,7 +68,8 @@ TFileCalls& ReplaceFileCalls(TFileCalls& calls);
 int OpenReadWrite(const char* path, int& fd);
 // Opens an existing file for reading; a FIFO does not hold the open up.
 int OpenReadOnly(const char* path, int& fd);
-// Creates the file, or empties it if it exists.
+// Creates the file, or empties it if it exists; a symbolic link or a FIFO of
+// that name fails it (ELOOP, ENXIO) instead of being written through or waited on.
 int CreateTruncated(const char* path, int& fd);
 
 // Reads until size bytes are in or the file ends; done counts the bytes read,

@@ -2,6 +2,7 @@
 #include "store/cataloguefiles.h"
 
 #include "store/tables.h"
+#include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
 #include "tests/support/workfolder.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -240,6 +243,40 @@ TEST_F(CatalogueLinks, ADeviceBesideASpareCopyIsNotRead) {
     EXPECT_THROW(SaveCatalogue("catalogue"), EForeignFile);
     alarm(0);
     EXPECT_EQ(TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(before), QStringList{});
+}
+
+// Puts a link to the user's file, or a FIFO, at each name the save has just
+// cleared for a new file of its own, as another process could.
+class TNameTaker : public TFileCallsLayer {
+public:
+    TNameTaker(QString target, bool fifo) : target_(std::move(target)), fifo_(fifo) {}
+    int Unlink(const char* path) override {
+        const int err = TFileCallsLayer::Unlink(path);
+        const QByteArray name(path);
+        if (name.endsWith(".tmp") || name.endsWith(".saving"))
+            fifo_ ? mkfifo(path, 0644) : symlink(QFile::encodeName(target_).constData(), path);
+        return err;
+    }
+
+private:
+    QString target_;
+    bool fifo_;
+};
+
+TEST_F(CatalogueLinks, ANameTakenAgainAfterTheSaveClearedItIsNeitherWrittenThroughNorWaitedOn) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        Prepare(LinkCases[5], "records.dat"); // a link inside the catalogue: no question
+        const TFolderSnapshot outside(work.FilePath("outside"));
+        {
+            TNameTaker taker(work.FilePath("outside/mine"), fifo);
+            alarm(60);
+            EXPECT_NE(Outcome([] { SaveCatalogue("catalogue"); }), "ok");
+            alarm(0);
+        }
+        EXPECT_EQ(TFolderSnapshot(work.FilePath("outside")).DifferencesFrom(outside),
+                  QStringList{});
+    }
 }
 
 } // namespace
