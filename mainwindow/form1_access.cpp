@@ -5,6 +5,7 @@
 #include "toolkit/controls/accessibleimage.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
+#include "toolkit/controls/checkbox.h"
 #include "toolkit/controls/combobox.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/label.h"
@@ -56,8 +57,9 @@ void TForm1::Image1PartPress(QObject*, int Key) {
 void TForm1::AnnounceShownCount() {
     const QString count = QStringLiteral("Показано %1").arg(Label14->Caption());
     // A list's description first says which list it is.
-    for (TComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+    for (TComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
         box->setAccessibleDescription(QStringLiteral("%1. %2").arg(box->accessibleName(), count));
     Edit10->setAccessibleDescription(count);
     Button5->setAccessibleDescription(count);
+    CheckBox5->setAccessibleDescription(count);
 }

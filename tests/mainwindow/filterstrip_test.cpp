@@ -2,6 +2,7 @@
 #include "formtestsupport.h"
 
 #include "toolkit/controls/buttons.h"
+#include "toolkit/controls/checkbox.h"
 #include "toolkit/controls/combobox.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/label.h"
@@ -59,6 +60,8 @@ TEST_F(FilterStrip, CountChangeIsInTheDescriptionOfTheFocusedControl) {
     EXPECT_EQ(form->ComboBox3->accessibleDescription(), "Фильтр: десятилетие. Показано 3 из 6");
     EXPECT_EQ(form->Edit10->accessibleDescription(), "Показано 3 из 6");
     EXPECT_EQ(form->Button5->accessibleDescription(), "Показано 3 из 6");
+    EXPECT_EQ(form->ComboBox5->accessibleDescription(), "Порядок. Показано 3 из 6");
+    EXPECT_EQ(form->CheckBox5->accessibleDescription(), "Показано 3 из 6");
     EXPECT_EQ(form->ComboBox3->accessibleName(), "Фильтр: десятилетие");
 }
 
