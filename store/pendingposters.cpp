@@ -6,6 +6,7 @@
 #include "store/ioerror.h"
 #include "store/records.h"
 #include "store/saverecord.h"
+#include "store/tables.h"
 #include "toolkit/core/filenames.h"
 #include "toolkit/graphics/jpegimage.h"
 
@@ -172,9 +173,12 @@ bool NamedPosters(const std::string& filmsFile, std::set<QByteArray>& names) {
     const int openError = OpenReadOnly(filmsFile.c_str(), input.fd);
     if (openError == ENOENT)
         return true;
-    if (openError != 0)
+    TFileInfo info;
+    if (openError != 0 || FileInfo(input.fd, info) != 0 || !info.Regular)
         return false;
-    for (;;) {
+    // As far as a load reads: a film beyond the table (an overfull file, kept
+    // whole by every save) may name any of them, so none is taken then.
+    for (unsigned n = 1; n <= MaxFilms + 1; ++n) {
         TFilmRecord film;
         std::size_t got = 0;
         if (ReadFully(input.fd, &film, sizeof film, got) != 0)
@@ -183,6 +187,7 @@ bool NamedPosters(const std::string& filmsFile, std::set<QByteArray>& names) {
             return true;
         names.insert(TextOf(film.PosterName).toByteArray());
     }
+    return false;
 }
 
 // Whether a save's record is in "base": which catalogue names the posters is

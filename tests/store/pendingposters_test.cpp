@@ -27,7 +27,10 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +110,41 @@ TEST_F(PendingPosters, TheLoadTakesAwayOnlyWhatTheNoteProvesAndNoCatalogueNames)
         EXPECT_TRUE(CatalogueRecoveryNotes().isEmpty());
         QDir("base/posters").removeRecursively();
         work.MakeFolder("base/posters");
+    }
+}
+
+// The films file is read as far as a load reads it, and only a plain file:
+// a film beyond the table may name a noted poster, and a device is never read.
+TEST_F(PendingPosters, NoPosterGoesWhenTheFilmsFileCannotBeReadWhole) {
+    const struct {
+        const char* name;
+        void (*place)();
+    } cases[] = {
+        {"film 1025 names it",
+         [] {
+             QByteArray films(712 * (MaxFilms + 1), '\0');
+             TFilmRecord last{};
+             AssignText(last.PosterName, "made1");
+             std::memcpy(films.data() + 712 * MaxFilms, &last, sizeof last);
+             QFile file("base/records.dat");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(films);
+         }},
+        {"the films file is a device",
+         [] { ASSERT_TRUE(QFile::link("/dev/zero", "base/records.dat")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove("base/records.dat");
+        c.place();
+        work.WriteFile("base/posters/made1.jpg", Made);
+        work.WriteFile("base/posters.pending", Note());
+        // Ends the test process should the recovery read the device for ever.
+        // The load itself refuses the device after the recovery.
+        alarm(60);
+        Outcome([] { LoadCatalogue(); });
+        alarm(0);
+        EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
     }
 }
 
