@@ -33,11 +33,14 @@ QString HelpText() {
                "  -h, --help        show this help and exit\n"
                "  --version         show the version and exit\n"
                "\n"
-               "In the window: Ctrl+F finds a film by its title, director or cast,\n"
+               "In the window: F1 lists the window's keys; Ctrl+F finds a film by its\n"
+               "title, director or cast, F3 the next one;\n"
                "Ctrl+Shift+F filters the poster wall by kind, origin, decade, category\n"
-               "or a word, Ctrl+O opens another catalogue folder, Ctrl+E shows the\n"
-               "editing panel; the mouse wheel over the wall scrolls it a column of\n"
-               "posters a notch.\n")
+               "or a word; Ctrl+O opens another catalogue folder; Ctrl+E shows the\n"
+               "editing panel; F6 moves to the poster wall, where the arrow keys move\n"
+               "from poster to poster, Return shows the film and Escape goes back;\n"
+               "Ctrl+M opens the shown film's magnet link, Ctrl+Shift+M copies it; the\n"
+               "mouse wheel over the wall scrolls it a column of posters a notch.\n")
         .arg(kProgram);
 }
 

@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "aboutform/aboutform.h"
+#include "keysform/keysform.h"
 #include "mainwindow/filmboxes.h"
 #include "mainwindow/windowlock.h"
 #include "store/cataloguefiles.h"
@@ -55,6 +56,7 @@ TForm1::TForm1(const QString& catalogueFolder) : CatalogueFolder(catalogueFolder
     CreateControls();
     WireEvents();
     WireAccessibility();
+    WireKeys();
     RunHandler([this] { FormCreate(this); });
     // Creating the window sends it its first size, the design one.
     DispatchResize();

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TBitBtn;
@@ -27,6 +28,7 @@ class TCheckBox;
 class TComboBox;
 class TEdit;
 class TGroupBox;
+class TKeysForm;
 class TLabel;
 class TMemo;
 class TOpenPictureDialog;
@@ -161,6 +163,9 @@ public:
     QString ReadOnlyReason;
     // The film the details show, 0 for none.
     uint16_t ShownFilm = 0;
+    // The place on the wall the keyboard is on (as a click numbers the
+    // cells), while the wall has the focus.
+    uint16_t WallFocusPlace = 0;
 
     // Start-up and window.
     void FormCreate(QObject* Sender);
@@ -209,6 +214,21 @@ public:
 
     // About window.
     void BitBtn2Click(QObject* Sender);
+
+    // Keys: F1 the keys window; F6 the wall walked by keys; Ctrl+M opens the
+    // shown film's magnet link, Ctrl+Shift+M copies it.
+    void ShowKeysWindow();
+    void FocusWall();
+    void OpenMagnetLink();
+    void Image1KeyDown(QObject* Sender, int& Key, TShiftState Shift);
+    void Image1Enter(QObject* Sender);
+    void Image1Exit(QObject* Sender);
+    // The keyboard goes to place: the frame over its poster, the wall scrolled
+    // to show it, and assistive technology told.
+    void MoveWallFocus(uint16_t place);
+    // The places a drawing holds: the films shown, as far as whole columns go.
+    uint16_t WallPlaceCount() const;
+    uint16_t FilmAtWallPlace(uint16_t place) const;
 
     // Editor: storing, parsing, poster import, saving. WireEditing sets the
     // editing controls' events and the close question; whoever assembles the
@@ -285,6 +305,10 @@ private:
     void CreateFindControls();
     void WireEvents();
     void WireAccessibility();
+    void WireKeys();
+    void LeaveWall();
+    // After a drawing the frame follows the new cells.
+    void PlaceWallFocusFrame();
     void HideFindBox();
     void ShowFindResult(bool found);
     void CreateFilterControls();
@@ -307,6 +331,8 @@ private:
     // Where the focus was when the find box was shown, to give it back.
     QPointer<QWidget> FocusBeforeFind;
     QPointer<QWidget> FocusBeforeFilter;
+    QPointer<QWidget> FocusBeforeWall;
+    std::unique_ptr<TKeysForm> KeysWindow;
     // Where the whole wall was when the first criterion was set: its picture's
     // Left, the drag's offset and the scroll bar's position.
     struct TWallPlace {

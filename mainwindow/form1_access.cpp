@@ -32,6 +32,7 @@ QList<TImagePart> TForm1::WallPartsOnView() const {
     // The part of the picture the panel shows above the scroll bar.
     const QRect view(-Image1->x(), -Image1->y(), Panel7->width(), ScrollBar1->y());
     const int picked = StringGrid1->Selection().Top;
+    const int focused = Image1->hasFocus() ? FilmAtWallPlace(WallFocusPlace) : 0;
     QList<TImagePart> parts;
     for (const TWallPoster& poster : DrawnPosters) {
         const QRect place(poster.Cell.Left, poster.Cell.Top, poster.Cell.Width(),
@@ -43,9 +44,12 @@ QList<TImagePart> TForm1::WallPartsOnView() const {
         const int column = CellWidth ? poster.Cell.Left / CellWidth + 1 : 0;
         const int row = CellHeight ? poster.Cell.Top / CellHeight + 1 : 0;
         parts << TImagePart{
-            poster.Slot, title.isEmpty() ? QStringLiteral("Фильм %1").arg(poster.Slot) : title,
+            poster.Slot,
+            title.isEmpty() ? QStringLiteral("Фильм %1").arg(poster.Slot) : title,
             QStringLiteral("Фильм %1: столбец %2, ряд %3").arg(poster.Slot).arg(column).arg(row),
-            place, poster.Slot == picked};
+            place,
+            poster.Slot == picked,
+            poster.Slot == focused};
     }
     return parts;
 }

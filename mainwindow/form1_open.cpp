@@ -138,7 +138,8 @@ void TForm1::WelcomeToEmptyCatalogue(const QString& folder) {
     const QString text =
         QStringLiteral("Ваш каталог фильмов пока пуст. Его место — папка\n%1:\nв ней папка base с "
                        "файлами каталога и папкой posters с постерами.\n\nДругой каталог "
-                       "открывается клавишами Ctrl+O.\n\nЗаписать в эту папку демонстрационный "
+                       "открывается клавишами Ctrl+O, все клавиши окна показывает F1.\n\nЗаписать "
+                       "в эту папку демонстрационный "
                        "каталог из придуманных фильмов?")
             .arg(path);
     if (!AskDemoQuestion(this, ApplicationTitle(), text))

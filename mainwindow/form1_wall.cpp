@@ -53,6 +53,7 @@ void TForm1::DrawPosterWall(uint16_t rows) {
         MaxScroll = layout.MaxScroll;
         ScrollBar1->SetMax(layout.WallWidth);
         ScrollBar1->SetPageSize(layout.PageSize);
+        PlaceWallFocusFrame();
     };
     std::optional<TDecodedPoster> covering;
     const auto compose = [&](std::size_t i, TDecodedPoster& poster) {

@@ -58,6 +58,9 @@ TEST(CommandLine, AnswersHelpAndVersionOnStandardOutput) {
     EXPECT_TRUE(help.Text.contains("Ctrl+Shift+F filters the poster wall"))
         << help.Text.toStdString();
     EXPECT_TRUE(help.Text.contains("Ctrl+O opens another catalogue")) << help.Text.toStdString();
+    for (const char* key :
+         {"F1 lists the window's keys", "F6 moves to", "Ctrl+M opens", "Ctrl+Shift+M copies"})
+        EXPECT_TRUE(help.Text.contains(key)) << key;
     EXPECT_EQ(Parse({"-h"}).Text, help.Text);
     // Asked anywhere, help and version win over what comes before them, a
     // bad argument included.

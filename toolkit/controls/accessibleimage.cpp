@@ -60,6 +60,8 @@ public:
         state.invisible = state.offscreen = !part;
         state.selectable = true;
         state.selected = part && part->Selected;
+        state.focusable = true;
+        state.focused = part && part->Focused;
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -135,6 +137,16 @@ QAccessibleInterface* TImageAccessible::childAt(int x, int y) const {
         if (part.Place.contains(at))
             return Part(part.Key);
     return nullptr;
+}
+
+void AnnounceImagePartFocus(TImage* image, int key) {
+    if (!QAccessible::isActive() || !FindPart(image, key))
+        return;
+    auto* wall = dynamic_cast<TImageAccessible*>(QAccessible::queryAccessibleInterface(image));
+    if (!wall)
+        return;
+    QAccessibleEvent event(wall->Part(key), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 void AnnounceImagePartSelection(TImage* image, int previousKey, int key) {

@@ -33,3 +33,7 @@ private:
 // key: the one is no longer selected, the other is. Parts not on view send
 // nothing.
 void AnnounceImagePartSelection(TImage* image, int previousKey, int key);
+
+// Tells assistive technology that the keyboard is on the part with key: it is
+// the focus now. A part not on view sends nothing.
+void AnnounceImagePartFocus(TImage* image, int key);

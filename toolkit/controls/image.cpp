@@ -5,9 +5,11 @@
 #include "toolkit/controls/mousecapture.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/canvas.h"
+#include "toolkit/graphics/color.h"
 #include "toolkit/graphics/jpegimage.h"
 
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,13 +61,36 @@ void TImage::SetGraphic(const TJPEGImage& graphic) {
     update();
 }
 
+void TImage::SetFocusFrame(const QRect& frame) {
+    if (frame == focusFrame_)
+        return;
+    update(focusFrame_);
+    focusFrame_ = frame;
+    update(focusFrame_);
+}
+
 void TImage::paintEvent(QPaintEvent* event) {
     const QImage& shown = picture_ ? picture_->Image() : graphic_;
-    if (shown.isNull())
-        return;
     QPainter painter(this);
-    const QRect area = event->rect() & shown.rect();
-    painter.drawImage(area.topLeft(), shown, area);
+    if (!shown.isNull()) {
+        const QRect area = event->rect() & shown.rect();
+        painter.drawImage(area.topLeft(), shown, area);
+    }
+    if (focusFrame_.isEmpty())
+        return;
+    // Three pixels of the selection colour inside a dark line and a light one,
+    // seen on any picture.
+    QRect ring = focusFrame_;
+    const auto line = [&](QRgb colour, int width) {
+        for (int i = 0; i < width && ring.width() > 1 && ring.height() > 1; ++i) {
+            painter.setPen(QColor::fromRgb(colour));
+            painter.drawRect(ring.adjusted(0, 0, -1, -1));
+            ring.adjust(1, 1, -1, -1);
+        }
+    };
+    line(clWhite, 1);
+    line(ColorToRGB(clHighlight), 3);
+    line(clBlack, 1);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
@@ -122,6 +147,28 @@ void TImage::dragMoveEvent(QDragMoveEvent* event) {
 void TImage::dropEvent(QDropEvent* event) {
     if (TakesDrag(event) && OnDragDrop)
         OnDragDrop(this, event->mimeData()->urls());
+}
+
+void TImage::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (OnKeyDown)
+        OnKeyDown(this, key, event->modifiers());
+    if (key == 0)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TImage::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TImage::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (OnExit)
+        OnExit(this);
 }
 
 void TImage::wheelEvent(QWheelEvent* event) {

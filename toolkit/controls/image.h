@@ -27,16 +27,20 @@ using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, i
 using TDragFilesEvent =
     std::function<void(QObject* Sender, const QList<QUrl>& Files, bool& Accept)>;
 using TDropFilesEvent = std::function<void(QObject* Sender, const QList<QUrl>& Files)>;
+// A key pressed while the control has the focus; the handler sets Key to 0
+// when it took the key.
+using TKeyEvent = std::function<void(QObject* Sender, int& Key, TShiftState Shift)>;
 
 // A part of what a picture shows, for assistive technology: a key that names
 // it while it is shown, its name and description, its place in the control
-// and whether it is the chosen one.
+// and whether it is the chosen one, and the one the keyboard is on.
 struct TImagePart {
     int Key = 0;
     QString Name;
     QString Description;
     QRect Place;
     bool Selected = false;
+    bool Focused = false;
 };
 
 // A picture control. Its drawing surface is a bitmap of the control's size,
@@ -65,6 +69,11 @@ public:
     // The graphic as decoded, or a null image.
     const QImage& Graphic() const { return graphic_; }
 
+    // A frame drawn over what the control shows, never into its surface: the
+    // place the keyboard is on. An empty rectangle draws none.
+    void SetFocusFrame(const QRect& frame);
+    const QRect& FocusFrame() const { return focusFrame_; }
+
     int Left() const { return x(); }
     void SetLeft(int left) { move(left, y()); }
 
@@ -75,6 +84,10 @@ public:
     TDragFilesEvent OnDragOver;
     TDropFilesEvent OnDragDrop;
     TMouseWheelEvent OnMouseWheel;
+    // The keys while the control has the focus, and the focus coming and going.
+    TKeyEvent OnKeyDown;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
     // The parts on view that assistive technology offers, and its press of
     // one of them, by key; without them the picture has no parts.
     std::function<QList<TImagePart>()> AccessibleParts;
@@ -90,10 +103,14 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool TakesDrag(QDropEvent* event);
 
     std::unique_ptr<TBitmap> picture_;
     QImage graphic_;
+    QRect focusFrame_;
 };
