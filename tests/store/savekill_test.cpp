@@ -210,7 +210,8 @@ QString KillAndLoad(const QString& folder, const char* path, int call, bool afte
 
 // The same beyond a link: after each kill an opening changes nothing outside
 // the catalogue and reads what the next writer then makes, the old or the new
-// catalogue, which that writer's recovery proves its own file by file.
+// catalogue, which that writer's recovery proves its own file by file: the
+// window's Сохранить after the opening, or a tool's writer's load.
 QString KillBeyondALinkAndLoad(const QString& folder, const char* path, int call, bool after,
                                const TCatalogueBytes& old, const TCatalogueBytes& saved) {
     PlaceCatalogue(folder, old, true);
@@ -228,34 +229,36 @@ QString KillBeyondALinkAndLoad(const QString& folder, const char* path, int call
         !changed.isEmpty())
         return "the opening changed " + changed.join(',');
     const TCatalogueBytes opened = UsedTables();
-    ResetCatalogue();
-    try {
-        LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
-    } catch (const Exception& error) {
-        return "the writer's load: " + error.Message();
+    const QString state = opened == old ? "old" : opened == saved ? "new" : "a mix";
+    if (state == "a mix")
+        return QStringLiteral("the opening read a mix");
+    // Half the points go on as the window does, to its Сохранить on what the
+    // opening showed; the others as a tool's writer does, to its load first.
+    if (after) {
+        ResetCatalogue();
+        try {
+            LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
+        } catch (const Exception& error) {
+            return "the writer's load: " + error.Message();
+        }
+        if (UsedTables() != opened || ReadCatalogue(folder) != opened)
+            return QStringLiteral("the writer's load found another catalogue than the opening");
     }
-    const TCatalogueBytes found = ReadCatalogue(folder);
-    const QString state = found == old ? "old" : found == saved ? "new" : "a mix";
-    if (state == "a mix" || UsedTables() != found || opened != found)
-        return "the load found " + state + (opened != found ? ", the opening another" : "");
+    const QString again = StoreAndSaveAgain(folder);
     const QStringList names({"memos.dat", "recinds.dat", "records.dat"});
     const QStringList left = FolderEntries(OutsideOf(folder));
     // Cut off before its record, the save's drafts beyond the link are no
     // one's to prove: they stay, and the next save names the one in its way.
-    if (left != names) {
-        const QString again = StoreAndSaveAgain(folder);
-        const bool drafts = std::all_of(left.begin(), left.end(), [&](const QString& name) {
-            return names.contains(name) ||
-                   (name.endsWith(".tmp") && names.contains(name.chopped(4)));
-        });
+    const bool drafts = std::all_of(left.begin(), left.end(), [&](const QString& name) {
+        return names.contains(name) || (name.endsWith(".tmp") && names.contains(name.chopped(4)));
+    });
+    if (again != "ok")
         return state == "old" && drafts && again.contains(".tmp")
                    ? QStringLiteral("old, drafts left")
-                   : state + ", beside " + left.join(',') + ", then " + again;
-    }
-    if (FolderEntries(folder + "/base") != names)
-        return "base holds " + FolderEntries(folder + "/base").join(',');
-    if (const QString again = StoreAndSaveAgain(folder); again != "ok")
-        return state + ", then " + again;
+                   : state + ", then " + again + ", beside " + left.join(',');
+    if (left != names || FolderEntries(folder + "/base") != names)
+        return state + ", then " + left.join(',') + " outside, " +
+               FolderEntries(folder + "/base").join(',') + " in base";
     return state;
 }
 
