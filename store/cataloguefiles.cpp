@@ -24,6 +24,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -210,6 +211,8 @@ struct TSavePart {
     TFileContents* Contents = nullptr;
     const char* Data = nullptr;
     std::size_t Size = 0;
+    // Beyond a link, the new file made without a name, until the record is written.
+    TOpenFile* Unnamed = nullptr;
 };
 
 // The used part of a table: entries 1 .. counter - 1, never beyond the capacity.
@@ -272,8 +275,15 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
     UnlinkFile(names.Temporary.c_str());
     creating = true;
     TOpenFile output;
-    if (const int err = CreateTruncated(names.Temporary.c_str(), output.fd); err != 0)
-        return err;
+    // Beyond a link the new file takes its name only once the record names it
+    // by its identity (step 2), so that a save cut off before leaves there no
+    // file that no record proves its own; where the system cannot make a file
+    // without a name, it is made with one.
+    const bool unnamed = names.Beyond && CreateUnnamed(names.Folder.c_str(), output.fd) == 0;
+    if (!unnamed) {
+        if (const int err = CreateTruncated(names.Temporary.c_str(), output.fd); err != 0)
+            return err;
+    }
     creating = false;
     // Beyond a link the record names the new file by its identity, which proves
     // it this save's to the recovery (see TFileIdentity).
@@ -293,6 +303,10 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
         return err;
     if (const int err = SyncFile(output.fd); err != 0)
         return err;
+    if (unnamed) {
+        std::swap(part.Unnamed->fd, output.fd);
+        return 0;
+    }
     return output.Close();
 }
 
@@ -317,6 +331,16 @@ int ReplaceFiles(const TSaveLayout& layout, const TSavePart (&parts)[3],
                  const TSaveRecord& record) {
     if (const int err = WriteRecord(layout, layout.Begun, record); err != 0)
         return err;
+    // The new files beyond a link get their names now that the record proves
+    // them the save's; the flush of the folders below makes them durable.
+    for (const TSavePart& part : parts) {
+        if (part.Unnamed->fd < 0)
+            continue;
+        if (const int err = NameUnnamed(part.Unnamed->fd, part.Names->Temporary.c_str()); err != 0)
+            return err;
+        if (const int err = part.Unnamed->Close(); err != 0)
+            return err;
+    }
     for (const TSavePart& part : parts) {
         if (const int err = KeepOldFile(part); err != 0)
             return err;
@@ -588,7 +612,9 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
 
     TSaveRecord record;
     TSavePart parts[3];
+    TOpenFile unnamed[3];
     for (int i = 0; i < 3; ++i) {
+        parts[i].Unnamed = &unnamed[i];
         parts[i].Names = &layout.Files[i];
         parts[i].Contents = &record.Files[i];
         parts[i].Data = CatalogueFiles[i].FirstEntry;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -198,6 +199,7 @@ public:
     int ChangeOwner(int fd, std::uint32_t owner, std::uint32_t group) override;
     int ChangeMode(int fd, std::uint32_t mode) override;
     int Link(const char* existing, const char* newPath) override;
+    int LinkOpen(int fd, const char* newPath) override;
 
     int Rename(const char* from, const char* to) override {
 #ifdef _WIN32
@@ -233,6 +235,10 @@ int TSystemFileCalls::ChangeMode(int, std::uint32_t) {
 int TSystemFileCalls::Link(const char*, const char*) {
     return ENOSYS;
 }
+
+int TSystemFileCalls::LinkOpen(int, const char*) {
+    return ENOSYS;
+}
 #else
 int TSystemFileCalls::ReadLink(const char* path, char* buffer, std::size_t size,
                                std::size_t& length) {
@@ -251,6 +257,22 @@ int TSystemFileCalls::ChangeMode(int fd, std::uint32_t mode) {
 
 int TSystemFileCalls::Link(const char* existing, const char* newPath) {
     return ::link(existing, newPath) == 0 ? 0 : errno;
+}
+
+int TSystemFileCalls::LinkOpen(int fd, const char* newPath) {
+#ifdef __linux__
+    // The descriptor itself needs a privilege; its name in /proc does not.
+    if (::linkat(fd, "", AT_FDCWD, newPath, AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno != ENOENT && errno != EPERM)
+        return errno;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, newPath, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+#else
+    (void)fd;
+    (void)newPath;
+    return ENOSYS;
+#endif
 }
 #endif
 
@@ -308,6 +330,23 @@ int CreateTruncated(const char* path, int& fd) {
     // written through (a link) nor waited on (a FIFO without a reader).
     return OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, fd);
 #endif
+}
+
+int CreateUnnamed(const char* folder, int& fd) {
+#ifdef O_TMPFILE
+    return OpenFile(folder, O_WRONLY | O_TMPFILE, fd);
+#else
+    (void)folder;
+    fd = -1;
+    return ENOSYS;
+#endif
+}
+
+int NameUnnamed(int fd, const char* path) {
+    for (;;) {
+        if (const int err = FileCalls().LinkOpen(fd, path); err != EINTR)
+            return err;
+    }
 }
 
 int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done) {

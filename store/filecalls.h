@@ -46,6 +46,8 @@ public:
     virtual int ChangeOwner(int fd, std::uint32_t owner, std::uint32_t group) = 0;
     virtual int ChangeMode(int fd, std::uint32_t mode) = 0;
     virtual int Link(const char* existing, const char* newPath) = 0;
+    // A name for the open file, made without one (O_TMPFILE).
+    virtual int LinkOpen(int fd, const char* newPath) = 0;
     virtual int Rename(const char* from, const char* to) = 0;
     virtual int Unlink(const char* path) = 0;
 };
@@ -71,6 +73,13 @@ int OpenReadOnly(const char* path, int& fd);
 // Creates the file, or empties it if it exists; a symbolic link or a FIFO of
 // that name fails it (ELOOP, ENXIO) instead of being written through or waited on.
 int CreateTruncated(const char* path, int& fd);
+// Creates a file in the folder, for writing, that has no name until
+// NameUnnamed gives it one: a process cut off before leaves nothing behind.
+// Fails (EOPNOTSUPP, EISDIR, ENOSYS...) where the system or the file system
+// cannot; the caller then creates a named file.
+int CreateUnnamed(const char* folder, int& fd);
+// Gives the file that CreateUnnamed made its name.
+int NameUnnamed(int fd, const char* path);
 
 // Reads until size bytes are in or the file ends; done counts the bytes read,
 // also when an error stops the reading.

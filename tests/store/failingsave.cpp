@@ -45,7 +45,13 @@ bool TFailingSave::FailsNow(TSaveStep step, int& error) {
 
 int TFailingSave::Open(const char* path, int flags, int& fd) {
     const int err = TFileCallsLayer::Open(path, flags, fd);
-    if (err == 0 && (flags & O_CREAT) != 0 && EndsWith(path, ".tmp"))
+    // A new file is made with its ".tmp" name, or beyond a link without one.
+#ifdef O_TMPFILE
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+#else
+    const bool unnamed = false;
+#endif
+    if (err == 0 && (((flags & O_CREAT) != 0 && EndsWith(path, ".tmp")) || unnamed))
         newFiles_.insert(fd);
     return err;
 }

@@ -56,6 +56,10 @@ int TFileCallsLayer::Link(const char* existing, const char* newPath) {
     return Pass(TFileCall::Link, [&] { return below_.Link(existing, newPath); });
 }
 
+int TFileCallsLayer::LinkOpen(int fd, const char* newPath) {
+    return Pass(TFileCall::Link, [&] { return below_.LinkOpen(fd, newPath); });
+}
+
 int TFileCallsLayer::Rename(const char* from, const char* to) {
     return Pass(TFileCall::Rename, [&] { return below_.Rename(from, to); });
 }

@@ -42,6 +42,7 @@ public:
     int ChangeOwner(int fd, std::uint32_t owner, std::uint32_t group) override;
     int ChangeMode(int fd, std::uint32_t mode) override;
     int Link(const char* existing, const char* newPath) override;
+    int LinkOpen(int fd, const char* newPath) override;
     int Rename(const char* from, const char* to) override;
     int Unlink(const char* path) override;
 

@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -244,18 +243,13 @@ QString KillBeyondALinkAndLoad(const QString& folder, const char* path, int call
         if (UsedTables() != opened || ReadCatalogue(folder) != opened)
             return QStringLiteral("the writer's load found another catalogue than the opening");
     }
+    // Beyond the link the save's new files had no names before its record
+    // named them by their identities: no kill leaves one there unproven.
     const QString again = StoreAndSaveAgain(folder);
     const QStringList names({"memos.dat", "recinds.dat", "records.dat"});
     const QStringList left = FolderEntries(OutsideOf(folder));
-    // Cut off before its record, the save's drafts beyond the link are no
-    // one's to prove: they stay, and the next save names the one in its way.
-    const bool drafts = std::all_of(left.begin(), left.end(), [&](const QString& name) {
-        return names.contains(name) || (name.endsWith(".tmp") && names.contains(name.chopped(4)));
-    });
     if (again != "ok")
-        return state == "old" && drafts && again.contains(".tmp")
-                   ? QStringLiteral("old, drafts left")
-                   : state + ", then " + again + ", beside " + left.join(',');
+        return state + ", then " + again + ", beside " + left.join(',');
     if (left != names || FolderEntries(folder + "/base") != names)
         return state + ", then " + left.join(',') + " outside, " +
                FolderEntries(folder + "/base").join(',') + " in base";
@@ -324,7 +318,7 @@ TEST(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
                 const QString outcome =
                     KillBeyondALinkAndLoad(folder, path, call, after, old, saved);
                 ++tally[outcome];
-                EXPECT_TRUE(outcome == "old" || outcome == "new" || outcome == "old, drafts left")
+                EXPECT_TRUE(outcome == "old" || outcome == "new")
                     << "killed " << (after ? "after" : "before") << " call " << call << ": "
                     << outcome.toStdString();
             }
@@ -332,8 +326,8 @@ TEST(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
         EXPECT_GT(tally["old"], 0);
         EXPECT_GT(tally["new"], 0);
         std::printf("[   NOTE   ] beyond a link, %s path: %d system calls, %d kill points (%d old, "
-                    "%d new, %d old with drafts left)\n",
-                    path, calls, 2 * calls, tally["old"], tally["new"], tally["old, drafts left"]);
+                    "%d new)\n",
+                    path, calls, 2 * calls, tally["old"], tally["new"]);
     }
     ResetCatalogue();
 }
