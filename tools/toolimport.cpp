@@ -492,15 +492,19 @@ qsizetype SkipDuplicates(std::vector<TFilmEntry>& entries, bool replace,
     std::vector<bool> skipped(entries.size());
     for (const TImportDuplicate& d : duplicates) {
         skipped[d.Entry] = true;
-        const QString earlier =
-            d.EarlierLine == 0 ? QString() : QStringLiteral(", line %1").arg(d.EarlierLine);
-        told.push_back(
-            {entries[d.Entry].Line,
-             {},
-             QStringLiteral("skipped, a duplicate of film %1%2 (the same %3)")
-                 .arg(d.Film)
-                 .arg(earlier, d.By == TSameBy::Hash ? QStringLiteral("magnet hash")
-                                                     : QStringLiteral("title and year"))});
+        // An earlier film of the file without a number (--replace refuses it)
+        // is named by its line alone.
+        QStringList names;
+        if (d.Film > 0)
+            names << QStringLiteral("film %1").arg(d.Film);
+        if (d.EarlierLine > 0)
+            names << QStringLiteral("line %1").arg(d.EarlierLine);
+        told.push_back({entries[d.Entry].Line,
+                        {},
+                        QStringLiteral("skipped, a duplicate of %1 (the same %2)")
+                            .arg(names.join(QStringLiteral(", ")),
+                                 d.By == TSameBy::Hash ? QStringLiteral("magnet hash")
+                                                       : QStringLiteral("title and year"))});
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries.size(); ++i)

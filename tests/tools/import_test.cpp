@@ -361,6 +361,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Title;IsFilm\r\na;yes\r\nb;TRUE\r\n",
                   {},
                   {"F:2: field IsFilm: must be 1 or 0, TRUE or FALSE, true or false"}},
+        // The repeat is told by the line of the film it repeats, which has
+        // no number to name it by.
+        TBadInput{"ReplaceWithoutNumbersAndARepeat",
+                  "in.json",
+                  "[{\"Title\": \"a\"},\n{\"Title\": \"a\"}]",
+                  {"--replace"},
+                  {"F:1: field Number: --replace needs the number of every film",
+                   "F:2: skipped, a duplicate of line 1 (the same title and year)"}},
         TBadInput{"HashesNeitherEmptyNorFortyHexadecimals",
                   "in.json",
                   "[{\"MagnetHash\": \"0123456789abcdef0123456789ABCDEF0123456g\"},\n"
