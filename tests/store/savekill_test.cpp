@@ -207,6 +207,8 @@ QString KillAndLoad(const QString& folder, const char* path, int call, bool afte
     return state;
 }
 
+int OpeningsThatLeftASave = 0;
+
 // The same beyond a link: after each kill an opening changes nothing outside
 // the catalogue and reads what the next writer then makes, the old or the new
 // catalogue, which that writer's recovery proves its own file by file: the
@@ -227,6 +229,16 @@ QString KillBeyondALinkAndLoad(const QString& folder, const char* path, int call
     if (const QStringList changed = TFolderSnapshot(OutsideOf(folder)).DifferencesFrom(outside);
         !changed.isEmpty())
         return "the opening changed " + changed.join(',');
+    // A record the opening left in base is told of, with the files it left.
+    const bool recordLeft = QFile::exists(folder + "/base/catalogue.saving") ||
+                            QFile::exists(folder + "/base/catalogue.commit");
+    const TRecoveryNotes& notes = CatalogueRecoveryNotes();
+    const bool toldLeft = notes.size() == 1 && notes[0].Kind == TRecoveryNote::TKind::SaveLeft &&
+                          notes[0].Left.contains(notes[0].File);
+    OpeningsThatLeftASave += recordLeft;
+    if (recordLeft != toldLeft)
+        return recordLeft ? QStringLiteral("the opening left a record untold")
+                          : QStringLiteral("the opening told of a record it did not leave");
     const TCatalogueBytes opened = UsedTables();
     const QString state = opened == old ? "old" : opened == saved ? "new" : "a mix";
     if (state == "a mix")
@@ -313,6 +325,7 @@ TEST(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
         ASSERT_TRUE(QFileInfo(folder + "/base/records.dat").isSymLink());
 
         std::map<QString, int> tally;
+        OpeningsThatLeftASave = 0;
         for (int call = 1; call <= calls; ++call) {
             for (const bool after : {false, true}) {
                 const QString outcome =
@@ -325,9 +338,11 @@ TEST(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
         }
         EXPECT_GT(tally["old"], 0);
         EXPECT_GT(tally["new"], 0);
+        // Between its record and its end the save is left by the opening.
+        EXPECT_GT(OpeningsThatLeftASave, 0);
         std::printf("[   NOTE   ] beyond a link, %s path: %d system calls, %d kill points (%d old, "
-                    "%d new)\n",
-                    path, calls, 2 * calls, tally["old"], tally["new"]);
+                    "%d new; %d left by the opening for the writer)\n",
+                    path, calls, 2 * calls, tally["old"], tally["new"], OpeningsThatLeftASave);
     }
     ResetCatalogue();
 }
