@@ -236,8 +236,13 @@ QStringList LinkedFolders(const TPosterFiles& files) {
 // empty file holds nothing to lose. The file is read once for all its entries,
 // and only where one of them has its size, which no poster the program made
 // exceeds the picture limit by; a link of that name is never the program's.
+// What a poster file holds, by its device and inode, once read: its size and
+// hash, or none where it could not be read.
+using THashedFiles = std::map<std::pair<std::uint64_t, std::uint64_t>,
+                              std::optional<std::pair<std::uint64_t, std::uint64_t>>>;
+
 bool MayRemovePoster(const std::string& path, const std::vector<const TPendingPoster*>& entries,
-                     std::map<std::pair<std::uint64_t, std::uint64_t>, bool>& hashedFiles) {
+                     THashedFiles& hashedFiles) {
     TFileInfo info;
     if (PathInfo(path.c_str(), info) != 0 || !info.Regular)
         return false;
@@ -249,21 +254,23 @@ bool MayRemovePoster(const std::string& path, const std::vector<const TPendingPo
         return false;
     // Another name of a file already read (a hard link) is not read again.
     const std::pair key{info.Device, info.Inode};
-    if (const auto known = hashedFiles.find(key); known != hashedFiles.end())
-        return known->second;
-    TOpenFile input;
-    TFileInfo opened;
-    std::uint64_t size = 0;
-    std::uint64_t hash = 0;
-    const bool read = OpenReadOnly(path.c_str(), input.fd) == 0 &&
-                      FileInfo(input.fd, opened) == 0 && opened.Regular &&
-                      HashOpenFile(input.fd, size, hash, info.Size + 1) == 0;
-    const bool holds =
-        read && std::any_of(entries.begin(), entries.end(), [&](const TPendingPoster* poster) {
-            return poster->Size == size && poster->Hash == hash;
-        });
-    hashedFiles[key] = holds;
-    return holds;
+    auto known = hashedFiles.find(key);
+    if (known == hashedFiles.end()) {
+        TOpenFile input;
+        TFileInfo opened;
+        std::uint64_t size = 0;
+        std::uint64_t hash = 0;
+        const bool read = OpenReadOnly(path.c_str(), input.fd) == 0 &&
+                          FileInfo(input.fd, opened) == 0 && opened.Regular &&
+                          HashOpenFile(input.fd, size, hash, info.Size + 1) == 0;
+        known = hashedFiles.emplace(key, read ? std::optional(std::pair{size, hash}) : std::nullopt)
+                    .first;
+    }
+    const auto& content = known->second;
+    return content &&
+           std::any_of(entries.begin(), entries.end(), [&](const TPendingPoster* poster) {
+               return poster->Size == content->first && poster->Hash == content->second;
+           });
 }
 
 } // namespace
@@ -330,7 +337,7 @@ TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& f
     if (const QStringList linked = LinkedFolders(files); !linked.isEmpty())
         return {TRecoveryNote{TRecoveryNote::TKind::PostersLeft, noteName, QString(), linked}};
     std::set<std::string> folders;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, bool> hashedFiles;
+    THashedFiles hashedFiles;
     for (const auto& [path, entries] : files) {
         if (!MayRemovePoster(path, entries, hashedFiles))
             continue;
