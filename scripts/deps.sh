@@ -28,4 +28,4 @@ SITE_TEST_PACKAGES=(chromium python3-websocket)
 # Qt (its moc, rcc and uic), the source packages' tools, Wine to run it, NSIS to
 # package it.
 WINDOWS_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config perl python3 dpkg-dev nasm
-    g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools wine64)
+    g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine64)

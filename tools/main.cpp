@@ -3,6 +3,8 @@
 
 #include "toolio.h"
 
+#include "toolkit/core/offscreenfonts.h"
+
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -12,7 +14,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #define isatty _isatty
 #else
 #include <unistd.h>
@@ -38,21 +39,6 @@ int FinishOutput(TOutputDevice& output, QTextStream& out, QTextStream& err, int 
     return code == 0 ? 1 : code;
 }
 
-#ifdef _WIN32
-// The offscreen platform knows no system fonts on Windows: it is shown the
-// system's font folder, unless told another.
-void ShowSystemFonts() {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
-        return;
-    wchar_t windows[MAX_PATH];
-    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        qputenv(
-            "QT_QPA_FONTDIR",
-            (QString::fromWCharArray(windows, int(length)) + QStringLiteral("\\Fonts")).toUtf8());
-}
-#endif
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,8 +47,8 @@ int main(int argc, char** argv) {
     // offscreen platform lets the tool run on machines without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ShowSystemFontsToOffscreen();
 #ifdef _WIN32
-    ShowSystemFonts();
     // The files written to standard output and read from standard input are
     // the catalogue's bytes: no line ends are turned into CRLF and back.
     ::_setmode(_fileno(stdout), _O_BINARY);

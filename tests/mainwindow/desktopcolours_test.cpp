@@ -39,6 +39,9 @@ protected:
 };
 
 TEST_F(DesktopColours, DefaultPaletteGivesTheWindowItsOwnLook) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives the system's colours, not a palette's";
+#else
     const auto form = OpenFilms();
     EXPECT_EQ(Role(form.get(), QPalette::Window), kDefaultFace);
     for (const QWidget* box : std::initializer_list<const QWidget*>{
@@ -48,9 +51,13 @@ TEST_F(DesktopColours, DefaultPaletteGivesTheWindowItsOwnLook) {
     EXPECT_EQ(Role(form->Edit7, QPalette::Base), 0xFFFFFFFFu);
     EXPECT_EQ(Role(form->Memo3, QPalette::Base), 0xFFFFFFFFu);
     EXPECT_EQ(Role(form->Label1, QPalette::WindowText), 0xFF000000u);
+#endif
 }
 
 TEST_F(DesktopColours, ADarkPaletteColoursTheWindowAndLeavesTheWallAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives the system's colours, not a palette's";
+#else
     const QImage wall = Wall(*OpenFilms());
     const QPalette dark = DarkPalette();
     const DesktopPalette desktop(dark);
@@ -68,6 +75,7 @@ TEST_F(DesktopColours, ADarkPaletteColoursTheWindowAndLeavesTheWallAsItWas) {
     form->ShowFilm(6);
     EXPECT_EQ(PixelAt(form->Image2, 0, 0), 0xFF0000FFu);
     EXPECT_EQ(PixelAt(form->Image2, 90, 120), 0xFFC0C0C0u);
+#endif
 }
 
 // Every text of the window, on the background it is drawn on, can be read.
@@ -99,6 +107,9 @@ TEST_F(DesktopColours, EveryTextIsReadableInADarkAndAHighContrastPalette) {
 }
 
 TEST_F(DesktopColours, TheAboutWindowKeepsItsColoursWhereTheyCanBeRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives the system's colours, not a palette's";
+#else
     TAbout about;
     EXPECT_EQ(Role(about.Memo1, QPalette::Base), 0xFFFFFFFFu);
     EXPECT_EQ(Role(about.Label1, QPalette::WindowText), clMaroon);
@@ -113,6 +124,7 @@ TEST_F(DesktopColours, TheAboutWindowKeepsItsColoursWhereTheyCanBeRead) {
          {darkAbout.Label1, darkAbout.Label2, darkAbout.Label3, darkAbout.Label4})
         EXPECT_EQ(Role(label, QPalette::WindowText), dark.color(QPalette::WindowText).rgb())
             << label->objectName().toStdString();
+#endif
 }
 
 } // namespace

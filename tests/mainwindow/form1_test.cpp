@@ -233,6 +233,8 @@ TEST_F(StartUp, NoBaseFolderIsAnEmptyCatalogue) {
 }
 
 TEST_F(StartUp, LoadErrorIsShownAndSkipsTheListAndTheWall) {
+    if (!CanUseUpFileHandles)
+        GTEST_SKIP() << "no limit of open files to be used up on Windows";
     PutFilm(1, {.Title = "Первый"});
     SaveAndForget();
     std::unique_ptr<TForm1> form;

@@ -505,6 +505,8 @@ const QString kRefusal = QStringLiteral("refused: Каталог загруже�
                                         "отменено, чтобы не потерять непрочитанные записи");
 
 TEST_F(SaveFaults, SaveAfterAFailedLoadIsRefused) {
+    if (!CanUseUpFileHandles)
+        GTEST_SKIP() << "no limit of open files to be used up on Windows";
     WriteOldCatalogue();
     {
         // No file handle is free at start-up: nothing is read at all.
@@ -571,6 +573,8 @@ TEST_F(SaveFaults, FifoInACatalogueFilesPlaceFailsTheLoadWithoutWaiting) {
 }
 
 TEST_F(SaveFaults, ResetForgetsAFailedLoad) {
+    if (!CanUseUpFileHandles)
+        GTEST_SKIP() << "no limit of open files to be used up on Windows";
     work.WriteFile("base/records.dat", OldFile(0));
     {
         NoFreeFileHandles exhausted;

@@ -41,15 +41,22 @@ const SystemColourCase kSystemColours[] = {
 };
 
 TEST(SystemColours, FollowTheDesktopsPalette) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives the system's colours, not a palette's";
+#else
     const QPalette dark = DarkPalette();
     const DesktopPalette desktop(dark);
     EXPECT_TRUE(DesktopGivesColors());
     for (const SystemColourCase& c : kSystemColours)
         EXPECT_EQ(ColorToRGB(c.Colour), dark.color(c.Group, c.Role).rgb()) << c.Name;
+#endif
 }
 
 // Qt's own palette is no desktop's: the window keeps the look it had.
 TEST(SystemColours, KeepTheirDefaultsWithoutADesktopPalette) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives the system's colours, not a palette's";
+#else
     FollowDesktopColors();
     ASSERT_FALSE(DesktopGivesColors());
     for (const SystemColourCase& c : kSystemColours)
@@ -60,6 +67,7 @@ TEST(SystemColours, KeepTheirDefaultsWithoutADesktopPalette) {
     }
     EXPECT_FALSE(DesktopGivesColors());
     EXPECT_EQ(TColor(clBtnFace), 0xFFF0F0F0u);
+#endif
 }
 
 TEST(SystemColours, ContrastIsMeasuredAsTheGuidelinesDo) {

@@ -58,17 +58,25 @@ const QString kLink =
     QStringLiteral("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567");
 
 TEST_F(DesktopOpener, LinkTakenIsNoFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the opener here is xdg-open, a shell script; Windows hands links to the shell";
+#else
     InstallOpener(0);
     EXPECT_FALSE(Open(kLink));
     EXPECT_EQ(Opened(), kLink + "\n");
+#endif
 }
 
 TEST_F(DesktopOpener, OpenerThatFailsIsTold) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the opener here is xdg-open, a shell script; Windows hands links to the shell";
+#else
     // xdg-open's statuses: 3 no program for the scheme, 4 the program failed.
     for (const int status : {1, 3, 4}) {
         InstallOpener(status);
         EXPECT_TRUE(Open(kLink)) << status;
     }
+#endif
 }
 
 TEST_F(DesktopOpener, MissingOpenerIsTold) {
@@ -76,11 +84,15 @@ TEST_F(DesktopOpener, MissingOpenerIsTold) {
 }
 
 TEST_F(DesktopOpener, LinkIsOneArgumentWhateverItHolds) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the opener here is xdg-open, a shell script; Windows hands links to the shell";
+#else
     InstallOpener(0);
     const QString link = QStringLiteral("magnet:?xt=urn:btih:a b;$(touch x)'\"&c");
     EXPECT_FALSE(Open(link));
     EXPECT_EQ(Opened(), link + "\n");
     EXPECT_FALSE(QFile::exists(Folder.FilePath("x")));
+#endif
 }
 
 } // namespace
