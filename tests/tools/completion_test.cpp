@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 namespace {
 
 // Sources the script in a bash of its own in the work folder, runs `script`
@@ -155,3 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
 } // namespace
+#else
+TEST(Completion, NeedsPOSIX) {
+    GTEST_SKIP() << "the completions are bash's and zsh's, run by those shells: POSIX only";
+}
+#endif
