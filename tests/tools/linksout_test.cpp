@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -172,11 +171,7 @@ TEST_F(ToolLinksOut, NoSpecialFileHoldsACommandUp) {
                 EXPECT_EQ(run.Code, ToolFailed);
                 EXPECT_TRUE(run.Err.contains(at + " " + kind.Told)) << run.Err.toStdString();
             }
-            // The writers' lock file stays in "base" between writers.
-            EXPECT_EQ(TFolderSnapshot(work.Path())
-                          .DifferencesFrom(before)
-                          .filter(QRegularExpression("^(?!changed: cat/base/catalogue.lock$)")),
-                      QStringList{});
+            EXPECT_EQ(TFolderSnapshot(work.Path()).DifferencesFrom(before), QStringList{});
         }
         // At a poster's name the wall's reader and the check tell it and go on.
         SCOPED_TRACE(QStringLiteral("a %1 at a poster").arg(kind.Kind).toStdString());
