@@ -30,16 +30,12 @@ constexpr int kClientHeight = 342;
 const QString kLogoPath = QStringLiteral(":/about/logo.jpg");
 const QString kTextPath = QStringLiteral(":/about/abouttext.txt");
 
-// The text needs this contrast with the window's face to be read.
-constexpr double kReadableContrast = 4.5;
-
 // A label's own colour, unless the desktop's face leaves it unreadable (a dark
 // theme under the navy title): then the desktop's text colour.
 void StyleLabel(TLabel* label, int left, int top, const QFont& font, TColor color,
                 const QString& caption) {
     label->setFont(font);
-    SetFontColor(
-        label, ContrastRatio(color, clBtnFace) >= kReadableContrast ? color : TColor(clWindowText));
+    SetReadableFontColor(label, color, clBtnFace, clWindowText);
     label->move(left, top);
     label->SetCaption(caption);
 }

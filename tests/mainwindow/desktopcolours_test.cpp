@@ -3,6 +3,7 @@
 
 #include "aboutform/aboutform.h"
 #include "tests/support/desktoppalette.h"
+#include "toolkit/controls/desktop.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
@@ -104,6 +105,29 @@ TEST_F(DesktopColours, EveryTextIsReadableInADarkAndAHighContrastPalette) {
         EXPECT_GE(ContrastRatio(find.color(QPalette::Text).rgb(), find.color(QPalette::Base).rgb()),
                   4.5);
     }
+}
+
+// The desktop switches its theme while the windows are open.
+TEST_F(DesktopColours, AThemeChangedWhileTheWindowsAreOpenIsFollowed) {
+    FollowDesktopColors();
+    const auto form = OpenFilms();
+    TAbout about;
+    const QImage wall = Wall(*form);
+    const QPalette dark = DarkPalette();
+    {
+        const DesktopPalette desktop(dark);
+        EXPECT_EQ(Role(form.get(), QPalette::Window), dark.color(QPalette::Window).rgb());
+        EXPECT_EQ(Role(form->Edit1, QPalette::Base), dark.color(QPalette::Window).rgb());
+        EXPECT_EQ(Role(form->Edit7, QPalette::Base), dark.color(QPalette::Base).rgb());
+        EXPECT_EQ(Role(form->Label1, QPalette::WindowText), dark.color(QPalette::WindowText).rgb());
+        EXPECT_EQ(Role(about.Label2, QPalette::WindowText), dark.color(QPalette::WindowText).rgb());
+        EXPECT_EQ(Wall(*form), wall);
+    }
+    EXPECT_EQ(Role(form.get(), QPalette::Window), kDefaultFace);
+    EXPECT_EQ(Role(form->Edit1, QPalette::Base), kDefaultFace);
+    EXPECT_EQ(Role(form->Edit7, QPalette::Base), 0xFFFFFFFFu);
+    EXPECT_EQ(Role(about.Label2, QPalette::WindowText), clNavy);
+    EXPECT_EQ(Role(about.Label4, QPalette::WindowText), 0xFF000000u);
 }
 
 TEST_F(DesktopColours, TheAboutWindowKeepsItsColoursWhereTheyCanBeRead) {

@@ -104,7 +104,15 @@ QFont MakeFont(const QString& family, int pixelHeight, bool bold, bool italic) {
     return font;
 }
 
-void SetControlColor(QWidget* control, unsigned int rgb) {
+namespace {
+// The system colours a control was given, by name, for a change of the theme.
+constexpr const char* kFaceProperty = "zarvestaSystemFace";
+constexpr const char* kTextProperty = "zarvestaSystemText";
+constexpr const char* kReadableProperty = "zarvestaReadableText";
+// A text needs this contrast with its background to be read.
+constexpr double kReadableContrast = 4.5;
+
+void PaintFace(QWidget* control, TColor rgb) {
     QPalette palette = control->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(rgb));
     palette.setColor(QPalette::Base, QColor::fromRgb(rgb));
@@ -113,10 +121,57 @@ void SetControlColor(QWidget* control, unsigned int rgb) {
     control->setAutoFillBackground(true);
 }
 
-void SetFontColor(QWidget* control, unsigned int rgb) {
+void PaintText(QWidget* control, TColor rgb) {
     QPalette palette = control->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgb(rgb));
     palette.setColor(QPalette::Text, QColor::fromRgb(rgb));
     palette.setColor(QPalette::ButtonText, QColor::fromRgb(rgb));
     control->setPalette(palette);
+}
+
+TSystemColor SystemColorOf(const QVariant& name) {
+    return TSystemColor(static_cast<TSystemColorName>(name.toInt()));
+}
+} // namespace
+
+void SetControlColor(QWidget* control, unsigned int rgb) {
+    control->setProperty(kFaceProperty, QVariant());
+    PaintFace(control, rgb);
+}
+
+void SetFontColor(QWidget* control, unsigned int rgb) {
+    control->setProperty(kTextProperty, QVariant());
+    control->setProperty(kReadableProperty, QVariant());
+    PaintText(control, rgb);
+}
+
+void SetControlColor(QWidget* control, TSystemColor color) {
+    control->setProperty(kFaceProperty, static_cast<int>(color.Name));
+    PaintFace(control, ColorToRGB(color));
+}
+
+void SetFontColor(QWidget* control, TSystemColor color) {
+    control->setProperty(kReadableProperty, QVariant());
+    control->setProperty(kTextProperty, static_cast<int>(color.Name));
+    PaintText(control, ColorToRGB(color));
+}
+
+void SetReadableFontColor(QWidget* control, TColor own, TSystemColor background,
+                          TSystemColor fallback) {
+    control->setProperty(kTextProperty, QVariant());
+    control->setProperty(kReadableProperty, QVariantList{own, static_cast<int>(background.Name),
+                                                         static_cast<int>(fallback.Name)});
+    PaintText(control,
+              ContrastRatio(own, background) >= kReadableContrast ? own : ColorToRGB(fallback));
+}
+
+void ApplySystemColors(QWidget* control) {
+    if (const QVariant face = control->property(kFaceProperty); face.isValid())
+        PaintFace(control, ColorToRGB(SystemColorOf(face)));
+    if (const QVariant text = control->property(kTextProperty); text.isValid())
+        PaintText(control, ColorToRGB(SystemColorOf(text)));
+    if (const QVariantList readable = control->property(kReadableProperty).toList();
+        readable.size() == 3)
+        SetReadableFontColor(control, readable[0].toUInt(), SystemColorOf(readable[1]),
+                             SystemColorOf(readable[2]));
 }

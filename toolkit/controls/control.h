@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "toolkit/graphics/color.h"
+
 #include <QFont>
 #include <QLatin1String>
 #include <QRect>
@@ -58,6 +60,17 @@ QFont MakeFont(const QString& family, int pixelHeight, bool bold = false, bool i
 
 // The background colour of a control (its window, base and button roles), which
 // then fills its background, and its text colour (window text, text and button
-// text).
+// text). A system colour is taken again whenever the desktop's theme changes
+// (ApplySystemColors).
 void SetControlColor(QWidget* control, unsigned int rgb);
 void SetFontColor(QWidget* control, unsigned int rgb);
+void SetControlColor(QWidget* control, TSystemColor color);
+void SetFontColor(QWidget* control, TSystemColor color);
+// A text colour of the control's own where it can be read on background (a
+// contrast of 4.5 at least), the desktop's fallback where the theme leaves it
+// unreadable (a navy title on a dark face); weighed again at each change of
+// the theme.
+void SetReadableFontColor(QWidget* control, TColor own, TSystemColor background,
+                          TSystemColor fallback);
+// Gives the control the system colours it was given anew, as the theme has them now.
+void ApplySystemColors(QWidget* control);

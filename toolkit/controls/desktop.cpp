@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop.h"
 
+#include "toolkit/controls/control.h"
 #include "toolkit/graphics/color.h"
 
 #include <QApplication>
@@ -9,11 +10,41 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
 #include <QStyle>
 #include <QTranslator>
 
+namespace {
+bool PaletteIsTheDesktops() {
+    return QApplication::palette() != QApplication::style()->standardPalette();
+}
+
+// A theme changed while the program runs: every control takes its system
+// colours anew.
+class TThemeWatch : public QObject {
+public:
+    explicit TThemeWatch(QObject* application) : QObject(application) {
+        application->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() &&
+            event->type() == QEvent::ApplicationPaletteChange) {
+            SetDesktopGivesColors(PaletteIsTheDesktops());
+            for (QWidget* widget : QApplication::allWidgets())
+                ApplySystemColors(widget);
+        }
+        return false;
+    }
+};
+} // namespace
+
 void FollowDesktopColors() {
-    SetDesktopGivesColors(QApplication::palette() != QApplication::style()->standardPalette());
+    SetDesktopGivesColors(PaletteIsTheDesktops());
+    static QPointer<TThemeWatch> watch;
+    if (!watch)
+        watch = new TThemeWatch(QCoreApplication::instance());
 }
 
 QString QtTranslationsFolder() {

@@ -8,7 +8,9 @@
 
 // The system colours follow the application's palette when the desktop's
 // theme gave it one, one that differs from the style's built-in palette; with
-// none, they keep their default values (toolkit/graphics/color.h).
+// none, they keep their default values (toolkit/graphics/color.h). From then
+// on a change of the theme while the program runs gives every control its
+// system colours anew.
 void FollowDesktopColors();
 
 // Where Qt's own translations are: the folder Qt was built to read them from,
