@@ -89,6 +89,7 @@ void TForm1::Image1Enter(QObject*) {
 void TForm1::Image1Exit(QObject*) {
     // A wall without the focus looks as it always did.
     Image1->SetFocusFrame(QRect());
+    Image1->setAccessibleDescription(QString());
 }
 
 void TForm1::Image1KeyDown(QObject*, int& Key, TShiftState Shift) {
@@ -159,7 +160,23 @@ void TForm1::MoveWallFocus(uint16_t place) {
     }
     const TRect poster = PosterRect(cell->Column, cell->Row, CellWidth, CellHeight);
     Image1->SetFocusFrame(QRect(poster.Left, poster.Top, poster.Width(), poster.Height()));
-    AnnounceImagePartFocus(Image1, FilmAtWallPlace(place));
+    // A black cell (a film without its poster) is no part of the picture: the
+    // wall itself says which film the frame is on.
+    const uint16_t film = FilmAtWallPlace(place);
+    const QList<TImagePart> parts = WallPartsOnView();
+    const bool isPart = std::any_of(parts.begin(), parts.end(),
+                                    [film](const TImagePart& part) { return part.Key == film; });
+    if (isPart) {
+        Image1->setAccessibleDescription(QString());
+        AnnounceImagePartFocus(Image1, film);
+        return;
+    }
+    const QString title = film ? StringOf(FilmEntry(film).Title) : QString();
+    Image1->setAccessibleDescription(
+        QStringLiteral("%1: столбец %2, ряд %3, без постера")
+            .arg(title.isEmpty() ? QStringLiteral("Фильм %1").arg(film) : title)
+            .arg(cell->Column + 1)
+            .arg(cell->Row + 1));
 }
 
 void TForm1::PlaceWallFocusFrame() {

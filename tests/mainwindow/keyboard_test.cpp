@@ -168,6 +168,34 @@ TEST_F(WallByKeys, TheFramedPosterIsTheAccessibleFocus) {
     EXPECT_FALSE(PartOf(*form, 2)->state().focused);
 }
 
+// The wall's posters end at the first film without a poster name; the films
+// after it have black cells and no part of the picture: the wall itself names
+// the film the frame is on.
+TEST_F(WallByKeys, ABlackCellIsNamedByTheWall) {
+    for (int k = 1; k <= 3; ++k)
+        PutFilm(k, {.Title = QString("Фильм %1").arg(k),
+                    .Poster = k == 2 ? QString() : QString("p%1").arg(k)});
+    WritePoster("p1", 180, 250, Colour(1));
+    WritePoster("p3", 180, 250, Colour(3));
+    const auto form = OpenForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Key(*form, Qt::Key_F6);
+    EXPECT_EQ(form->Image1->accessibleDescription(), "");
+    EXPECT_TRUE(PartOf(*form, 1)->state().focused);
+    for (const char* expected :
+         {"Фильм 2: столбец 1, ряд 2, без постера", "Фильм 3: столбец 1, ряд 3, без постера"}) {
+        Key(*form, Qt::Key_Down);
+        EXPECT_EQ(form->Image1->accessibleDescription(), expected);
+    }
+    EXPECT_EQ(form->Image1->FocusFrame(), PosterOf(3));
+    Key(*form, Qt::Key_Home);
+    EXPECT_EQ(form->Image1->accessibleDescription(), "");
+    Key(*form, Qt::Key_End);
+    Key(*form, Qt::Key_Escape);
+    EXPECT_EQ(form->Image1->accessibleDescription(), "");
+}
+
 TEST_F(WallByKeys, AnotherDrawingKeepsTheFrameOnItsCells) {
     const auto form = OpenWall();
     Key(*form, Qt::Key_F6);

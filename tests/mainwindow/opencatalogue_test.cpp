@@ -266,6 +266,7 @@ TEST_F(FirstStart, AnEmptyFolderIsExplainedOnceAndTheDemoWrittenOnlyOnYes) {
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir::currentPath())))
             << text.toStdString();
         EXPECT_TRUE(text.contains("Ctrl+O")) << text.toStdString();
+        EXPECT_TRUE(text.contains("клавиши окна показывает F1")) << text.toStdString();
         EXPECT_TRUE(text.contains("демонстрационный каталог")) << text.toStdString();
         if (!yes) {
             EXPECT_TRUE(Written.isEmpty());
