@@ -25,6 +25,8 @@ const std::uint64_t NewSizeLimits[3] = {
     std::uint64_t{MaxDescriptionRows} * sizeof(TDescriptionRow),
     std::uint64_t{MaxDescriptionLines} * sizeof(TDescriptionLine),
 };
+const std::uint64_t EntrySizes[3] = {sizeof(TFilmRecord), sizeof(TDescriptionRow),
+                                     sizeof(TDescriptionLine)};
 constexpr std::uint64_t NanosecondsPerSecond = 1000000000;
 
 std::string FolderOf(const std::string& path) {
@@ -105,6 +107,11 @@ bool ParseFileLine(const std::string& line, int index, TFileContents& file) {
     if (file.HadOld)
         in >> file.OldSize >> std::hex >> file.OldHash >> std::dec;
     else if (word != "none")
+        return false;
+    // The file a save replaced was one a load could take whole: its table and
+    // at most a part of one more entry. A larger size is no record of ours,
+    // and trusting it would mean reading that much to check it.
+    if (file.HadOld && file.OldSize >= NewSizeLimits[index] + EntrySizes[index])
         return false;
     in >> word >> file.NewSize >> std::hex >> file.NewHash >> std::dec;
     if (word != "new" || in.fail() || file.NewSize > NewSizeLimits[index])

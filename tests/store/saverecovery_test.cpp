@@ -9,6 +9,7 @@
 
 #include "store/saverecord.h"
 #include "store/tables.h"
+#include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
 #include "tests/support/workfolder.h"
@@ -381,6 +382,37 @@ TEST_F(OutsideBase, AGuessedIdentityProvesNothing) {
     for (const TCatalogueUse use : {TCatalogueUse::Opening, TCatalogueUse::Writing})
         EXPECT_EQ(Told(use), "unproven outside/X.bak");
     EXPECT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
+}
+
+// A record that names an old file larger than any catalogue a load takes
+// whole is no record of this program's: the recovery never reads that much
+// to check it (a crafted record over a sparse file of 4 GiB).
+TEST_F(SaveRecovery, ARecordOfAnOldFileBeyondItsTableIsNotTrusted) {
+    class TCountingReads : public TFileCallsLayer {
+    public:
+        int Read(int fd, void* buffer, std::size_t size, std::size_t& got) override {
+            const int err = TFileCallsLayer::Read(fd, buffer, size, got);
+            Bytes += got;
+            return err;
+        }
+        std::uint64_t Bytes = 0;
+    };
+    const std::uint64_t huge = std::uint64_t{4} << 30;
+    Place(OldFiles());
+    QFile records(work.FilePath("base/records.dat"));
+    ASSERT_TRUE(records.resize(qint64(huge)));
+    QByteArray text = Record();
+    text.replace("records.dat old " + Contents(Old(0)),
+                 "records.dat old " + QByteArray::number(quint64(huge)) + " 0123456789abcdef");
+    Place(With(Temporaries(), {{"catalogue.saving", text}}));
+    TCountingReads reads;
+    try {
+        LoadCatalogue(QString(), TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
+    } catch (const Exception&) {
+        // The load of a file beyond its table fails; what it read is the point.
+    }
+    EXPECT_LT(reads.Bytes, std::uint64_t{8} << 20);
+    EXPECT_EQ(QFileInfo(work.FilePath("base/records.dat")).size(), qint64(huge));
 }
 
 // Leftover records of every kind, at random, over files that match them or
