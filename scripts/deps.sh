@@ -18,7 +18,7 @@ install_missing() {
 
 # Qt's Russian translations speak for Qt's own dialogs and menus in the windows.
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
-    libjpeg62-turbo-dev libgtest-dev fonts-liberation xdg-utils zsh)
+    libjpeg62-turbo-dev libgtest-dev fonts-liberation xdg-utils zsh man-db)
 
 # The browser that the web page of "zarvesta-catalogue site" is tested in, and
 # the client of its DevTools protocol.
