@@ -20,6 +20,11 @@
 
 namespace {
 QString LinkOutQuestion(const QString& link, const QString& target) {
+    if (QFileInfo(target).isDir())
+        return QStringLiteral("Папка %1 — символическая ссылка на папку %2 вне папки каталога. "
+                              "Записать каталог в папку %2 по этой ссылке?")
+            .arg(QDir::toNativeSeparators(QFileInfo(link).absoluteFilePath()),
+                 QDir::toNativeSeparators(target));
     return QStringLiteral("Файл %1 — символическая ссылка на файл %2 вне папки каталога. "
                           "Записать каталог в файл %2 по этой ссылке?")
         .arg(QDir::toNativeSeparators(QFileInfo(link).absoluteFilePath()),

@@ -32,7 +32,8 @@ std::unique_ptr<TCatalogueLock> TakeWindowLock(const QString& folder) {
 
 std::unique_ptr<TCatalogueLock> TakeWindowLoadLock(const QString& folder) {
     const QString base = folder.isEmpty() ? QStringLiteral("base") : QDir(folder).filePath("base");
-    if (!QFileInfo(base).isDir())
+    // A "base" linking out of the folder gets no lock file made there by an opening.
+    if (!QFileInfo(base).isDir() || !BaseLinkOutOfCatalogue(folder).isEmpty())
         return nullptr;
     try {
         return TakeWindowLock(folder);

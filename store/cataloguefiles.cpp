@@ -478,12 +478,20 @@ bool IsWithin(const QString& path, const QString& folder) {
     return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
+QString CanonicalCatalogue(const QString& folder) {
+    return QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).canonicalFilePath();
+}
+
+QString BasePathOf(const QString& folder) {
+    return folder.isEmpty() ? QStringLiteral("base") : folder + QStringLiteral("/base");
+}
+
 // Asks before the save writes through a link out of the catalogue folder: a
 // catalogue from elsewhere may link its files to any file of the user's.
 void RequireLinksInside(const QString& folder, const TSaveLayout& layout,
                         const TFollowLinkOut& followLinkOut) {
-    const QString catalogue =
-        QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).canonicalFilePath();
+    RequireBaseInCatalogue(folder, followLinkOut);
+    const QString catalogue = CanonicalCatalogue(folder);
     for (const TSaveNames& names : layout.Files) {
         if (names.Target == names.Path)
             continue;
@@ -503,6 +511,28 @@ void RequireLinksInside(const QString& folder, const TSaveLayout& layout,
 
 } // namespace
 
+QString BaseLinkOutOfCatalogue(const QString& folder) {
+    const QString base = BasePathOf(folder);
+    const QFileInfo info(base);
+    if (!info.isSymLink())
+        return {};
+    // A dangling link holds no catalogue: nothing is read or written there.
+    const QString end = info.canonicalFilePath();
+    const QString catalogue = CanonicalCatalogue(folder);
+    if (end.isEmpty() || (!catalogue.isEmpty() && IsWithin(end, catalogue)))
+        return {};
+    return end;
+}
+
+void RequireBaseInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut) {
+    const QString target = BaseLinkOutOfCatalogue(folder);
+    if (target.isEmpty())
+        return;
+    const QString link = BasePathOf(folder);
+    if (!followLinkOut || !followLinkOut(link, target))
+        throw ELinkOutOfCatalogue(link, target, /*folder*/ true);
+}
+
 ECatalogueNotWhole::ECatalogueNotWhole(const QString& overfull)
     : Exception(overfull.isEmpty()
                     ? QStringLiteral("Каталог загружен не полностью: сохранение отменено, "
@@ -520,11 +550,13 @@ EForeignFile::EForeignFile(const QString& path)
                     .arg(QDir::toNativeSeparators(path))),
       path_(path) {}
 
-ELinkOutOfCatalogue::ELinkOutOfCatalogue(const QString& link, const QString& target)
-    : Exception(QStringLiteral("Файл %1 — символическая ссылка на файл %2 вне папки "
-                               "каталога: сохранение отменено, каталог не изменён")
+ELinkOutOfCatalogue::ELinkOutOfCatalogue(const QString& link, const QString& target, bool folder)
+    : Exception((folder ? QStringLiteral("Папка %1 — символическая ссылка на папку %2 вне папки "
+                                         "каталога: сохранение отменено, каталог не изменён")
+                        : QStringLiteral("Файл %1 — символическая ссылка на файл %2 вне папки "
+                                         "каталога: сохранение отменено, каталог не изменён"))
                     .arg(QDir::toNativeSeparators(link), QDir::toNativeSeparators(target))),
-      link_(link), target_(target) {}
+      link_(link), target_(target), folder_(folder) {}
 
 void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse use) {
     // The tables start empty, so that nothing from before shows beyond the counters.
@@ -539,13 +571,23 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
     // A link that cannot be followed fails at its file's open below.
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
-    if (access == TCatalogueAccess::ReadOnly) {
+    // An opening of a catalogue whose "base" links out of its folder acts on
+    // nothing there: it reads as a reader does, and a save asks first.
+    const bool baseOut = access == TCatalogueAccess::ReadWrite && use == TCatalogueUse::Opening &&
+                         !BaseLinkOutOfCatalogue(folder).isEmpty();
+    if (access == TCatalogueAccess::ReadOnly || baseOut) {
         // No writer renames a file while the files are read.
         TCatalogueFilesLock reading(folder, TCatalogueFilesLock::Reading);
         std::string sources[3];
         PlanReading(layout, sources);
         for (int i = 0; i < 3; ++i)
-            LoadFile(CatalogueFiles[i], sources[i], access, seen[i], overfull[i]);
+            LoadFile(CatalogueFiles[i], sources[i], TCatalogueAccess::ReadOnly, seen[i],
+                     overfull[i]);
+        if (baseOut) {
+            std::copy(std::begin(seen), std::end(seen), std::begin(FilesSeen.Files));
+            FilesSeen.Known = true;
+            FilesSeen.Folder = folder;
+        }
     } else {
         std::optional<TCatalogueLock> lock;
         TakeOwnLock(folder, lock, true);

@@ -41,7 +41,10 @@ enum class TCatalogueAccess { ReadWrite, ReadOnly };
 // cut-off save that names files beyond a link out of "base" for a writer, and
 // reads the catalogue that writer's recovery would make (a SaveLeft note says
 // so); a writer the user started (the tool's writing commands) finishes or
-// undoes it where the record proves those files the save's own.
+// undoes it where the record proves those files the save's own. An opening of
+// a catalogue whose "base" links out of its folder (BaseLinkOutOfCatalogue)
+// loads it as a read-only load does, taking no writer's lock and recovering
+// nothing; its change check is kept as a read-write load keeps it.
 //
 // Then fills the tables and counters from the three files, in that order. A missing
 // file leaves its table empty and its counter 1, and so does a folder of that
@@ -158,14 +161,31 @@ private:
 // the link and the file it ends at go along for messages in other words.
 class ELinkOutOfCatalogue : public Exception {
 public:
-    ELinkOutOfCatalogue(const QString& link, const QString& target);
+    // `folder`: the link is "base" itself, and the target the folder it ends at.
+    ELinkOutOfCatalogue(const QString& link, const QString& target, bool folder = false);
     const QString& Link() const { return link_; }
     const QString& Target() const { return target_; }
+    bool Folder() const { return folder_; }
 
 private:
     QString link_;
     QString target_;
+    bool folder_ = false;
 };
+
+// Where "base" is a symbolic link whose chain ends outside the catalogue
+// folder, the absolute path of the folder it ends at; empty otherwise (no
+// link, a link inside the folder, a dangling one). Such a "base" is the
+// catalogue's own only where the user says so: an opening reads it as a
+// read-only load does (no lock file made, no record or note acted on), and a
+// save or a writer's lock goes there only where `followLinkOut` answers true.
+QString BaseLinkOutOfCatalogue(const QString& folder = QString());
+
+// Raises ELinkOutOfCatalogue (Folder() true) for such a "base" unless
+// `followLinkOut` answers true for it; a writer calls it before its lock,
+// which would make the lock file there. SaveCatalogue and
+// RequireLinksInCatalogue check it first.
+void RequireBaseInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut);
 
 // The notes of the last read-write load's recovery: the files it kept aside
 // (see RecoverInterruptedSave), for the author to hear of; empty otherwise.

@@ -156,9 +156,15 @@ void LoadForWriting(const QString& folder, bool mayBeEmpty, TLinksOut links) {
     }
 }
 
-TToolLock::TToolLock(const QString& folder, TToolIo& io) {
+TToolLock::TToolLock(const QString& folder, TToolIo& io, TLinksOut links) {
     if (!QFileInfo(BaseFolderOf(folder)).isDir())
         return;
+    try {
+        RequireBaseInCatalogue(folder, FollowLinksOut(links));
+    } catch (const ELinkOutOfCatalogue& error) {
+        throw Exception(QStringLiteral("cannot save the catalogue in \"%1\": %2")
+                            .arg(Shown(folder), ToolMessageOf(error)));
+    }
     TLockWait wait;
     wait.Waiting = [&](const QString& holder) {
         if (io.ErrIsTerminal) {
@@ -204,7 +210,7 @@ void ChangeCatalogue(const QString& folder, bool dryRun, TToolIo& io,
         change();
         return;
     }
-    const TToolLock lock(folder, io);
+    const TToolLock lock(folder, io, links);
     LoadForWriting(folder, false, links);
     if (change())
         SaveCatalogueTo(folder, links);

@@ -45,10 +45,12 @@ void LoadForWriting(const QString& folder, bool mayBeEmpty = false,
 // The writer's lock of a writing subcommand, taken before its load and held
 // to the end of its save. Another writer is waited for a few seconds (a line
 // on a terminal says so); after that the subcommand fails with Exception,
-// having changed nothing. No lock is taken where FOLDER has no "base".
+// having changed nothing. No lock is taken where FOLDER has no "base". A
+// "base" that is a symbolic link out of FOLDER is refused first, before the
+// lock file is made there, unless `links` follows it.
 class TToolLock {
 public:
-    TToolLock(const QString& folder, TToolIo& io);
+    TToolLock(const QString& folder, TToolIo& io, TLinksOut links = TLinksOut::Refuse);
 
 private:
     std::optional<TCatalogueLock> lock_;

@@ -78,7 +78,7 @@ int RunDemo(const QStringList& args, TToolIo& io) {
     const int films = FilmCount(parsed);
     const std::uint64_t seed = Seed(parsed);
     // Into an existing "base", no writer may save between the check and the demo's save.
-    const TToolLock lock(folder, io);
+    const TToolLock lock(folder, io, LinksOutOf(parsed));
     const QString existing = ExistingCatalogueFile(folder);
     if (!existing.isEmpty()) {
         ToolFailure(io, QStringLiteral("\"%1\" already exists; a catalogue is never overwritten")

@@ -553,7 +553,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
         const QByteArray input = ReadInputFile(file);
         // "base" first, so that the lock in it is held from the load on.
         made.Make(BaseFolderOf(folder));
-        const TToolLock lock(folder, io);
+        const TToolLock lock(folder, io, options.Links);
         LoadForWriting(folder, /*mayBeEmpty*/ true, options.Links);
         const int nextFilm = NextFilm;
         std::vector<TImportFilm> films;

@@ -74,8 +74,8 @@ int RunPoster(const QStringList& args, TToolIo& io) {
         throw TArgumentError{
             QStringLiteral("FILM must be a film's number, not \"%1\"").arg(parsed.Positional[1])};
     const QString& folder = parsed.Positional[0];
-    const TToolLock lock(folder, io);
     const TLinksOut links = LinksOutOf(parsed);
+    const TToolLock lock(folder, io, links);
     LoadForWriting(folder, false, links);
     const QString name = GivePoster(folder, film, parsed.Positional[2], links);
     io.Out << QStringLiteral("Film %1 has the poster \"%2\": %3\n")

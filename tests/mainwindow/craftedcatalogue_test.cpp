@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formtestsupport.h"
 
+#include "editor/savequestion.h"
+
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/pendingposters.h"
@@ -236,6 +238,70 @@ TEST_F(CraftedCatalogue, OpeningRecoversNothingBeyondALinkOut) {
             EXPECT_EQ(form->StringGrid1->Cells(1, 2), craft.Shown ? "Второй" : "");
             form.reset();
             EXPECT_EQ(TFolderSnapshot(Outside).DifferencesFrom(outsideBefore), QStringList{});
+            QDir::setCurrent(Folder.Path());
+        }
+    }
+}
+
+// A "base" that links out of the catalogue folder, holding a note of a
+// poster left over: an opening shows the films, makes no lock file there and
+// removes nothing; a save asks naming the folder, and only Да writes there.
+TEST_F(CraftedCatalogue, ABaseLinkedOutIsReadAndWrittenOnlyOnYes) {
+    ASSERT_TRUE(QFile::rename(Catalogue + "/base", Outside + "/base"));
+    ASSERT_TRUE(QFile::link(Outside + "/base", Catalogue + "/base"));
+    QFile(Outside + "/base/posters/aaaaaaaaaa.jpg").open(QIODevice::WriteOnly);
+    {
+        const TCatalogueLock sender(Outside);
+        NotePendingPosters(Outside, {PendingPosterOf("aaaaaaaaaa", "")});
+    }
+    ASSERT_TRUE(QFile::remove(Outside + "/base/catalogue.lock"));
+    for (const bool byCtrlO : {false, true}) {
+        for (const TSaveAnswer answer : {TSaveAnswer::No, TSaveAnswer::Yes}) {
+            SCOPED_TRACE(std::string(byCtrlO ? "Ctrl+O" : "start-up") +
+                         (answer == TSaveAnswer::Yes ? ", Да" : ", Нет"));
+            QFile::remove(Outside + "/base/catalogue.lock");
+            const TFolderSnapshot outsideBefore(Outside);
+            const TFolderSnapshot catalogueBefore(Catalogue);
+            Boxes.clear();
+            ResetCatalogue();
+            std::unique_ptr<TForm1> form;
+            if (byCtrlO) {
+                form = std::make_unique<TForm1>(Folder.FilePath("empty"));
+                form->WireEditing();
+                Boxes.clear();
+                RunHandler([&] { form->OpenCatalogue(Catalogue); });
+            } else {
+                form = std::make_unique<TForm1>(Catalogue);
+                form->WireEditing();
+            }
+            EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+            EXPECT_EQ(form->StringGrid1->Cells(1, 2), "Второй");
+            EXPECT_EQ(TFolderSnapshot(Outside).DifferencesFrom(outsideBefore), QStringList{});
+            QStringList questions;
+            const TSaveQuestion previous =
+                SetSaveQuestion([&](const QString&, const QString& text) {
+                    questions << text;
+                    return answer;
+                });
+            form->Button3->click();
+            SetSaveQuestion(previous);
+            EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+            EXPECT_EQ(questions,
+                      QStringList{"Папка " + QDir::toNativeSeparators(Catalogue + "/base") +
+                                  " — символическая ссылка на папку " +
+                                  QDir::toNativeSeparators(Outside + "/base") +
+                                  " вне папки каталога. Записать каталог в папку " +
+                                  QDir::toNativeSeparators(Outside + "/base") +
+                                  " по этой ссылке?"});
+            form.reset();
+            const QStringList changed = TFolderSnapshot(Outside).DifferencesFrom(outsideBefore);
+            if (answer == TSaveAnswer::No)
+                EXPECT_EQ(changed, QStringList{});
+            else
+                EXPECT_TRUE(changed.contains("new: base/catalogue.lock"))
+                    << changed.join('\n').toStdString();
+            EXPECT_EQ(TFolderSnapshot(Catalogue).DifferencesFrom(catalogueBefore), QStringList{});
+            EXPECT_TRUE(QFileInfo(Catalogue + "/base").isSymLink());
             QDir::setCurrent(Folder.Path());
         }
     }

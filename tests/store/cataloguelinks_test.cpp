@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/cataloguefiles.h"
 
+#include "store/cataloguelock.h"
+#include "store/pendingposters.h"
 #include "store/tables.h"
 #include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
@@ -173,6 +175,84 @@ TEST_F(CatalogueLinks, TheCheckAloneRefusesAsTheSaveWould) {
     Link("../kept/theirs", "base/memos.dat");
     EXPECT_NO_THROW(RequireLinksInCatalogue());
     QDir::setCurrent(work.Path());
+}
+
+// How "base" itself is made a link to a catalogue's "base" elsewhere ("outside/
+// base") or inside the catalogue folder ("catalogue/kept/base").
+struct TBaseLinkCase {
+    const char* Name;
+    const char* Real; // the folder holding the real "base", relative to the work folder
+    const char* Text; // the link's text
+    bool Outside;
+};
+
+const TBaseLinkCase BaseLinkCases[] = {
+    {"an absolute link out", "outside", nullptr, true},
+    {"a relative link out", "outside", "../outside/base", true},
+    {"a link to a folder that links out", "outside", "away/base", true},
+    {"a link inside the catalogue folder", "catalogue/kept", "kept/base", false},
+};
+
+// An opening of a catalogue whose "base" links out reads it and makes no lock
+// file there, leaving a note of a leftover poster as it is; its save goes
+// there only when allowed. A "base" linking inside works as always.
+TEST_F(CatalogueLinks, ABaseLinkedOutIsReadAtOpeningAndWrittenOnlyWhenAllowed) {
+    for (const TBaseLinkCase& link : BaseLinkCases) {
+        for (const bool allowed : {false, true}) {
+            SCOPED_TRACE(std::string(link.Name) + (allowed ? ", allowed" : ", refused"));
+            QDir(work.FilePath("outside")).removeRecursively();
+            QDir(work.FilePath("catalogue")).removeRecursively();
+            ResetCatalogue();
+            const QString real = work.FilePath(QString::fromLatin1(link.Real));
+            QDir().mkpath(real + "/base/posters");
+            AppendFilm("first", "a line");
+            ASSERT_EQ(Outcome([&] { SaveCatalogue(real); }), "ok");
+            work.WriteFile(QString::fromLatin1(link.Real) + "/base/posters/aaaaaaaaaa.jpg", "");
+            {
+                const TCatalogueLock sender(real);
+                NotePendingPosters(real, {PendingPosterOf("aaaaaaaaaa", "")});
+            }
+            ASSERT_TRUE(QFile::remove(real + "/base/catalogue.lock"));
+            QDir().mkpath(work.FilePath("catalogue"));
+            Link(work.FilePath("outside"), work.FilePath("catalogue/away"));
+            Link(link.Text ? QString::fromLatin1(link.Text) : real + "/base",
+                 work.FilePath("catalogue/base"));
+            const std::vector<TFilmFields> films = StoredFilms();
+            ResetCatalogue();
+            const TFolderSnapshot outside(work.FilePath("outside"));
+            ASSERT_EQ(Outcome([] { LoadCatalogue("catalogue"); }), "ok");
+            EXPECT_EQ(StoredFilms(), films);
+            const QStringList opened =
+                TFolderSnapshot(work.FilePath("outside")).DifferencesFrom(outside);
+            EXPECT_EQ(opened, QStringList{});
+            EXPECT_EQ(QFileInfo::exists(real + "/base/catalogue.lock"), !link.Outside);
+            AppendFilm("second", "another line");
+            QStringList asked;
+            const TFollowLinkOut follow = [&](const QString& at, const QString& target) {
+                asked << at + " -> " + target;
+                return allowed;
+            };
+            bool folderRefused = false;
+            try {
+                SaveCatalogue("catalogue", {}, {}, follow);
+            } catch (const ELinkOutOfCatalogue& error) {
+                folderRefused = error.Folder();
+            }
+            const QString named =
+                "catalogue/base -> " + QFileInfo(real + "/base").canonicalFilePath();
+            EXPECT_EQ(asked, link.Outside ? QStringList{named} : QStringList{});
+            const bool written = !link.Outside || allowed;
+            EXPECT_EQ(folderRefused, !written);
+            if (!written) {
+                EXPECT_EQ(TFolderSnapshot(work.FilePath("outside")).DifferencesFrom(outside),
+                          QStringList{});
+                continue;
+            }
+            const std::vector<TFilmFields> saved = StoredFilms();
+            EXPECT_EQ(FilmsLoadedFrom("catalogue"), saved);
+            EXPECT_EQ(saved.size(), 2u);
+        }
+    }
 }
 
 // A catalogue from elsewhere may hold any kind of file at a catalogue file's

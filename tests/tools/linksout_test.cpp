@@ -9,6 +9,8 @@
 #include "tools/toolio.h"
 
 #include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
+#include "store/pendingposters.h"
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
@@ -126,6 +128,70 @@ TEST_F(ToolLinksOut, DemoIntoABaseWithADanglingLinkOut) {
         EXPECT_EQ(changes, QStringList{});
         // Refused before the first poster is written.
         EXPECT_EQ(FilesBelow(cat), (QMap<QString, QByteArray>{}));
+    }
+}
+
+// A "base" that links out of the catalogue folder, holding a note of a
+// leftover poster: the readers read it and the writers refuse, making no lock
+// file there and removing nothing; --follow-links writes there.
+TEST_F(ToolLinksOut, ABaseLinkedOutIsReadAndWrittenOnlyWhenFollowed) {
+    WritePosterFile(work.Path(), "picture000");
+    const QString picture = work.FilePath("base/posters/picture000.jpg");
+    work.WriteFile("films.json", R"({"Films": [{"Title": "Новый"}]})");
+    struct TCommand {
+        QStringList Args;
+        bool Writes;
+    };
+    const QList<TCommand> commands = {
+        {{"info", cat}, false},
+        // The leftover poster is one that no film names.
+        {{"check", cat}, false},
+        {{"export", cat, "-o", work.FilePath("films.out")}, false},
+        {{"compact", cat, "--dry-run"}, false},
+        {{"import", cat, work.FilePath("films.json")}, true},
+        {{"compact", cat}, true},
+        {{"poster", cat, "1", picture}, true},
+        {{"remove", cat, "1"}, true},
+    };
+    for (const TCommand& command : commands) {
+        for (const bool follow : {false, true}) {
+            if (follow && !command.Writes)
+                continue;
+            SCOPED_TRACE((command.Args.join(' ') + (follow ? " followed" : "")).toStdString());
+            QDir(cat).removeRecursively();
+            QDir(outside).removeRecursively();
+            WriteGoodCatalogue(outside);
+            QFile(outside + "/base/posters/leftover.jpg").open(QIODevice::WriteOnly);
+            {
+                const TCatalogueLock sender(outside);
+                NotePendingPosters(outside, {PendingPosterOf("leftover", "")});
+            }
+            QFile::remove(outside + "/base/catalogue.lock");
+            QDir().mkpath(cat);
+            ASSERT_TRUE(QFile::link(outside + "/base", cat + "/base"));
+            const TFolderSnapshot outsideBefore(outside);
+            const TToolRun run =
+                RunTool(follow ? command.Args + QStringList{"--follow-links"} : command.Args);
+            const QStringList changes = TFolderSnapshot(outside).DifferencesFrom(outsideBefore);
+            EXPECT_TRUE(QFileInfo(cat + "/base").isSymLink());
+            if (follow) {
+                EXPECT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+                EXPECT_NE(changes, QStringList{});
+                continue;
+            }
+            EXPECT_EQ(changes, QStringList{});
+            if (!command.Writes) {
+                EXPECT_EQ(run.Code, command.Args[0] == "check" ? 1 : ToolDone)
+                    << run.Err.toStdString();
+                EXPECT_FALSE(run.Err.contains("symbolic link")) << run.Err.toStdString();
+                continue;
+            }
+            EXPECT_EQ(run.Code, ToolFailed);
+            EXPECT_TRUE(run.Err.contains(
+                QStringLiteral("%1 is a symbolic link to %2, outside the catalogue folder")
+                    .arg(cat + "/base", QFileInfo(outside + "/base").canonicalFilePath())))
+                << run.Err.toStdString();
+        }
     }
 }
 
