@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -308,6 +309,25 @@ QString PosterCopyProblem(const QString& from, const QString& to, bool& present)
             .arg(Shown(to), Shown(from));
     present = true;
     return {};
+}
+
+QString PosterLinkOutProblem(const QString& from, const QString& folder) {
+    const QFileInfo link(from);
+    if (!link.isSymLink())
+        return {};
+    const QString end = link.canonicalFilePath();
+    // A dangling link is a missing poster, told as such.
+    if (end.isEmpty())
+        return {};
+    const auto within = [&end](const QString& path) {
+        const QString inside = QFileInfo(path).canonicalFilePath();
+        return !inside.isEmpty() && end.startsWith(inside + u'/');
+    };
+    if (within(folder) || within(QDir(folder).filePath(QStringLiteral("base"))))
+        return {};
+    return QStringLiteral("the poster file %1 cannot be copied: it is a symbolic link to %2, "
+                          "outside the catalogue folder")
+        .arg(Shown(from), Shown(end));
 }
 
 void CopyPosterFile(const QString& from, const QString& to) {

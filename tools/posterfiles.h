@@ -34,6 +34,13 @@ TOfferedPoster ReadOfferedPoster(const QString& path);
 // copy may go ahead, and `present` then says whether TO holds it already.
 QString PosterCopyProblem(const QString& from, const QString& to, bool& present);
 
+// Why the poster file FROM of the catalogue in FOLDER may not be copied out
+// because of where it leads: it is a symbolic link whose chain ends outside
+// FOLDER (and outside FOLDER/base, which may itself lead elsewhere), as a
+// catalogue from elsewhere may link a poster to any file of the user's. A
+// whole message naming the link and its end; empty otherwise.
+QString PosterLinkOutProblem(const QString& from, const QString& folder);
+
 // Copies FROM to the new file TO, a piece at a time; TO is never replaced. Exception naming the
 // file and the cause in words; a copy cut short is taken away again.
 void CopyPosterFile(const QString& from, const QString& to);

@@ -71,14 +71,17 @@ std::vector<TPosterCopy> PosterCopies(const QString& folder, const QString& dir,
 
 // Copies the posters into DIR, which is made when missing. Every poster is
 // looked at first, so that one that cannot be copied (a FIFO, a file too large
-// for a picture) or a file of another content in DIR, which is never
-// replaced, is refused before any copy.
-void CopyPosters(const std::vector<TPosterCopy>& copies, const QString& dir) {
+// for a picture, a link out of the catalogue folder) or a file of another content in DIR, which is
+// never replaced, is refused before any copy.
+void CopyPosters(const std::vector<TPosterCopy>& copies, const QString& folder,
+                 const QString& dir) {
     std::vector<const TPosterCopy*> missing;
     for (const TPosterCopy& copy : copies) {
         bool present = false;
-        if (const QString problem = PosterCopyProblem(copy.From, copy.To, present);
-            !problem.isEmpty())
+        QString problem = PosterLinkOutProblem(copy.From, folder);
+        if (problem.isEmpty())
+            problem = PosterCopyProblem(copy.From, copy.To, present);
+        if (!problem.isEmpty())
             throw Exception(
                 QStringLiteral("film %1: %2; no poster is copied").arg(copy.Film).arg(problem));
         if (!present)
@@ -155,7 +158,7 @@ int RunExport(const QStringList& args, TToolIo& io) {
     // The posters first: an export that says it is done has them all.
     if (parsed.Has(QStringLiteral("--posters"))) {
         const QString dir = parsed.Value(QStringLiteral("--posters"));
-        CopyPosters(PosterCopies(parsed.Positional[0], dir, io), dir);
+        CopyPosters(PosterCopies(parsed.Positional[0], dir, io), parsed.Positional[0], dir);
     }
     QByteArray text = ExportFilms(format);
     if (parsed.Has(QStringLiteral("--bom")))

@@ -272,7 +272,9 @@ TEST(OfferedPoster, OneOverTheCapIsNeverRead) {
 struct TUncopiable {
     const char* Case;
     std::function<void(const WorkFolder&)> Make; // spoils film 2's poster or its place in Out
-    const char* Said; // after "film 2: "; CAT is the catalogue, OUT the folder of posters
+    // After "film 2: "; CAT is the catalogue, OUT the folder of posters, WORK the
+    // work folder.
+    const char* Said;
 };
 
 void PrintTo(const TUncopiable& uncopiable, std::ostream* out) {
@@ -293,7 +295,8 @@ TEST_P(UncopiablePoster, RefusesTheExportBeforeAnyCopy) {
     EXPECT_EQ(run.Code, ToolFailed);
     const QString said = QString::fromUtf8(GetParam().Said)
                              .replace("CAT", work.FilePath("Cat"))
-                             .replace("OUT", work.FilePath("Out/Posters"));
+                             .replace("OUT", work.FilePath("Out/Posters"))
+                             .replace("WORK", QFileInfo(work.Path()).canonicalFilePath());
     EXPECT_EQ(run.Err.toStdString(),
               ("zarvesta-catalogue: film 2: " + said + "; no poster is copied\n").toStdString());
     EXPECT_EQ(ChangedSince(work.FilePath("Out"), before), "");
@@ -320,6 +323,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ::mkfifo(QFile::encodeName(w.FilePath("Out/Posters/leto000002.jpg")), 0600), 0);
             },
             "OUT/leto000002.jpg is there already and is a FIFO"},
+        TUncopiable{"ALinkOutOfTheCatalogue",
+                    [](const WorkFolder& w) {
+                        const QString poster = w.FilePath("Cat/base/posters/leto000002.jpg");
+                        ASSERT_TRUE(QFile::rename(poster, w.FilePath("id_ed25519")));
+                        ASSERT_TRUE(QFile::link(w.FilePath("id_ed25519"), poster));
+                    },
+                    "the poster file CAT/base/posters/leto000002.jpg cannot be copied: it is a "
+                    "symbolic link to WORK/id_ed25519, outside the catalogue folder"},
 #endif
         TUncopiable{"AFolder",
                     [](const WorkFolder& w) {
@@ -336,6 +347,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "the poster file CAT/base/posters/leto000002.jpg cannot be copied: it is too "
                     "large: 1610612736 bytes, more than the 256 MiB of a picture"}),
     [](const ::testing::TestParamInfo<TUncopiable>& test) { return test.param.Case; });
+
+#ifndef _WIN32
+// A poster that links to a file inside the catalogue folder is copied as the
+// file it leads to.
+TEST(PostersTravel, ExportCopiesAPosterLinkedInsideTheCatalogue) {
+    WorkFolder work;
+    WriteGoodCatalogue(work.FilePath("cat"));
+    const QString poster = work.FilePath("cat/base/posters/leto000002.jpg");
+    const QByteArray bytes = work.ReadFile("cat/base/posters/leto000002.jpg");
+    work.MakeFolder("cat/kept");
+    ASSERT_TRUE(QFile::rename(poster, work.FilePath("cat/kept/second.jpg")));
+    ASSERT_TRUE(QFile::link("../../kept/second.jpg", poster));
+    const TToolRun run = RunTool({"export", work.FilePath("cat"), "-o", work.FilePath("films.json"),
+                                  "--posters", work.FilePath("out")});
+    EXPECT_EQ(run.Code, ToolDone) << run.Err.toStdString();
+    EXPECT_EQ(work.ReadFile("out/leto000002.jpg"), bytes);
+}
+#endif
 
 TEST(ExportBom, StartsACsvExportAndOnlyACsvExport) {
     WorkFolder work;
