@@ -79,7 +79,22 @@ TWindowLoad LoadForWindow(const QString& folder) {
 QString BusyAtStartUpMessage(const ECatalogueBusy& busy) {
     const QString holder =
         busy.Holder().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(busy.Holder());
-    return QStringLiteral("Каталог в папке %1 сейчас изменяет другая программа%2, поэтому он не "
-                          "загружен. Когда она закончит, откройте его снова (Ctrl+O)")
-        .arg(busy.Base(), holder);
+    QString what;
+    switch (busy.Busy()) {
+    case ECatalogueBusy::TBusy::Writing:
+        what = QStringLiteral("изменяет другая программа%1").arg(holder);
+        break;
+    case ECatalogueBusy::TBusy::Renaming:
+        what = QStringLiteral("изменяет другая программа%1, и она не закончила замену его "
+                              "файлов (возможно, она остановлена)")
+                   .arg(holder);
+        break;
+    case ECatalogueBusy::TBusy::Reading:
+        what = QStringLiteral("читает другая программа, и она не закончила чтение (возможно, "
+                              "она остановлена)");
+        break;
+    }
+    return QStringLiteral("Каталог в папке %1 сейчас %2, поэтому он не загружен. Когда она "
+                          "закончит, откройте его снова (Ctrl+O)")
+        .arg(busy.Base(), what);
 }

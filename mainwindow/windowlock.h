@@ -34,6 +34,7 @@ struct TWindowLoad {
 // LoadCatalogue does.
 TWindowLoad LoadForWindow(const QString& folder);
 
-// What the window tells at start-up of a catalogue another writer keeps: it
-// was not loaded, and can be opened again once the other program is done.
+// What the window tells at start-up of a catalogue another program keeps, by
+// what it does (writing, renaming the files, reading): it was not loaded, and
+// can be opened again once the other program is done.
 QString BusyAtStartUpMessage(const ECatalogueBusy& busy);

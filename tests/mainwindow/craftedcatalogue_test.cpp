@@ -307,5 +307,65 @@ TEST_F(CraftedCatalogue, ABaseLinkedOutIsReadAndWrittenOnlyOnYes) {
     }
 }
 
+// A reader holding the files past the bound keeps a read-write opening out;
+// a rename held up keeps out an opening that only reads (here of a "base"
+// linked out). The window says which, at start-up and by Ctrl+O.
+TEST_F(CraftedCatalogue, AnOpeningHeldUpSaysWhatTheOtherProgramDoes) {
+    const QString base = Catalogue + "/base";
+    QFile(base + "/catalogue.lock").open(QIODevice::WriteOnly);
+    struct TCase {
+        const char* Name;
+        bool LinkBaseOut;
+        TCatalogueFilesLock::TMode Held;
+        QString AtStartUp;
+        const char* ByCtrlO;
+    };
+    const TCase cases[] = {
+        {"a reader", false, TCatalogueFilesLock::Reading,
+         "Каталог в папке " + base +
+             " сейчас читает другая программа, и она не закончила чтение (возможно, она "
+             "остановлена), поэтому он не загружен. Когда она закончит, откройте его снова "
+             "(Ctrl+O)",
+         "сейчас читает другая программа"},
+        {"a rename", true, TCatalogueFilesLock::Renaming,
+         "Каталог в папке " + base +
+             " сейчас изменяет другая программа, и она не закончила замену его файлов "
+             "(возможно, она остановлена), поэтому он не загружен. Когда она закончит, "
+             "откройте его снова (Ctrl+O)",
+         "не закончила замену его файлов"},
+    };
+    SetCatalogueLockWait(50);
+    for (const TCase& c : cases) {
+        if (c.LinkBaseOut) {
+            ASSERT_TRUE(QFile::rename(base, Outside + "/base"));
+            ASSERT_TRUE(QFile::link(Outside + "/base", base));
+        }
+        for (const bool byCtrlO : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (byCtrlO ? ", Ctrl+O" : ", start-up"));
+            std::unique_ptr<TForm1> form;
+            if (byCtrlO)
+                form = std::make_unique<TForm1>(Folder.FilePath("empty"));
+            Boxes.clear();
+            {
+                const TCatalogueFilesLock held(Catalogue, c.Held);
+                if (byCtrlO)
+                    RunHandler([&] { form->OpenCatalogue(Catalogue); });
+                else
+                    form = std::make_unique<TForm1>(Catalogue);
+            }
+            ASSERT_EQ(Boxes.size(), 1);
+            if (byCtrlO)
+                EXPECT_TRUE(Boxes[0].contains(QString::fromUtf8(c.ByCtrlO)))
+                    << Boxes[0].toStdString();
+            else
+                EXPECT_EQ(Boxes[0], c.AtStartUp);
+            EXPECT_EQ(form->StringGrid1->Cells(1, 2), "");
+            form.reset();
+            QDir::setCurrent(Folder.Path());
+        }
+    }
+    SetCatalogueLockWait(-1);
+}
+
 } // namespace
 #endif
