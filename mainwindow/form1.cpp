@@ -328,6 +328,10 @@ void TForm1::LoadAtStartUp() {
     // failure is, and the catalogue is then shown for viewing.
     if (!load.Denied.isEmpty())
         HandleException(Exception(load.Denied));
+    // Said once, so that the author knows why Сохранить will refuse.
+    if (const QString overfull = OverfullAtOpeningMessage(CatalogueOverfullFiles());
+        !overfull.isEmpty())
+        HandleException(Exception(overfull));
 }
 
 void TForm1::FormResize(QObject*) {

@@ -106,6 +106,9 @@ void TForm1::OpenCatalogue(const QString& folder) {
     // the catalogue is shown for viewing.
     if (!load.Denied.isEmpty())
         HandleException(Exception(load.Denied));
+    if (const QString overfull = OverfullAtOpeningMessage(CatalogueOverfullFiles());
+        !overfull.isEmpty())
+        HandleException(Exception(overfull));
     // As at start-up: a file the recovery kept aside is the author's to judge.
     if (!CatalogueRecoveryNotes().isEmpty())
         HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes())));

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QStringList>
 
 #include <cerrno>
 
@@ -74,6 +75,18 @@ TWindowLoad LoadForWindow(const QString& folder) {
     // nothing while these files are read.
     LoadCatalogue(folder, TCatalogueAccess::ReadOnly);
     return load;
+}
+
+QString OverfullAtOpeningMessage(const std::vector<TOverfullFile>& files) {
+    QStringList said;
+    for (const TOverfullFile& file : files)
+        said << QStringLiteral("В файле %1 больше записей, чем вмещает каталог: их %2, а "
+                               "вмещается не больше %3. Загружены первые %3; Сохранить не "
+                               "запишет каталог, чтобы не потерять остальные записи")
+                    .arg(QDir::toNativeSeparators(QFileInfo(file.Path).absoluteFilePath()))
+                    .arg(file.Entries)
+                    .arg(file.Capacity);
+    return said.join(QStringLiteral(". "));
 }
 
 QString BusyAtStartUpMessage(const ECatalogueBusy& busy) {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // The window's writer's lock on the catalogue in `folder`, taken as
 // TCatalogueLock takes it (and raising as it does), with the wait cursor
@@ -33,6 +35,11 @@ struct TWindowLoad {
 // another writer keeps raises ECatalogueBusy; any other failure raises as
 // LoadCatalogue does.
 TWindowLoad LoadForWindow(const QString& folder);
+
+// What the window tells once after a load that found files holding more
+// entries than their tables, so that the author knows before Сохранить why it
+// refuses; empty where there are none.
+QString OverfullAtOpeningMessage(const std::vector<TOverfullFile>& files);
 
 // What the window tells at start-up of a catalogue another program keeps, by
 // what it does (writing, renaming the files, reading): it was not loaded, and

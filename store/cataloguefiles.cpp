@@ -69,6 +69,7 @@ TFilesSeen FilesSeen;
 TRecoveryNotes RecoveryNotes;
 // The file of the last load that holds more entries than its table, if any.
 std::string OverfullFile;
+std::vector<TOverfullFile> OverfullFiles;
 
 // What a load reads of a file at most: the table's capacity and one entry
 // more, which tells that the file holds more than the table (its size alone
@@ -566,6 +567,7 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
     FilesSeen = TFilesSeen{};
     RecoveryNotes.clear();
     OverfullFile.clear();
+    OverfullFiles.clear();
     TFileContents seen[3];
     bool overfull[3] = {};
     // A link that cannot be followed fails at its file's open below.
@@ -613,9 +615,15 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
         FilesSeen.Folder = folder;
     }
     // A save would drop the entries beyond a table, which no load has read.
-    for (int i = 0; i < 3 && OverfullFile.empty(); ++i) {
-        if (overfull[i])
-            OverfullFile = PathIn(folder, CatalogueFiles[i].Path);
+    for (int i = 0; i < 3; ++i) {
+        if (!overfull[i])
+            continue;
+        const std::string path = PathIn(folder, CatalogueFiles[i].Path);
+        if (OverfullFile.empty())
+            OverfullFile = path;
+        OverfullFiles.push_back({QFile::decodeName(QByteArray::fromStdString(path)),
+                                 seen[i].NewSize / CatalogueFiles[i].EntrySize,
+                                 CatalogueFiles[i].Capacity});
     }
     CatalogueLoadFailed = !OverfullFile.empty();
 }
@@ -701,6 +709,10 @@ bool SaveLeftUnsettled(const QString& folder) {
     TFileInfo info;
     return linkError != 0 || PathInfo(layout.Begun.c_str(), info) == 0 ||
            PathInfo(layout.Committed.c_str(), info) == 0;
+}
+
+const std::vector<TOverfullFile>& CatalogueOverfullFiles() {
+    return OverfullFiles;
 }
 
 const TRecoveryNotes& CatalogueRecoveryNotes() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -186,6 +187,18 @@ QString BaseLinkOutOfCatalogue(const QString& folder = QString());
 // which would make the lock file there. SaveCatalogue and
 // RequireLinksInCatalogue check it first.
 void RequireBaseInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut);
+
+// A file of the last load (read-write or read-only) that holds more entries
+// than its table: its path as the load named it, the whole entries its size
+// gives (more than were read) and the table's capacity. While there is one,
+// every save is refused (ECatalogueNotWhole); the tool's check and info and
+// the window's opening tell of it before that.
+struct TOverfullFile {
+    QString Path;
+    std::uint64_t Entries = 0;
+    std::size_t Capacity = 0;
+};
+const std::vector<TOverfullFile>& CatalogueOverfullFiles();
 
 // The notes of the last read-write load's recovery: the files it kept aside
 // (see RecoverInterruptedSave), for the author to hear of; empty otherwise.

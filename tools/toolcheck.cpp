@@ -8,6 +8,7 @@
 #include "toolcatalogue.h"
 #include "toolmessages.h"
 
+#include "store/cataloguefiles.h"
 #include "store/descriptionrefs.h"
 #include "store/poster.h"
 #include "store/tables.h"
@@ -309,6 +310,14 @@ int NamedPosterFiles(const QString& folder) {
 
 std::vector<TProblem> CheckCatalogue(const QString& folder, TProgress* progress) {
     std::vector<TProblem> problems;
+    // The entries beyond a table were never read, and no save may drop them.
+    for (const TOverfullFile& file : CatalogueOverfullFiles())
+        problems.push_back({0, QStringLiteral("%1 holds %2 entries, more than the %3 its table "
+                                              "holds: only the first %3 are read, and the "
+                                              "catalogue cannot be saved")
+                                   .arg(Shown(QFileInfo(file.Path).absoluteFilePath()))
+                                   .arg(file.Entries)
+                                   .arg(file.Capacity)});
     TDescriptionUses uses;
     for (int n = 1; n <= UsedFilms(); ++n) {
         CheckLengths(n, problems);

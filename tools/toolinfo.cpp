@@ -5,6 +5,7 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 
+#include "store/cataloguefiles.h"
 #include "store/descriptionrefs.h"
 #include "store/poster.h"
 #include "store/tables.h"
@@ -64,6 +65,7 @@ TCatalogueInfo GatherInfo(const QString& folder) {
     info.PosterFiles = int(PosterFilesOnDisk(folder).size());
     info.Listed = FilmsBeforeEmpty(&TFilmRecord::Title);
     info.OnWall = FilmsBeforeEmpty(&TFilmRecord::PosterName);
+    info.Overfull = CatalogueOverfullFiles();
     return info;
 }
 
@@ -78,6 +80,12 @@ QString FormatInfo(const QString& folder, const TCatalogueInfo& info) {
     text += QStringLiteral("Poster files: %1 in %2\n")
                 .arg(info.PosterFiles)
                 .arg(QDir::toNativeSeparators(QFileInfo(PosterFolder(folder)).absoluteFilePath()));
+    for (const TOverfullFile& file : info.Overfull)
+        text += QStringLiteral("Overfull: %1 holds %2 entries, more than the %3 its table holds; "
+                               "only the first %3 are read, and the catalogue cannot be saved\n")
+                    .arg(QDir::toNativeSeparators(QFileInfo(file.Path).absoluteFilePath()))
+                    .arg(file.Entries)
+                    .arg(file.Capacity);
     return text + LastFilmLine(info);
 }
 

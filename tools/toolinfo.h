@@ -3,8 +3,12 @@
 
 #include "toolio.h"
 
+#include "store/cataloguefiles.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // zarvesta-catalogue info FOLDER: how full the tables are and what the views show.
 
@@ -17,6 +21,8 @@ struct TCatalogueInfo {
     int PosterFiles = 0;
     int Listed = 0; // films before the first one without a title
     int OnWall = 0; // films before the first one without a poster name
+    // The files of the load that hold more than their tables.
+    std::vector<TOverfullFile> Overfull;
 };
 
 // The figures of the loaded tables and of FOLDER's poster folder.

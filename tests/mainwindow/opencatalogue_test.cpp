@@ -185,6 +185,43 @@ TEST_F(OpenCatalogue, AFolderThatCannotBeReadIsRefusedAndTheCatalogueOnShowStays
     EXPECT_EQ(Folder.ReadFile("damaged/base/records.dat.bak"), QByteArray(712, 'y'));
 }
 
+// A catalogue file holding more entries than its table is told of once,
+// at start-up and by Ctrl+O, with its count and the table's capacity; a save
+// is then refused.
+TEST_F(OpenCatalogue, AFileHoldingMoreThanItsTableIsToldOnceAtOpening) {
+    const auto form = OpenA();
+    QFile lines(Folder.FilePath("b/base/memos.dat"));
+    ASSERT_TRUE(lines.resize(qint64(MaxDescriptionLines + 2) * qint64(sizeof(TDescriptionLine))));
+    const QString said =
+        QStringLiteral("В файле %1 больше записей, чем вмещает каталог: их %2, а вмещается не "
+                       "больше %3. Загружены первые %3; Сохранить не запишет каталог, чтобы не "
+                       "потерять остальные записи")
+            .arg(QDir::toNativeSeparators(Folder.FilePath("b/base/memos.dat")))
+            .arg(MaxDescriptionLines + 2)
+            .arg(MaxDescriptionLines);
+    for (const bool byCtrlO : {true, false}) {
+        SCOPED_TRACE(byCtrlO ? "Ctrl+O" : "start-up");
+        Boxes.clear();
+        std::unique_ptr<TForm1> started;
+        TForm1* shown = form.get();
+        if (byCtrlO) {
+            SetNextFolderAnswer(Folder.FilePath("b"));
+            CtrlO(form->Edit1);
+        } else {
+            QDir::setCurrent(Folder.FilePath("b"));
+            started = std::make_unique<TForm1>();
+            started->WireEditing();
+            shown = started.get();
+        }
+        ASSERT_EQ(Boxes.size(), 1);
+        EXPECT_TRUE(Boxes[0].startsWith(said)) << Boxes[0].toStdString();
+        EXPECT_EQ(shown->StringGrid1->Cells(1, 2), "B 2");
+        shown->Button3->click();
+        ASSERT_EQ(Boxes.size(), 2);
+        EXPECT_TRUE(Boxes[1].startsWith("Каталог загружен не полностью")) << Boxes[1].toStdString();
+    }
+}
+
 TEST_F(OpenCatalogue, AFolderWithoutReadPermissionIsRefused) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no POSIX access rights";

@@ -9,6 +9,7 @@
 #include "tests/support/workfolder.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,51 @@ TEST(Info, EmptyCatalogueAndMissingCatalogue) {
     EXPECT_TRUE(missing.Out.isEmpty());
     EXPECT_TRUE(missing.Err.contains("holds no catalogue")) << missing.Err.toStdString();
     EXPECT_FALSE(QDir(work.FilePath("nowhere")).exists());
+}
+
+// A catalogue file holding more entries than its table (its size alone says
+// how many): info shows it and check reports it, each with the count and the
+// table's capacity, as every save will be refused.
+TEST(Info, AndCheckTellOfAFileHoldingMoreThanItsTable) {
+    struct TCase {
+        const char* File;
+        std::size_t EntrySize;
+        std::size_t Capacity;
+    };
+    const TCase cases[] = {
+        {"base/records.dat", sizeof(TFilmRecord), MaxFilms},
+        {"base/recinds.dat", sizeof(TDescriptionRow), MaxDescriptionRows},
+        {"base/memos.dat", sizeof(TDescriptionLine), MaxDescriptionLines},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        WorkFolder work;
+        WriteGoodCatalogue(work.Path());
+        QFile file(work.FilePath(c.File));
+        // Five entries over and a part of one more, which is no entry.
+        ASSERT_TRUE(file.resize(qint64((c.Capacity + 5) * c.EntrySize + 3)));
+        const QString said =
+            QStringLiteral("%1 holds %2 entries, more than the %3 its table holds: only the "
+                           "first %3 are read, and the catalogue cannot be saved")
+                .arg(QDir::toNativeSeparators(work.FilePath(c.File)))
+                .arg(c.Capacity + 5)
+                .arg(c.Capacity);
+        const TToolRun info = RunTool({"info", work.Path()});
+        EXPECT_EQ(info.Code, ToolDone) << info.Err.toStdString();
+        EXPECT_TRUE(
+            info.Out.contains("Overfull: " + QString(said).replace(": only", "; only") + "\n"))
+            << info.Out.toStdString();
+        const TToolRun check = RunTool({"check", work.Path()});
+        EXPECT_EQ(check.Code, 1);
+        EXPECT_TRUE(check.Out.contains(said + "\n")) << check.Out.toStdString();
+    }
+    // A file at its table's capacity is whole: nothing is said.
+    WorkFolder work;
+    WriteGoodCatalogue(work.Path());
+    QFile films(work.FilePath("base/records.dat"));
+    ASSERT_TRUE(films.resize(qint64(MaxFilms) * qint64(sizeof(TFilmRecord))));
+    EXPECT_FALSE(RunTool({"info", work.Path()}).Out.contains("Overfull"));
+    EXPECT_FALSE(RunTool({"check", work.Path()}).Out.contains("more than the"));
 }
 
 } // namespace
