@@ -562,6 +562,13 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
             made.Undo();
             return ToolFailed;
         }
+        if (films.empty()) {
+            // Nothing to store (every film a duplicate, or none in FILE): the
+            // catalogue is not written, so this works on a read-only medium too.
+            made.Undo();
+            io.Out << Summary(films, options.Replace, nextFilm, 0, skipped);
+            return ToolDone;
+        }
         if (std::any_of(films.begin(), films.end(), [](const TImportFilm& film) {
                 return !film.Poster.Empty() || !film.PosterSource.isEmpty();
             }))

@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -51,9 +52,12 @@ QByteArray Resource(const QString& name) {
 // A poster file name as the page names it: what the poster rule makes of the
 // film's name, never a path.
 bool IsPosterFileName(const QString& name) {
-    return name.endsWith(QStringLiteral(".jpg")) && name.size() > 4 &&
+    const bool control = std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
+    return name.endsWith(QStringLiteral(".jpg")) && name.size() > 4 && !control &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(0)) && name != QStringLiteral("..jpg");
+           name != QStringLiteral("..jpg");
 }
 
 // Whether a line of the list names a file this command makes: the page's own
@@ -115,6 +119,14 @@ std::vector<TSitePoster> SitePosters(const QString& folder, TToolIo& io) {
         if (!from) {
             ToolFailure(io, QStringLiteral("film %1: the poster name is no file name; the film "
                                            "shows no poster")
+                                .arg(n));
+            continue;
+        }
+        // The page's list holds a file a line: a name with a line break (or
+        // any control character) cannot be one of its files.
+        if (!IsPosterFileName(QFileInfo(*from).fileName())) {
+            ToolFailure(io, QStringLiteral("film %1: the poster name holds a control character; "
+                                           "the film shows no poster")
                                 .arg(n));
             continue;
         }
@@ -219,8 +231,13 @@ void RefuseForeignFiles(const QString& out, const QStringList& files, const QSet
         const QString path = QDir(out).filePath(relative);
         if (PathInfo(EncodedFileName(path).c_str(), info) != 0)
             continue;
-        if (!made.contains(relative) || (!info.Regular && !info.Link))
+        if (!made.contains(relative))
             throw Exception(QStringLiteral("%1 is there already and this command did not make it; "
+                                           "nothing was written (remove it, or choose another "
+                                           "folder)")
+                                .arg(Shown(path)));
+        if (!info.Regular && !info.Link)
+            throw Exception(QStringLiteral("%1 is no longer the file this command made there; "
                                            "nothing was written (remove it, or choose another "
                                            "folder)")
                                 .arg(Shown(path)));
@@ -270,20 +287,34 @@ QString DefaultTitle(const QString& folder) {
     return name.isEmpty() ? QStringLiteral("Зарвеста") : name;
 }
 
-// OUT may not lie in the catalogue's "base": the command changes nothing there.
-void RefuseOutInsideBase(const QString& folder, const QString& out) {
-    const QString base = QFileInfo(BaseFolderOf(folder)).canonicalFilePath();
-    QFileInfo at(out);
+// Where a path leads: the real path of its nearest existing folder and the
+// rest as written.
+QString Where(const QString& path) {
+    QFileInfo at(path);
     QString tail;
-    while (!at.exists() && !at.absoluteFilePath().isEmpty() &&
-           at.absoluteFilePath() != at.absolutePath()) {
+    while (!at.exists() && at.absoluteFilePath() != at.absolutePath()) {
         tail.prepend(QLatin1Char('/') + at.fileName());
         at = QFileInfo(at.absolutePath());
     }
-    const QString where = at.canonicalFilePath() + tail;
-    if (!base.isEmpty() && (where == base || where.startsWith(base + QLatin1Char('/'))))
-        throw Exception(QStringLiteral("%1 lies in the catalogue's base folder, which this "
-                                       "command only reads; choose a folder outside it")
+    return at.canonicalFilePath() + tail;
+}
+
+bool Within(const QString& path, const QString& folder) {
+    return !folder.isEmpty() && (path == folder || path.startsWith(folder + QLatin1Char('/')));
+}
+
+// OUT, and the poster folder in it, may not lie in the catalogue's "base" or
+// its poster folder, wherever links lead them: the command only reads there.
+void RefuseOutInTheCatalogue(const QString& folder, const QString& out) {
+    const QString base = QFileInfo(BaseFolderOf(folder)).canonicalFilePath();
+    const QString posters = QFileInfo(PosterFolder(folder)).canonicalFilePath();
+    const QString at = Where(out);
+    const QString postersAt = Where(QDir(out).filePath(kPosterFolder));
+    if (Within(at, base) || Within(at, posters) || Within(postersAt, base) ||
+        Within(postersAt, posters) || Within(posters, postersAt))
+        throw Exception(QStringLiteral("%1 lies in the catalogue's base folder or its posters, "
+                                       "which this command only reads; choose a folder outside "
+                                       "them")
                             .arg(Shown(out)));
 }
 
@@ -373,11 +404,11 @@ int RunSite(const QStringList& args, TToolIo& io) {
         ParseToolArguments(QStringLiteral("site"), args, {{"--title", true}}, {"FOLDER", "OUT"});
     const QString folder = parsed.Positional[0];
     const QString out = parsed.Positional[1];
-    const QString title = parsed.Has(QStringLiteral("--title"))
-                              ? parsed.Value(QStringLiteral("--title"))
-                              : DefaultTitle(folder);
+    const QString title = parsed.Value(QStringLiteral("--title")).isEmpty()
+                              ? DefaultTitle(folder)
+                              : parsed.Value(QStringLiteral("--title"));
     LoadForReading(folder);
-    RefuseOutInsideBase(folder, out);
+    RefuseOutInTheCatalogue(folder, out);
     if (QFileInfo(out).exists() && !QFileInfo(out).isDir())
         throw Exception(QStringLiteral("%1 is no folder").arg(Shown(out)));
     const QSet<QString> made = MadeBefore(out);

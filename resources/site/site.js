@@ -276,6 +276,11 @@
     return "posters/" + encodeURIComponent(film.poster) + ".jpg";
   }
 
+  // What a poster is called: its title, or its number where it has none.
+  function nameOf(film) {
+    return film.title !== "" ? film.title : "Фильм " + film.number + " без названия";
+  }
+
   function makeCell(film) {
     const cell = document.createElement("button");
     cell.type = "button";
@@ -283,19 +288,19 @@
     cell.id = "cell-" + film.number;
     cell.dataset.n = String(film.number);
     cell.tabIndex = -1;
-    cell.title = film.title;
+    cell.title = nameOf(film);
     if (film.poster) {
       const img = document.createElement("img");
       img.loading = "lazy";
       img.decoding = "async";
       img.width = 180;
       img.height = 250;
-      img.alt = film.title;
+      img.alt = nameOf(film);
       img.src = posterUrl(film);
       cell.appendChild(img);
     } else {
       cell.classList.add("empty");
-      cell.setAttribute("aria-label", film.title);
+      cell.setAttribute("aria-label", nameOf(film));
     }
     return cell;
   }
@@ -369,7 +374,8 @@
   function showDetails(film) {
     const details = $("details");
     details.hidden = false;
-    $("film-title").textContent = film.title;
+    $("details").classList.remove("empty");
+    $("film-title").textContent = nameOf(film);
     const fields = $("film-fields");
     fields.replaceChildren();
     field(fields, "Категория", film.category);
@@ -392,15 +398,16 @@
       p.textContent = line;
       description.appendChild(p);
     }
+    // A film without a poster shows the placeholder, never a picture that
+    // is not there.
     const poster = $("film-poster");
+    poster.hidden = !film.poster;
+    $("film-noposter").hidden = !!film.poster;
     if (film.poster) {
       poster.src = posterUrl(film);
-      poster.alt = film.title;
-      poster.classList.remove("none");
+      poster.alt = nameOf(film);
     } else {
       poster.removeAttribute("src");
-      poster.alt = "";
-      poster.classList.add("none");
     }
     const magnet = $("film-magnet");
     const link = MAGNET_PREFIX + film.hash;
@@ -417,12 +424,17 @@
     const film = byNumber.get(number);
     if (!film) return;
     current = number;
-    for (const cell of document.querySelectorAll(".cell.selected")) cell.classList.remove("selected");
+    for (const old of document.querySelectorAll(".cell.selected")) {
+      old.classList.remove("selected");
+      old.removeAttribute("aria-current");
+    }
     const cell = cells.get(number);
     cell.classList.add("selected");
     cell.setAttribute("aria-current", "true");
-    setFocusable(number);
+    // A film the strip hides keeps the wall's tab stop where it is.
+    if (shownIndex.has(number)) setFocusable(number);
     showDetails(film);
+    if (narrow() && shownIndex.has(number)) cell.scrollIntoView({ block: "start" });
     if (fromUser && location.hash !== "#film-" + number)
       history.replaceState(null, "", "#film-" + number);
   }
@@ -543,17 +555,25 @@
     }
   }
 
-  // Back to the poster the details came from.
-  function leaveDetails(close) {
-    if (close) $("details").hidden = true;
-    if (cells.has(current)) cells.get(current).focus();
+  // Whether the details lie over the wall (a phone's narrow screen).
+  function narrow() {
+    return window.matchMedia("(max-width: 700px)").matches;
+  }
+
+  // Closes the details and goes back to the poster they came from.
+  function leaveDetails() {
+    const details = $("details");
+    details.classList.add("empty");
+    details.hidden = narrow();
+    const cell = cells.get(current);
+    if (cell && !cell.hidden) cell.focus();
   }
 
   function wireDetails() {
     $("film-copy").addEventListener("click", copyLink);
-    $("film-close").addEventListener("click", () => leaveDetails(true));
+    $("film-close").addEventListener("click", leaveDetails);
     $("details").addEventListener("keydown", (event) => {
-      if (event.key === "Escape") leaveDetails(false);
+      if (event.key === "Escape") leaveDetails();
     });
   }
 
@@ -563,11 +583,13 @@
     const number = Number(m[1]);
     if (!byNumber.has(number)) return;
     pick(number, false);
-    cells.get(number).scrollIntoView({ block: "center" });
+    if (shownIndex.has(number)) cells.get(number).scrollIntoView({ block: "center" });
   }
 
   function start() {
     if (data.title) document.title = data.title;
+    $("details").hidden = narrow();
+    $("wall-empty").hidden = films.length !== 0;
     buildWall();
     fillChoices();
     wireStrip();

@@ -76,7 +76,7 @@ def cells(browser):
 def details(browser):
     return browser.evaluate("""(() => {
         const d = document.getElementById('details');
-        if (d.hidden) return null;
+        if (d.hidden || d.classList.contains('empty')) return null;
         const fields = {};
         const terms = d.querySelectorAll('dt');
         for (const dt of terms) fields[dt.textContent] = dt.nextElementSibling.textContent;
@@ -227,6 +227,23 @@ class Suite:
         check(details(b) is None, "the close button hides the details")
         check(b.evaluate("document.activeElement.id") == "cell-%d" % film["n"],
               "and gives the focus back to the poster")
+        # Another pick: one poster alone is the current one; Escape closes.
+        other = self.demo_films[8]
+        b.click("#cell-%d" % film["n"])
+        b.click("#cell-%d" % other["n"])
+        check(b.evaluate("Array.from(document.querySelectorAll('[aria-current]')).map(c => c.id)")
+              == ["cell-%d" % other["n"]], "only the last pick is the current poster")
+        b.click("#film-copy")
+        b.press("Escape")
+        check(details(b) is None, "Escape closes the details")
+        check(b.evaluate("document.activeElement.id") == "cell-%d" % other["n"],
+              "and gives the focus back to the poster")
+        # The wall keeps its columns when the details open: no poster moves.
+        before = b.evaluate("document.getElementById('cell-%d').getBoundingClientRect().x"
+                            % other["n"])
+        b.click("#cell-%d" % other["n"])
+        check(b.evaluate("document.getElementById('cell-%d').getBoundingClientRect().x"
+                         % other["n"]) == before, "the picked poster stays where it was")
 
     def copy_button_copies_the_link(self):
         b = self.browser
@@ -278,6 +295,21 @@ class Suite:
         check(details(b)["title"] == self.demo_films[-1].get("t", ""), "Space shows it")
         check(b.evaluate("document.getElementById('details').getAttribute('aria-labelledby')")
               == "film-title", "the details are a region labelled by the title")
+
+    def a_hidden_film_by_its_address(self):
+        b = self.browser
+        b.open(self.rules.url)
+        choose(b, "kind", "Мультфильмы")
+        b.evaluate("location.hash = '#film-1'")
+        b.wait_for("film 1's details", "document.getElementById('film-title').textContent"
+                   " === %s" % json.dumps(self.cases["Films"][0]["Title"]))
+        stops = b.evaluate("Array.from(document.querySelectorAll('#wall .cell'))"
+                           ".filter(c => c.tabIndex === 0).map(c => [c.id, c.hidden])")
+        check(stops == [["cell-2", False]], "the wall's tab stop stays on a poster shown", stops)
+        # Film 1 has no poster: the placeholder, no picture without a source.
+        check(b.evaluate("document.getElementById('film-poster').hidden &&"
+                         " !document.getElementById('film-noposter').hidden"),
+              "a film without a poster shows the placeholder")
 
     def texts_are_shown_as_text(self):
         b = self.browser
@@ -392,6 +424,7 @@ class Suite:
         self.run("the copy button copies the magnet link", self.copy_button_copies_the_link)
         self.run("#film-N opens film N", self.address_opens_the_film)
         self.run("the keyboard walks the wall and shows a film", self.keyboard_walks_the_wall)
+        self.run("a film the filter hides, by its address", self.a_hidden_film_by_its_address)
         self.run("the catalogue's texts are shown as text", self.texts_are_shown_as_text)
         self.run("each filter of the table", self.filters_show_the_films_of_the_table)
         self.run("each order of the table", self.orders_show_the_films_of_the_table)

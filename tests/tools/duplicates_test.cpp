@@ -9,10 +9,13 @@
 #include "tests/support/workfolder.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -112,8 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Весна", "Лето", "Осень", "Новый"}}),
     [](const auto& testCase) { return std::string(testCase.param.Case); });
 
-// The same export imported twice: the second import changes no byte of the
-// catalogue and says so.
+// The inode of a file: a save puts a new file in its place.
+unsigned long long InodeOf(const QString& path) {
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The same export imported twice: the second import writes nothing (not even
+// the same bytes again) and says so.
 TEST(ImportDuplicates, TheSameExportTwiceChangesNothingTheSecondTime) {
     WorkFolder work;
     WriteGoodCatalogue(work.FilePath("from"));
@@ -124,12 +133,14 @@ TEST(ImportDuplicates, TheSameExportTwiceChangesNothingTheSecondTime) {
         const QString to = work.FilePath(QStringLiteral("to-%1").arg(format));
         ASSERT_EQ(RunTool({"import", to, file}).Code, ToolDone);
         const QByteArray once = CatalogueBytes(to);
+        const unsigned long long inode = InodeOf(to + "/base/records.dat");
         const TToolRun again = RunTool({"import", to, file});
         EXPECT_EQ(again.Code, ToolDone) << again.Err.toStdString();
         EXPECT_EQ(again.Out,
                   "Imported 0 films: 0 new, 0 replaced; 0 posters made; 3 duplicates skipped\n");
         EXPECT_EQ(again.Err.count("skipped, a duplicate of film"), 3) << again.Err.toStdString();
         EXPECT_EQ(CatalogueBytes(to), once);
+        EXPECT_EQ(InodeOf(to + "/base/records.dat"), inode);
     }
 }
 

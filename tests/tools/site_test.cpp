@@ -5,6 +5,7 @@
 #include "tools/toolio.h"
 #include "tools/toolsite.h"
 
+#include "store/cataloguefiles.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
 #include "tests/support/foldersnapshot.h"
@@ -203,14 +204,72 @@ TEST(Site, APosterFileThatIsNoPosterIsToldAndItsFilmShowsTheBlackCell) {
     }
 }
 
+// OUT, or its poster folder, in the catalogue's base or its posters, however
+// links lead there: refused, and the catalogue unchanged. (A second run over
+// a poster folder linked into OUT took the posters no film names away.)
 TEST(Site, OutMayNotLieInTheCatalogue) {
+    const struct {
+        const char* Name;
+        void (*Make)(const WorkFolder& work);
+        const char* Out;
+    } cases[] = {
+        {"in base", [](const WorkFolder&) {}, "cat/base/web"},
+        {"the poster folder itself", [](const WorkFolder&) {}, "cat/base/posters/.."},
+        {"the catalogue's posters linked into OUT",
+         [](const WorkFolder& work) {
+             work.MakeFolder("out");
+             QDir(work.FilePath("cat/base")).rename("posters", work.FilePath("out/posters"));
+             QFile::link(work.FilePath("out/posters"), work.FilePath("cat/base/posters"));
+         },
+         "out"},
+        {"OUT a link to the poster folder",
+         [](const WorkFolder& work) {
+             QFile::link(work.FilePath("cat/base/posters"), work.FilePath("out"));
+         },
+         "out"},
+    };
+    for (const auto& c : cases) {
+        WorkFolder work;
+        WriteCatalogue(work);
+        c.Make(work);
+        const TFolderSnapshot before(work.Path());
+        const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath(c.Out)});
+        EXPECT_EQ(run.Code, ToolFailed) << c.Name;
+        EXPECT_TRUE(run.Err.contains("lies in the catalogue's base folder or its posters"))
+            << c.Name << ": " << run.Err.toStdString();
+        EXPECT_EQ(TFolderSnapshot(work.Path()).DifferencesFrom(before), QStringList()) << c.Name;
+    }
+}
+
+// A poster name with a line break would break the list of the page's files
+// in two, and a later run would take the second half for a file of its own.
+TEST(Site, APosterNameWithALineBreakIsNoFileOfThePage) {
     WorkFolder work;
     WriteCatalogue(work);
-    const TFolderSnapshot before(work.FilePath("cat"));
-    const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("cat/base/web")});
-    EXPECT_EQ(run.Code, ToolFailed);
-    EXPECT_TRUE(run.Err.contains("lies in the catalogue's base folder")) << run.Err.toStdString();
-    EXPECT_TRUE(TFolderSnapshot(work.FilePath("cat")).DifferencesFrom(before).isEmpty());
+    LoadCatalogue(work.FilePath("cat"));
+    AssignText(Films[2].PosterName, "o.jpg\nk");
+    SaveTables(work.FilePath("cat"));
+    WritePosterFile(work.FilePath("cat"), "o.jpg\nk");
+    work.WriteFile("out/posters/o.jpg", "the author's own");
+    work.WriteFile("out/zarvesta-site.txt", "Zarvesta site 1\n");
+    for (int run = 0; run < 2; ++run) {
+        const TToolRun result = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+        ASSERT_EQ(result.Code, ToolDone) << result.Err.toStdString();
+        EXPECT_TRUE(result.Err.contains(
+            "film 2: the poster name holds a control character; the film shows no poster"))
+            << result.Err.toStdString();
+    }
+    EXPECT_EQ(work.ReadFile("out/posters/o.jpg"), "the author's own");
+    EXPECT_FALSE(SiteList(work).contains("posters/o.jpg"));
+    EXPECT_FALSE(SiteFilms(work)[1].toObject().contains("i"));
+}
+
+TEST(Site, AnEmptyTitleIsTheFoldersName) {
+    WorkFolder work;
+    WriteCatalogue(work);
+    ASSERT_EQ(RunTool({"site", work.FilePath("cat"), work.FilePath("out"), "--title", ""}).Code,
+              ToolDone);
+    EXPECT_TRUE(work.ReadFile("out/index.html").contains("<title>cat</title>"));
 }
 
 } // namespace
