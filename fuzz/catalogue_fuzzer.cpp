@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cstddef>
@@ -50,6 +51,17 @@ QByteArray UsedTables() {
         const std::size_t used = std::min<std::size_t>(*file.Counter - 1, file.Capacity);
         bytes += QByteArray::number(qulonglong(used)) + ':';
         bytes.append(static_cast<const char*>(file.FirstEntry), qsizetype(used * file.EntrySize));
+    }
+    return bytes;
+}
+
+// The bytes of the three files on disk.
+QByteArray FilesBytes() {
+    QByteArray bytes;
+    for (const TFileSpec& file : Files) {
+        QFile f(FuzzFolder() + '/' + QLatin1String(file.Path));
+        bytes += f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+        bytes += '|';
     }
     return bytes;
 }
@@ -100,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QDir(folder + "/base").removeRecursively();
     QDir().mkpath(folder + "/base");
     std::size_t expectedCounters[3];
+    bool beyondATable = false;
     for (int k = 0; k < 3; ++k) {
         const TFileSpec& file = Files[k];
         QByteArray& bytes = contents[k];
@@ -112,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             WriteFuzzFile(file.Path, bytes);
             expectedCounters[k] =
                 std::min<std::size_t>(bytes.size() / file.EntrySize, file.Capacity) + 1;
+            beyondATable = beyondATable || bytes.size() / file.EntrySize > file.Capacity;
         }
     }
 
@@ -150,6 +164,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fault(QStringLiteral("%1: counter %2 after a store").arg(file.Path).arg(*file.Counter));
     }
 
+    // A file holding more entries than its table is never saved without the
+    // rest: the save refuses and leaves the files as they are.
+    if (beyondATable) {
+        const QByteArray before = FilesBytes();
+        try {
+            SaveCatalogue(folder);
+            Fault("a save wrote over the entries beyond a table");
+        } catch (const ECatalogueNotWhole&) {
+        }
+        if (FilesBytes() != before)
+            Fault("a refused save changed the files");
+        TakeErrorBoxes();
+        return 0;
+    }
     const QByteArray saved = UsedTables();
     SaveCatalogue(folder);
     if (!TakeErrorBoxes().isEmpty())
