@@ -135,6 +135,9 @@ TEST_F(ToolLinksOut, DemoIntoABaseWithADanglingLinkOut) {
 // leftover poster: the readers read it and the writers refuse, making no lock
 // file there and removing nothing; --follow-links writes there.
 TEST_F(ToolLinksOut, ABaseLinkedOutIsReadAndWrittenOnlyWhenFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shortcut on Windows, not a symbolic link";
+#else
     WritePosterFile(work.Path(), "picture000");
     const QString picture = work.FilePath("base/posters/picture000.jpg");
     work.WriteFile("films.json", R"({"Films": [{"Title": "Новый"}]})");
@@ -193,6 +196,7 @@ TEST_F(ToolLinksOut, ABaseLinkedOutIsReadAndWrittenOnlyWhenFollowed) {
                 << run.Err.toStdString();
         }
     }
+#endif
 }
 
 // A FIFO, a folder or a dangling link at a catalogue file's name or at a
