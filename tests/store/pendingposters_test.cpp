@@ -130,8 +130,10 @@ TEST_F(PendingPosters, NoPosterGoesWhenTheFilmsFileCannotBeReadWhole) {
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write(films);
          }},
+#ifndef _WIN32
         {"the films file is a device",
          [] { ASSERT_TRUE(QFile::link("/dev/zero", "base/records.dat")); }},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,9 +143,13 @@ TEST_F(PendingPosters, NoPosterGoesWhenTheFilmsFileCannotBeReadWhole) {
         work.WriteFile("base/posters.pending", Note());
         // Ends the test process should the recovery read the device for ever.
         // The load itself refuses the device after the recovery.
+#ifndef _WIN32
         alarm(60);
+#endif
         Outcome([] { LoadCatalogue(); });
+#ifndef _WIN32
         alarm(0);
+#endif
         EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
     }
 }

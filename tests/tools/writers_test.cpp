@@ -69,9 +69,10 @@ std::vector<TOutcome> Race(const std::vector<TWriter>& writers) {
     }
     std::vector<TOutcome> outcomes;
     for (const auto& process : processes) {
-        process->waitForFinished(60000);
+        // A writer that did not start, or did not end, did not succeed.
+        const bool ended = process->waitForFinished(60000);
         outcomes.push_back(
-            {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+            {ended && process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
              QString::fromUtf8(process->readAllStandardError())});
     }
     return outcomes;
