@@ -218,7 +218,7 @@ TEST_F(Closing, ASaveOverFilesChangedOnDiskAsksFirst) {
     form->Button3->click();
     EXPECT_EQ(Questions.size(), 2);
     EXPECT_EQ(FilmsOnDisk(), 4);
-    EXPECT_FALSE(form->StoredSinceSave);
+    EXPECT_FALSE(form->StoredSinceSave) << Boxes.join('\n').toStdString();
     // What the window saved is what it compares with next time: no question.
     Questions.clear();
     form->Button3->click();
