@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/form1.h"
 
+#include "editor/savequestion.h"
+#include "store/cataloguefiles.h"
 #include "store/poster.h"
+#include "toolkit/controls/application.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/openpicturedialog.h"
 #include "toolkit/core/exception.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 // A catalogue loaded for viewing only gets no poster file that no save of it
@@ -27,6 +33,18 @@ void TForm1::OpenPictureDialog1CanClose(QObject*, bool& CanClose) {
 
 void TForm1::ImportPoster() {
     RefuseIfReadOnly(ReadOnlyReason);
+    // A "base" that links out of the catalogue folder gets a poster file only
+    // where the author says so, asked naming the folder, as a save asks.
+    if (const QString target = BaseLinkOutOfCatalogue(CatalogueFolder); !target.isEmpty()) {
+        const QString base =
+            QFileInfo(QDir(CatalogueFolder).filePath(QStringLiteral("base"))).absoluteFilePath();
+        if (!AskReplaceQuestion(
+                ApplicationTitle(),
+                QStringLiteral("Папка %1 — символическая ссылка на папку %2 вне папки каталога. "
+                               "Записать постер в папку %2 по этой ссылке?")
+                    .arg(QDir::toNativeSeparators(base), QDir::toNativeSeparators(target))))
+            return;
+    }
     const QString name = ImportPosterPicture(OpenPictureDialog1->FileName(), CatalogueFolder);
     PostersSinceSave.append(name);
     Edit8->SetText(name);

@@ -3,7 +3,9 @@
 #include "tests/mainwindow/formtestsupport.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 
+#include "editor/savequestion.h"
 #include "store/poster.h"
+#include "tests/support/foldersnapshot.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/openpicturedialog.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -121,6 +124,46 @@ TEST_F(PosterImport, SmallPictureIsEnlargedByRepeatedPixels) {
     EXPECT_TRUE(Near(pixels.pixel(40, 125), qRgb(20, 20, 200), 16));
     EXPECT_TRUE(Near(pixels.pixel(140, 125), qRgb(230, 200, 20), 16));
 }
+
+#ifndef _WIN32
+// A "base" that links out of the catalogue folder gets a poster only on Да
+// to a question naming the folder; Нет writes nothing there.
+TEST_F(PosterImport, ABaseLinkedOutGetsAPosterOnlyOnYes) {
+    QImage source(180, 250, QImage::Format_RGB32);
+    source.fill(qRgb(20, 20, 200));
+    Folder.WriteFile("pictures/p.jpg", EncodeWithLibjpeg(source, 95, JDCT_FLOAT));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = QFileInfo(elsewhere.path()).canonicalFilePath() + "/base";
+    const auto form = OpenForm();
+    ASSERT_TRUE(QFile::rename("base", target));
+    ASSERT_TRUE(QFile::link(target, "base"));
+    for (const TSaveAnswer answer : {TSaveAnswer::No, TSaveAnswer::Yes}) {
+        SCOPED_TRACE(answer == TSaveAnswer::Yes ? "Да" : "Нет");
+        QStringList questions;
+        const TSaveQuestion previous = SetSaveQuestion([&](const QString&, const QString& text) {
+            questions << text;
+            return answer;
+        });
+        const TFolderSnapshot before(elsewhere.path());
+        form->Edit8->SetText("");
+        Import(*form, Folder.FilePath("pictures/p.jpg"));
+        SetSaveQuestion(previous);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+        EXPECT_EQ(questions,
+                  QStringList{"Папка " + FullPath("base") + " — символическая ссылка на папку " +
+                              target + " вне папки каталога. Записать постер в папку " + target +
+                              " по этой ссылке?"});
+        const QStringList changed = TFolderSnapshot(elsewhere.path()).DifferencesFrom(before);
+        if (answer == TSaveAnswer::No) {
+            EXPECT_EQ(changed, QStringList{});
+            EXPECT_EQ(form->Edit8->Text(), "");
+        } else {
+            EXPECT_EQ(changed, QStringList{"new: base/posters/" + form->Edit8->Text() + ".jpg"});
+        }
+    }
+}
+#endif
 
 class ImportSource : public FormTest, public ::testing::WithParamInterface<TJpegSpec> {};
 
