@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -553,19 +554,27 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
         const QByteArray input = ReadInputFile(file);
         // "base" first, so that the lock in it is held from the load on.
         made.Make(BaseFolderOf(folder));
-        const TToolLock lock(folder, io, options.Links);
+        std::optional<TToolLock> lock(std::in_place, folder, io, options.Links);
+        // Windows removes no open file: there the lock is let go before the
+        // folders made for it, its lock file with them, are taken away.
+        const auto undo = [&] {
+#ifdef _WIN32
+            lock.reset();
+#endif
+            made.Undo();
+        };
         LoadForWriting(folder, /*mayBeEmpty*/ true, options.Links);
         const int nextFilm = NextFilm;
         std::vector<TImportFilm> films;
         qsizetype skipped = 0;
         if (!ReadAndCheck(file, input, options, io, films, skipped)) {
-            made.Undo();
+            undo();
             return ToolFailed;
         }
         if (films.empty()) {
             // Nothing to store (every film a duplicate, or none in FILE): the
             // catalogue is not written, so this works on a read-only medium too.
-            made.Undo();
+            undo();
             io.Out << Summary(films, options.Replace, nextFilm, 0, skipped);
             return ToolDone;
         }

@@ -178,8 +178,9 @@ TEST(Demo, FailedSaveReportsTheStoreErrorAndLeavesNoCatalogue) {
         run = RunTool({"demo", work.Path(), "--films", "2"});
     }
     EXPECT_EQ(run.Code, 1);
-    EXPECT_TRUE(
-        run.Err.contains("cannot write " + work.FilePath(FilmsFileName) + ": the disk is full"))
+    EXPECT_TRUE(run.Err.contains("cannot write " +
+                                 QDir::toNativeSeparators(work.FilePath(FilmsFileName)) +
+                                 ": the disk is full"))
         << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_FALSE(QFile::exists(work.FilePath(FilmsFileName)));

@@ -67,15 +67,18 @@ TEST(PostersTravel, ImportTellsOfEachFilmWithoutItsPosterAndStrictRefuses) {
 
     const TToolRun strict = RunTool({"import", work.FilePath("new"), file, "--strict"});
     EXPECT_EQ(strict.Code, ToolFailed);
-    EXPECT_TRUE(strict.Err.startsWith(said.arg(file).arg(2).arg("", "aaaa", posters, work.Path()) +
-                                      said.arg(file).arg(4).arg("", "bbbb", posters, work.Path())))
+    // The tool names files with the system's separators.
+    EXPECT_TRUE(strict.Err.startsWith(
+        QDir::toNativeSeparators(said.arg(file).arg(2).arg("", "aaaa", posters, work.Path()) +
+                                 said.arg(file).arg(4).arg("", "bbbb", posters, work.Path()))))
         << strict.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(work.FilePath("new")));
 
     const TToolRun told = RunTool({"import", work.FilePath("new"), file});
     EXPECT_EQ(told.Code, ToolDone) << told.Err.toStdString();
-    EXPECT_EQ(told.Err, said.arg(file).arg(2).arg("warning: ", "aaaa", posters, work.Path()) +
-                            said.arg(file).arg(4).arg("warning: ", "bbbb", posters, work.Path()));
+    EXPECT_EQ(told.Err, QDir::toNativeSeparators(
+                            said.arg(file).arg(2).arg("warning: ", "aaaa", posters, work.Path()) +
+                            said.arg(file).arg(4).arg("warning: ", "bbbb", posters, work.Path())));
     EXPECT_EQ(told.Out, "Imported 3 films: 3 new, 0 replaced; 0 posters made\n");
 }
 
@@ -98,9 +101,10 @@ TEST(PostersTravel, ExportTellsOfAMissingFileAndReplacesNoOtherFile) {
     const TToolRun missing = RunTool({"export", work.FilePath("cat"), "-o", work.FilePath("a.json"),
                                       "--posters", work.FilePath("p")});
     EXPECT_EQ(missing.Code, ToolDone) << missing.Err.toStdString();
-    EXPECT_EQ(missing.Err, QStringLiteral("zarvesta-catalogue: film 2: the poster file %1 is "
-                                          "missing; it is not copied\n")
-                               .arg(work.FilePath("cat/base/posters/leto000002.jpg")));
+    EXPECT_EQ(missing.Err,
+              QStringLiteral("zarvesta-catalogue: film 2: the poster file %1 is "
+                             "missing; it is not copied\n")
+                  .arg(QDir::toNativeSeparators(work.FilePath("cat/base/posters/leto000002.jpg"))));
     EXPECT_EQ(PosterFiles(work.FilePath("p")), QStringList({"osen000003.jpg", "vesna00001.jpg"}));
 
     work.WriteFile("q/vesna00001.jpg", "someone else's");
@@ -134,8 +138,8 @@ TEST(PostersTravel, ExportAgainKeepsTheCopiesOfTheSameBytesAndRefusesChangedOnes
     EXPECT_EQ(refused.Err.toStdString(),
               QStringLiteral("zarvesta-catalogue: film 3: %1 is there already and differs from "
                              "%2; no poster is copied\n")
-                  .arg(work.FilePath("p/osen000003.jpg"),
-                       work.FilePath("cat/base/posters/osen000003.jpg"))
+                  .arg(QDir::toNativeSeparators(work.FilePath("p/osen000003.jpg")),
+                       QDir::toNativeSeparators(work.FilePath("cat/base/posters/osen000003.jpg")))
                   .toStdString());
 }
 

@@ -105,9 +105,12 @@ TEST_P(ToolSays, TheFileAndTheCauseInWords) {
         run = RunTool(args);
     }
     EXPECT_EQ(run.Code, ToolFailed);
+    // The tool names files with the system's separators.
     const QString said =
         "zarvesta-catalogue: " +
-        QString::fromUtf8(GetParam().Said).replace("CAT", cat).replace("WORK", work.Path()) + "\n";
+        QDir::toNativeSeparators(
+            QString::fromUtf8(GetParam().Said).replace("CAT", cat).replace("WORK", work.Path())) +
+        "\n";
     EXPECT_EQ(run.Err.toStdString(), said.toStdString());
 }
 
@@ -123,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"info", "CAT"},
                  "CAT/base/memos.dat is a FIFO, not a plain file"},
-#endif
+        // QFile::link makes a shortcut on Windows, no link.
         TFailure{"FilmsAreADanglingLink",
                  [](const WorkFolder& w) {
                      QFile::remove(w.FilePath("cat/base/records.dat"));
@@ -133,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"import", "CAT", "WORK/films.json"},
                  "CAT/base/records.dat is a dangling link (its target WORK/gone.dat does not "
                  "exist), not a plain file"},
+#endif
         TFailure{"DescriptionRowsAreAFolder",
                  [](const WorkFolder& w) {
                      QFile::remove(w.FilePath("cat/base/recinds.dat"));
@@ -251,7 +255,8 @@ TEST_P(StoreRefusal, IsEnglishForTheToolAndStaysAsItWasForTheWindow) {
     }
     CatalogueLoadFailed = false;
     EXPECT_EQ(tool.toStdString(),
-              QString::fromUtf8(GetParam().Tool).replace("CAT", cat).toStdString());
+              QDir::toNativeSeparators(QString::fromUtf8(GetParam().Tool).replace("CAT", cat))
+                  .toStdString());
     EXPECT_EQ(window.toStdString(),
               QString::fromUtf8(GetParam().Window).replace("CAT", cat).toStdString());
 }
@@ -347,7 +352,8 @@ TEST_P(RecoveryNote, IsEnglishForTheToolAndStaysAsItWasForTheWindow) {
     const TToolRun run = RunTool({"import", tool, work.FilePath("films.json")});
     EXPECT_EQ(run.Code, ToolDone);
     EXPECT_EQ(run.Err.toStdString(),
-              QString::fromUtf8(GetParam().Tool).replace("CAT", tool).toStdString());
+              QDir::toNativeSeparators(QString::fromUtf8(GetParam().Tool).replace("CAT", tool))
+                  .toStdString());
     LoadCatalogue(window);
     EXPECT_EQ(RecoveryNotesText(CatalogueRecoveryNotes()).toStdString(),
               QString::fromUtf8(GetParam().Window).replace("CAT", window).toStdString());
