@@ -209,9 +209,12 @@ TEST_F(Closing, ASaveOverFilesChangedOnDiskAsksFirst) {
     EXPECT_EQ(Questions, QStringList{ReplaceQuestion()});
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_EQ(QFileInfo(FilmsFileName).size(), theirs.size());
-    QFile films(FilmsFileName);
-    ASSERT_TRUE(films.open(QIODevice::ReadOnly));
-    EXPECT_EQ(films.readAll(), theirs);
+    {
+        // Closed before the next save: Windows renames no file that is open.
+        QFile films(FilmsFileName);
+        ASSERT_TRUE(films.open(QIODevice::ReadOnly));
+        EXPECT_EQ(films.readAll(), theirs);
+    }
     EXPECT_TRUE(form->StoredSinceSave);
 
     Answer = TSaveAnswer::Yes;

@@ -171,7 +171,8 @@ TEST_F(OpenCatalogue, AFolderThatCannotBeReadIsRefusedAndTheCatalogueOnShowStays
                                         QDir::toNativeSeparators(Folder.FilePath(c.folder)) +
                                         "\" не открыт: "))
             << Boxes[0].toStdString();
-        EXPECT_TRUE(Boxes[0].contains(c.reason)) << Boxes[0].toStdString();
+        EXPECT_TRUE(Boxes[0].contains(QDir::toNativeSeparators(QString::fromUtf8(c.reason))))
+            << Boxes[0].toStdString();
         EXPECT_TRUE(Boxes[0].endsWith("Открытым остаётся прежний каталог.")) << c.folder;
         ExpectCatalogueA(*form);
         EXPECT_EQ(QDir::currentPath(), a) << c.folder;
