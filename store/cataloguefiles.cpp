@@ -190,21 +190,25 @@ void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAcc
 //
 // A save moves the three files from one catalogue to the next together, so that
 // a crash at any instant, of the process or of the machine, leaves either the
-// whole old catalogue or the whole new one to the next load. The steps, each
-// flush finished before the next step starts:
-//   1. each new file is written beside its old one (".tmp") and flushed;
-//   2. the record of the save under way (old and new sizes and hashes) is
+// whole old catalogue or the whole new one to the next load. The steps (the
+// same numbers as docs/store.md), each flush finished before the next starts:
+//   1. a save cut off before is recovered, the names the save writes are
+//      checked, and the posters made earlier are noted;
+//   2. each new file is written beside its old one (".tmp") and flushed;
+//   3. the record of the save under way (old and new sizes and hashes) is
 //      written and flushed, then "base" is flushed: from here on the recovery
 //      can put the old files back;
-//   3. each old file gets a second name (".bak"; moved there where links
+//   4. each old file gets a second name (".bak"; moved there where links
 //      fail), and the folders are flushed, so that no new file can be found
 //      in its place while its old copy is not yet found under the backup name;
-//   4. each new file takes its name, and the folders are flushed;
-//   5. the commit record is written and flushed, then "base" is flushed: from
+//   5. each new file takes its name, and the folders are flushed;
+//   6. the commit record is written and flushed, then "base" is flushed: from
 //      here on the recovery keeps the new files;
-//   6. the old copies go and their folders are flushed, then the record of the
-//      save under way, then the commit record, "base" flushed after each.
-// A failure in the process before step 5 is undone at once the same way.
+//   7. the old copies go and their folders are flushed, then the record of the
+//      save under way, then the commit record, "base" flushed after each; then
+//      the note of posters pending.
+// A failure in the process before the commit record of step 6 is complete is
+// undone at once the same way.
 
 // One file of the save.
 struct TSavePart {
@@ -261,7 +265,7 @@ int WriteAll(int fd, const char* data, std::size_t size, bool& shortWrite) {
     return 0;
 }
 
-// Writes the part's temporary file (step 1); 0 or the errno value, with
+// Writes the part's temporary file (step 2); 0 or the errno value, with
 // `creating` set when the failure came from the create.
 int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
     TOpenFile old;
@@ -277,7 +281,7 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
     creating = true;
     TOpenFile output;
     // Beyond a link the new file takes its name only once the record names it
-    // by its identity (step 2), so that a save cut off before leaves there no
+    // by its identity (step 3), so that a save cut off before leaves there no
     // file that no record proves its own; where the system cannot make a file
     // without a name, it is made with one.
     const bool unnamed = names.Beyond && CreateUnnamed(names.Folder.c_str(), output.fd) == 0;
@@ -311,7 +315,7 @@ int WriteTemporary(const TSavePart& part, bool& creating, bool& shortWrite) {
     return output.Close();
 }
 
-// Keeps the old file under the backup name (step 3).
+// Keeps the old file under the backup name (step 4).
 int KeepOldFile(const TSavePart& part) {
     const TSaveNames& names = *part.Names;
     if (!part.Contents->HadOld || LinkFile(names.Target.c_str(), names.Backup.c_str()) == 0)
@@ -327,7 +331,7 @@ int WriteRecord(const TSaveLayout& layout, const std::string& path, const TSaveR
     return SyncFolder(layout.Base.c_str());
 }
 
-// Steps 2 to 5; 0 once the commit record is durable.
+// Steps 3 to 6; 0 once the commit record is durable.
 int ReplaceFiles(const TSaveLayout& layout, const TSavePart (&parts)[3],
                  const TSaveRecord& record) {
     if (const int err = WriteRecord(layout, layout.Begun, record); err != 0)
@@ -358,8 +362,8 @@ int ReplaceFiles(const TSaveLayout& layout, const TSavePart (&parts)[3],
     return WriteRecord(layout, layout.Committed, record);
 }
 
-// Step 6. It stops at the first failure and leaves the rest to the next load,
-// which finishes it from the commit record.
+// Step 7's old copies and records. It stops at the first failure and leaves
+// the rest to the next load, which finishes it from the commit record.
 void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
     for (const TSavePart& part : parts) {
         if (part.Contents->HadOld && UnlinkFile(part.Names->Backup.c_str()) != 0)
@@ -432,7 +436,7 @@ void RequireNoneGrownOverfull(const TSaveLayout& layout) {
     }
 }
 
-// Steps 2 to 5, with readers kept out while files are renamed; a failure
+// Steps 3 to 6, with readers kept out while files are renamed; a failure
 // before the commit leaves the old catalogue.
 void CommitFiles(const QString& folder, const TSaveLayout& layout, const TSavePart (&parts)[3],
                  const TSaveRecord& record) {
@@ -646,8 +650,8 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     RequireLinksInside(folder, layout, followLinkOut);
     std::optional<TCatalogueLock> lock;
     TakeOwnLock(folder, lock, false);
-    // A save cut off before this one is finished or undone first, so that its
-    // backups are never taken for this save's.
+    // Step 1. A save cut off before this one is finished or undone first, so
+    // that its backups are never taken for this save's.
     {
         TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
         RecoverInterruptedSave(layout, TCatalogueUse::Writing);
@@ -670,6 +674,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
         parts[i].Data = CatalogueFiles[i].FirstEntry;
         parts[i].Size = UsedBytes(CatalogueFiles[i]);
     }
+    // Step 2.
     for (const TSavePart& part : parts) {
         bool creating = false;
         bool shortWrite = false;
@@ -678,6 +683,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
             FailSave(folder, layout, err, creating, shortWrite, part.Names->Target);
     }
     CommitFiles(folder, layout, parts, record);
+    // Step 7.
     RemoveOldCopies(layout, parts);
     ClearPendingPosters(folder);
     RememberSaved(folder, record);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+// The lock file's bytes, text and life: docs/store.md, "catalogue.lock".
+
 // One writer at a time on a catalogue folder, and readers that never see the
 // files of two saves mixed. Both are advisory locks on one file in "base"
 // ("base/catalogue.lock"), which the system drops when its holder ends however

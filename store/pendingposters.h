@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+// The note's text and its life: docs/store.md, "posters.pending".
+
 // The posters made for a save that has not committed yet, noted in "base" so
 // that a writer cut off before its commit leaves no poster file behind that no
 // catalogue names. A writer holding the writer's lock notes each poster (its

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The files these records make up: docs/store.md, "The three tables".
+
 // The records below are the byte images of the catalogue files' entries, so the
 // host must store integers as the files do.
 static_assert(std::endian::native == std::endian::little,

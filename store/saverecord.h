@@ -8,6 +8,8 @@
 
 struct TFileInfo;
 
+// The records' text and what makes one ours: docs/store.md, "The save records".
+
 // The names one catalogue file goes by while a save replaces it. A catalogue
 // file that is a symbolic link is replaced at the link's target, so the link
 // stays a link.
@@ -71,7 +73,7 @@ struct TFileContents {
     std::uint64_t OldHash = 0;
     std::uint64_t NewSize = 0;
     std::uint64_t NewHash = 0;
-    // The old file (its ".bak" after step 3) and the new one (the ".tmp", then
+    // The old file (its ".bak" after step 4) and the new one (the ".tmp", then
     // the file itself); unknown in records of before.
     TFileIdentity OldFile;
     TFileIdentity NewFile;
