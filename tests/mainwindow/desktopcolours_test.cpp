@@ -109,6 +109,9 @@ TEST_F(DesktopColours, EveryTextIsReadableInADarkAndAHighContrastPalette) {
 
 // The desktop switches its theme while the windows are open.
 TEST_F(DesktopColours, AThemeChangedWhileTheWindowsAreOpenIsFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives the system's colours, not a palette's";
+#endif
     FollowDesktopColors();
     const auto form = OpenFilms();
     TAbout about;

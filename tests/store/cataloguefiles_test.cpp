@@ -252,6 +252,9 @@ TEST_F(CatalogueFiles, LoadStartsFromEmptyTables) {
 }
 
 TEST_F(CatalogueFiles, ReadOnlyFilmFileDeniesAccess) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX access rights, and no fork to drop root's";
+#endif
     WriteOldCatalogue();
     MakeReadOnly("base/records.dat");
     OpenToEveryone(0755);
@@ -260,6 +263,9 @@ TEST_F(CatalogueFiles, ReadOnlyFilmFileDeniesAccess) {
 }
 
 TEST_F(CatalogueFiles, ReadOnlyLoadReadsFilesNobodyMayWrite) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX access rights, and no fork to drop root's";
+#endif
     WriteOldCatalogue();
     for (const TFileCase& file : FileCases)
         MakeReadOnly(file.Path);
@@ -309,6 +315,9 @@ TEST_F(CatalogueFiles, ReadOnlyLoadLeavesACutOffSaveAlone) {
 }
 
 TEST_F(CatalogueFiles, FailureAtALaterFileKeepsWhatWasRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX access rights, and no fork to drop root's";
+#endif
     WriteOldCatalogue();
     MakeWritable("base/records.dat");
     MakeReadOnly("base/recinds.dat");
@@ -326,6 +335,9 @@ TEST_F(CatalogueFiles, FailureAtALaterFileKeepsWhatWasRead) {
 }
 
 TEST_F(CatalogueFiles, ReadErrorKeepsTheSystemNumber) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /proc/self/mem whose read fails, and no fork";
+#endif
     // Reading the process's own memory from address 0 fails with EIO.
     WriteOldCatalogue();
     QFile::remove(work.FilePath("base/memos.dat"));
@@ -421,7 +433,7 @@ TEST_F(CatalogueFiles, ASaveNeverDropsTheEntriesBeyondATable) {
             SaveCatalogue();
         } catch (const ECatalogueNotWhole& error) {
             refused = error.Overfull();
-            EXPECT_TRUE(error.Message().contains(path)) << error.what();
+            EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators(path))) << error.what();
         }
         EXPECT_EQ(refused, path);
         EXPECT_EQ(work.ReadFile(path), overfull);
@@ -530,6 +542,9 @@ TEST_F(CatalogueFiles, SaveWithoutBaseFolderIsInvalidFilename) {
 }
 
 TEST_F(CatalogueFiles, SaveDeniedLeavesTheOldCatalogue) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX access rights, and no fork to drop root's";
+#endif
     const struct {
         const char* name;
         mode_t baseMode;
@@ -667,7 +682,8 @@ TEST_F(CatalogueFiles, ABackupThatDiffersFromItsFileRefusesTheSave) {
         SaveCatalogue();
         ADD_FAILURE() << "saved over a backup that differs from its file";
     } catch (const Exception& error) {
-        EXPECT_TRUE(error.Message().contains("base/memos.dat.bak")) << error.what();
+        EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators("base/memos.dat.bak")))
+            << error.what();
     }
     EXPECT_EQ(work.ReadFile("base/memos.dat.bak"), "someone's copy");
     for (int i = 0; i < 3; ++i)
@@ -675,6 +691,9 @@ TEST_F(CatalogueFiles, ABackupThatDiffersFromItsFileRefusesTheSave) {
 }
 
 TEST_F(CatalogueFiles, SavedFileKeepsTheAccessRightsOfTheOldOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX access rights";
+#endif
     WriteOldCatalogue();
     const QByteArray path = QFile::encodeName(work.FilePath("base/recinds.dat"));
     ASSERT_EQ(::chmod(path.constData(), 0640), 0);

@@ -265,6 +265,10 @@ QString WhatTheStoreDoes(const QString& folder) {
 // opened where it could block or reach a device: writers refuse naming it,
 // readers and an opening read without it, and nothing changes anywhere.
 TEST_F(CatalogueLock, ALockFileThatIsNoPlainFileIsNotUsedAndNothingChanges) {
+#ifdef _WIN32
+    GTEST_SKIP() << "what the store does is watched in a forked child, bounded in time; no fork on "
+                    "Windows";
+#endif
     for (const THostileLock& hostile : HostileLocks) {
         SCOPED_TRACE(hostile.Name);
         const int n = int(&hostile - HostileLocks);

@@ -230,6 +230,9 @@ TEST_F(PendingPosters, ASaveNotesThePostersMadeBeforeItAndItsCommitClearsTheNote
 // writer removes anything through the link; both say which folder they left,
 // and the writer's commit takes the note away, the files staying.
 TEST_F(PendingPosters, NothingIsRemovedThroughALinkedPosterFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     Catalogue("other");
     QDir("base/posters").removeRecursively();
     work.WriteFile("outside/pictures/made1.jpg", "");
@@ -260,6 +263,9 @@ TEST_F(PendingPosters, NothingIsRemovedThroughALinkedPosterFolder) {
 // is no poster the program made: the link stays, and so does what it names;
 // the noted regular file beside it goes.
 TEST_F(PendingPosters, ANotedNameThatIsALinkStaysWithWhatItNames) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     Catalogue("other");
     work.WriteFile("outside/secret", Made);
     work.WriteFile("outside/empty", "");

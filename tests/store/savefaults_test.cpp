@@ -530,6 +530,9 @@ TEST_F(SaveFaults, SaveAfterAFailedLoadIsRefused) {
 }
 
 TEST_F(SaveFaults, SaveAfterALoadThatStoppedAtALaterFileIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /proc/self/mem whose read fails, and no fork";
+#endif
     // The lines file fails to read (EIO): films and rows are in the tables,
     // the lines are not.
     WriteOldCatalogue();

@@ -217,13 +217,14 @@ TEST_F(SaveRecovery, FilesThatDisagreeWithTheRecordsAreAllKept) {
         } catch (const Exception& error) {
             message = error.Message();
         }
-        EXPECT_TRUE(message.contains(c.why)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(QString::fromUtf8(c.why))))
+            << message.toStdString();
         // Every file is named as kept, and is there as it was.
         QStringList kept = message.section(QStringLiteral(": "), -1).split(QStringLiteral(", "));
         kept.sort();
         QStringList placed;
         for (const auto& [name, bytes] : c.placed)
-            placed << "base/" + name;
+            placed << QDir::toNativeSeparators("base/" + name);
         placed.sort();
         EXPECT_EQ(kept, placed);
         EXPECT_EQ(Found(), c.placed);
@@ -303,6 +304,9 @@ QString Told(TCatalogueUse use) {
 // anything outside "base" for it; both refuse, naming the file they cannot
 // prove the save's, and leave every file as it was.
 TEST_F(OutsideBase, ACraftedRecordBeyondALinkChangesNothingForAnOpeningOrAWriter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     const QByteArray x = "the author's own file X";
     const QByteArray xBak = "the author's spare copy X.bak";
     const QByteArray xTmp = "the author's draft X.tmp";
@@ -366,6 +370,9 @@ TEST_F(OutsideBase, ACraftedRecordBeyondALinkChangesNothingForAnOpeningOrAWriter
 // A record of the format of today with an identity for X.bak: its true inode,
 // but a birth time the author had to guess. The proof fails as for no identity.
 TEST_F(OutsideBase, AGuessedIdentityProvesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     work.MakeFolder("base");
     work.WriteFile("outside/X", New(0));
     work.WriteFile("outside/X.bak", Old(0));

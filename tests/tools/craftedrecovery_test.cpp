@@ -57,6 +57,9 @@ const QList<QStringList> Writers = {{"compact", "--follow-links"},
 // records.dat a link to outside/X; the record says X is a save's new file and
 // X.bak the old one, by their sizes and hashes.
 TEST_F(ToolCraftedRecovery, ARecordBeyondALinkIsNeitherFinishedNorUndone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     const QByteArray films = ReadAll(cat + "/base/records.dat");
     ASSERT_TRUE(QFile::rename(cat + "/base/records.dat", outside + "/X"));
     ASSERT_TRUE(QFile::link(outside + "/X", cat + "/base/records.dat"));
@@ -90,6 +93,9 @@ TEST_F(ToolCraftedRecovery, ARecordBeyondALinkIsNeitherFinishedNorUndone) {
 // and one by its size and hash there: a reader does not look, a writer says
 // it left them; neither removes one.
 TEST_F(ToolCraftedRecovery, APosterFolderBeyondALinkLosesNoFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     ASSERT_TRUE(QDir(cat + "/base/posters").removeRecursively());
     work.WriteFile("outside/pictures/made000001.jpg", "");
     work.WriteFile("outside/pictures/made000002.jpg", "the user's picture");

@@ -60,6 +60,9 @@ protected:
 };
 
 TEST_F(ToolLinksOut, WritersRefuseALinkOutUnlessTheUserFollowsIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     WritePosterFile(work.Path(), "picture000");
     const QString picture = work.FilePath("base/posters/picture000.jpg");
     work.WriteFile("films.json", R"({"Films": [{"Title": "Новый"}]})");
@@ -104,6 +107,9 @@ TEST_F(ToolLinksOut, WritersRefuseALinkOutUnlessTheUserFollowsIt) {
 }
 
 TEST_F(ToolLinksOut, DemoIntoABaseWithADanglingLinkOut) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     for (const bool follow : {false, true}) {
         SCOPED_TRACE(follow ? "followed" : "refused");
         QDir(cat).removeRecursively();

@@ -111,7 +111,8 @@ TEST(PostersTravel, ExportTellsOfAMissingFileAndReplacesNoOtherFile) {
     const TToolRun differs = RunTool({"export", work.FilePath("cat"), "-o", work.FilePath("b.json"),
                                       "--posters", work.FilePath("q")});
     EXPECT_EQ(differs.Code, ToolFailed);
-    EXPECT_TRUE(differs.Err.contains(work.FilePath("q/vesna00001.jpg") + " is there already"))
+    EXPECT_TRUE(differs.Err.contains(QDir::toNativeSeparators(work.FilePath("q/vesna00001.jpg")) +
+                                     " is there already"))
         << differs.Err.toStdString();
     EXPECT_EQ(work.ReadFile("q/vesna00001.jpg"), "someone else's");
     EXPECT_EQ(PosterFiles(work.FilePath("q")), QStringList({"vesna00001.jpg"}));
@@ -179,14 +180,18 @@ TEST_P(OfferedPoster, IsCopiedOnlyWhenItIsAPosterFileItself) {
     WriteGoodCatalogue(work.FilePath("cat"));
     work.WriteFile("films.json", R"([{"Title": "Новый", "PosterName": "x"}])");
     work.MakeFolder("dir");
+#ifdef _WIN32
+    if (QByteArray(GetParam().Case).contains("Link"))
+        GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     GetParam().Make(work);
-    const QString file = work.FilePath("films.json");
+    const QString file = QDir::toNativeSeparators(work.FilePath("films.json"));
     const QString refused = QString::fromUtf8(GetParam().Refused);
     const QString said =
         QStringLiteral("%1:1: field PosterName: %2the poster file x.jpg in %3 is not copied: %4\n")
-            .arg(file, "%1", work.FilePath("dir"), refused);
-    const QStringList args = {"import", work.FilePath("cat"), file, "--posters",
-                              work.FilePath("dir")};
+            .arg(file, "%1", QDir::toNativeSeparators(work.FilePath("dir")), refused);
+    const QStringList args = {"import", work.FilePath("cat"), work.FilePath("films.json"),
+                              "--posters", work.FilePath("dir")};
 
     const TFolderSnapshot before(work.FilePath("cat"));
     const TProgramRun strict = RunProgram(args + QStringList{"--strict"});
@@ -301,8 +306,9 @@ TEST_P(UncopiablePoster, RefusesTheExportBeforeAnyCopy) {
                              .replace("CAT", work.FilePath("Cat"))
                              .replace("OUT", work.FilePath("Out/Posters"))
                              .replace("WORK", QFileInfo(work.Path()).canonicalFilePath());
+    const QString native = QDir::toNativeSeparators(said);
     EXPECT_EQ(run.Err.toStdString(),
-              ("zarvesta-catalogue: film 2: " + said + "; no poster is copied\n").toStdString());
+              ("zarvesta-catalogue: film 2: " + native + "; no poster is copied\n").toStdString());
     EXPECT_EQ(ChangedSince(work.FilePath("Out"), before), "");
     EXPECT_FALSE(QFileInfo::exists(work.FilePath("films.json")));
 }

@@ -229,6 +229,11 @@ TEST(Site, OutMayNotLieInTheCatalogue) {
          "out"},
     };
     for (const auto& c : cases) {
+#ifdef _WIN32
+        // The cases with links come last.
+        if (QByteArray(c.Name).contains("link"))
+            GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
         WorkFolder work;
         WriteCatalogue(work);
         c.Make(work);
@@ -244,6 +249,9 @@ TEST(Site, OutMayNotLieInTheCatalogue) {
 // A poster name with a line break would break the list of the page's files
 // in two, and a later run would take the second half for a file of its own.
 TEST(Site, APosterNameWithALineBreakIsNoFileOfThePage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows file name cannot hold a line break";
+#endif
     WorkFolder work;
     WriteCatalogue(work);
     LoadCatalogue(work.FilePath("cat"));

@@ -39,11 +39,15 @@ TEST_P(ImportRefusesInput, AtOnceNamingItAndWritingNothing) {
     WorkFolder work;
     WriteGoodCatalogue(work.FilePath("cat"));
     const QByteArray before = CatalogueBytes(work.FilePath("cat"));
+#ifdef _WIN32
+    if (QByteArray(GetParam().Case).contains("Link"))
+        GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
+#endif
     GetParam().Make(work);
     const TToolRun run = RunTool({"import", work.FilePath("cat"), work.FilePath("input")});
     EXPECT_EQ(run.Code, ToolFailed);
-    const QString said =
-        QString::fromUtf8(GetParam().Said).replace("INPUT", work.FilePath("input"));
+    const QString said = QString::fromUtf8(GetParam().Said)
+                             .replace("INPUT", QDir::toNativeSeparators(work.FilePath("input")));
     EXPECT_TRUE(run.Err.contains(said)) << run.Err.toStdString();
     EXPECT_EQ(CatalogueBytes(work.FilePath("cat")), before);
 }

@@ -258,7 +258,8 @@ TEST_P(StoreRefusal, IsEnglishForTheToolAndStaysAsItWasForTheWindow) {
               QDir::toNativeSeparators(QString::fromUtf8(GetParam().Tool).replace("CAT", cat))
                   .toStdString());
     EXPECT_EQ(window.toStdString(),
-              QString::fromUtf8(GetParam().Window).replace("CAT", cat).toStdString());
+              QDir::toNativeSeparators(QString::fromUtf8(GetParam().Window).replace("CAT", cat))
+                  .toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -356,7 +357,8 @@ TEST_P(RecoveryNote, IsEnglishForTheToolAndStaysAsItWasForTheWindow) {
                   .toStdString());
     LoadCatalogue(window);
     EXPECT_EQ(RecoveryNotesText(CatalogueRecoveryNotes()).toStdString(),
-              QString::fromUtf8(GetParam().Window).replace("CAT", window).toStdString());
+              QDir::toNativeSeparators(QString::fromUtf8(GetParam().Window).replace("CAT", window))
+                  .toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,6 +24,9 @@
 namespace {
 
 TEST(ToolOutput, AFullDiskFailsTheRunOnStandardOutputAndOnAFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full";
+#endif
     WorkFolder work;
     WriteGoodCatalogue(work.Path());
     const TProgramRun toStdout = RunProgram({"export", work.Path()}, [](QProcess& process) {

@@ -40,6 +40,10 @@ TProgramRun RunProgram(const QStringList& args, const std::function<void(QProces
     run.Code = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.Out = process.readAllStandardOutput();
     run.Err = QString::fromUtf8(process.readAllStandardError());
+#ifdef _WIN32
+    // Standard error is a text stream on Windows: its lines end in CR LF.
+    run.Err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
     return run;
 }
 
