@@ -45,6 +45,16 @@ void TForm1::ImportPoster() {
                     .arg(QDir::toNativeSeparators(base), QDir::toNativeSeparators(target))))
             return;
     }
+    // A poster folder that links out of the catalogue folder likewise.
+    if (const QString target = PosterFolderLinkOutOfCatalogue(CatalogueFolder); !target.isEmpty()) {
+        const QString posters = QFileInfo(PosterFolder(CatalogueFolder)).absoluteFilePath();
+        if (!AskReplaceQuestion(
+                ApplicationTitle(),
+                QStringLiteral("Папка %1 — символическая ссылка на папку %2 вне папки каталога. "
+                               "Записать постер в папку %2 по этой ссылке?")
+                    .arg(QDir::toNativeSeparators(posters), QDir::toNativeSeparators(target))))
+            return;
+    }
     const QString name = ImportPosterPicture(OpenPictureDialog1->FileName(), CatalogueFolder);
     PostersSinceSave.append(name);
     Edit8->SetText(name);

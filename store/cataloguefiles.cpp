@@ -5,6 +5,7 @@
 #include "store/filecalls.h"
 #include "store/ioerror.h"
 #include "store/pendingposters.h"
+#include "store/poster.h"
 #include "store/saverecord.h"
 #include "store/saverecovery.h"
 #include "store/tables.h"
@@ -516,9 +517,11 @@ void RequireLinksInside(const QString& folder, const TSaveLayout& layout,
 
 } // namespace
 
-QString BaseLinkOutOfCatalogue(const QString& folder) {
-    const QString base = BasePathOf(folder);
-    const QFileInfo info(base);
+namespace {
+// Where a folder of the catalogue that is a symbolic link leads, when that is
+// outside the catalogue folder; empty otherwise.
+QString FolderLinkOut(const QString& folder, const QString& path) {
+    const QFileInfo info(path);
     if (!info.isSymLink())
         return {};
     // A dangling link holds no catalogue: nothing is read or written there.
@@ -527,6 +530,24 @@ QString BaseLinkOutOfCatalogue(const QString& folder) {
     if (end.isEmpty() || (!catalogue.isEmpty() && IsWithin(end, catalogue)))
         return {};
     return end;
+}
+} // namespace
+
+QString BaseLinkOutOfCatalogue(const QString& folder) {
+    return FolderLinkOut(folder, BasePathOf(folder));
+}
+
+QString PosterFolderLinkOutOfCatalogue(const QString& folder) {
+    return FolderLinkOut(folder, QFileInfo(PosterFolder(folder)).absoluteFilePath());
+}
+
+void RequirePosterFolderInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut) {
+    const QString target = PosterFolderLinkOutOfCatalogue(folder);
+    if (target.isEmpty())
+        return;
+    const QString link = QFileInfo(PosterFolder(folder)).absoluteFilePath();
+    if (!followLinkOut || !followLinkOut(link, target))
+        throw ELinkOutOfCatalogue(link, target, /*folder*/ true);
 }
 
 void RequireBaseInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut) {

@@ -188,6 +188,12 @@ QString BaseLinkOutOfCatalogue(const QString& folder = QString());
 // RequireLinksInCatalogue check it first.
 void RequireBaseInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut);
 
+// The same for "base/posters": where the poster folder is a symbolic link
+// that leads out of the catalogue folder, a new poster is written there only
+// where the user allows it (asked with the link and the folder it leads to).
+QString PosterFolderLinkOutOfCatalogue(const QString& folder = QString());
+void RequirePosterFolderInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut);
+
 // A file of the last load (read-write or read-only) that holds more entries
 // than its table: its path as the load named it, the whole entries its size
 // gives (more than were read) and the table's capacity. While there is one,

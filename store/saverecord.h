@@ -52,7 +52,9 @@ int SyncSaveFolders(const TSaveLayout& layout, std::string* failed = nullptr);
 // renames (which change the file's ctime). The device number is left out: a
 // disk can come back under another one after a restart. Where the system
 // gives no birth time (some file systems, Windows) nothing is known, and
-// nothing beyond a link can be proved.
+// nothing beyond a link can be proved. A user of this machine who may stat
+// the files can read both numbers: only a writer told to follow the link acts
+// on the proof.
 struct TFileIdentity {
     std::uint64_t Inode = 0;
     std::uint64_t Born = 0; // nanoseconds since 1970; 0 when unknown

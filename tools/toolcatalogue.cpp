@@ -145,14 +145,24 @@ QString FollowLinksHelp() {
 void LoadForWriting(const QString& folder, bool mayBeEmpty, TLinksOut links) {
     if (!mayBeEmpty || QFileInfo::exists(BaseFolderOf(folder)))
         RequireBase(folder);
-    // The user started this writer: it may finish a save cut off beyond a link.
+    // A link out of the catalogue folder is the user's to allow before this
+    // writer touches anything there: its load may finish a save cut off
+    // beyond the link, and its posters go into a linked poster folder.
+    const auto refused = [&](const Exception& error) {
+        return Exception(QStringLiteral("cannot save the catalogue in \"%1\": %2")
+                             .arg(Shown(folder), ToolMessageOf(error)));
+    };
+    try {
+        RequireLinksInCatalogue(folder, FollowLinksOut(links));
+        RequirePosterFolderInCatalogue(folder, FollowLinksOut(links));
+    } catch (const Exception& error) {
+        throw refused(error);
+    }
     Load(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
     try {
         RequireCatalogueWhole();
-        RequireLinksInCatalogue(folder, FollowLinksOut(links));
     } catch (const Exception& error) {
-        throw Exception(QStringLiteral("cannot save the catalogue in \"%1\": %2")
-                            .arg(Shown(folder), ToolMessageOf(error)));
+        throw refused(error);
     }
 }
 

@@ -163,6 +163,44 @@ TEST_F(PosterImport, ABaseLinkedOutGetsAPosterOnlyOnYes) {
         }
     }
 }
+
+// A poster folder that links out of the catalogue folder likewise.
+TEST_F(PosterImport, APosterFolderLinkedOutGetsAPosterOnlyOnYes) {
+    QImage source(180, 250, QImage::Format_RGB32);
+    source.fill(qRgb(200, 20, 20));
+    Folder.WriteFile("pictures/p.jpg", EncodeWithLibjpeg(source, 95, JDCT_FLOAT));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = QFileInfo(elsewhere.path()).canonicalFilePath() + "/pics";
+    const auto form = OpenForm();
+    ASSERT_TRUE(QDir().mkpath("base/posters"));
+    ASSERT_TRUE(QFile::rename("base/posters", target));
+    ASSERT_TRUE(QFile::link(target, "base/posters"));
+    for (const TSaveAnswer answer : {TSaveAnswer::No, TSaveAnswer::Yes}) {
+        SCOPED_TRACE(answer == TSaveAnswer::Yes ? "Да" : "Нет");
+        QStringList questions;
+        const TSaveQuestion previous = SetSaveQuestion([&](const QString&, const QString& text) {
+            questions << text;
+            return answer;
+        });
+        const TFolderSnapshot before(elsewhere.path());
+        form->Edit8->SetText("");
+        Import(*form, Folder.FilePath("pictures/p.jpg"));
+        SetSaveQuestion(previous);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+        EXPECT_EQ(questions, QStringList{"Папка " + FullPath("base/posters") +
+                                         " — символическая ссылка на папку " + target +
+                                         " вне папки каталога. Записать постер в папку " + target +
+                                         " по этой ссылке?"});
+        const QStringList changed = TFolderSnapshot(elsewhere.path()).DifferencesFrom(before);
+        if (answer == TSaveAnswer::No) {
+            EXPECT_EQ(changed, QStringList{});
+            EXPECT_EQ(form->Edit8->Text(), "");
+        } else {
+            EXPECT_EQ(changed, QStringList{"new: pics/" + form->Edit8->Text() + ".jpg"});
+        }
+    }
+}
 #endif
 
 class ImportSource : public FormTest, public ::testing::WithParamInterface<TJpegSpec> {};

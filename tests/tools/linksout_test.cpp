@@ -10,7 +10,9 @@
 
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
+#include "store/filecalls.h"
 #include "store/pendingposters.h"
+#include "store/saverecord.h"
 #include "store/tables.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
@@ -104,6 +106,93 @@ TEST_F(ToolLinksOut, WritersRefuseALinkOutUnlessTheUserFollowsIt) {
             }
         }
     }
+}
+
+// What a save knows of a file's bytes.
+void Contents(const QByteArray& bytes, std::uint64_t& size, std::uint64_t& hash) {
+    size = std::uint64_t(bytes.size());
+    hash = ContentHash(bytes.constData(), std::size_t(bytes.size()));
+}
+
+TFileIdentity IdentityAt(const QString& path) {
+    TFileInfo info;
+    return PathInfo(QFile::encodeName(path).constData(), info) == 0 ? IdentityOf(info)
+                                                                    : TFileIdentity{};
+}
+
+// A save cut off beyond a link, its record proving the files there its own
+// (as one a user on this machine could forge from what stat shows): a writer
+// the user did not let follow the link refuses before its recovery touches
+// them, and the record stays for one that is let.
+TEST_F(ToolLinksOut, AWriterNotLetFollowALinkLeavesACutOffSaveBeyondItAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shortcut on Windows, no symbolic link";
+#endif
+    Prepare("records.dat");
+    const QString file = outside + "/records.dat";
+    QFile current(file);
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    const QByteArray now = current.readAll();
+    current.close();
+    const QByteArray old = now.left(int(sizeof(TFilmRecord)));
+    {
+        QFile backup(file + ".bak");
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write(old);
+    }
+    TSaveRecord record;
+    TFileContents& films = record.Files[0];
+    films.HadOld = true;
+    Contents(old, films.OldSize, films.OldHash);
+    Contents(now, films.NewSize, films.NewHash);
+    films.OldFile = IdentityAt(file + ".bak");
+    films.NewFile = IdentityAt(file);
+    for (int i = 1; i < 3; ++i) {
+        QFile inBase(cat + "/base/" + QString::fromLatin1(DataFiles[i]));
+        ASSERT_TRUE(inBase.open(QIODevice::ReadOnly));
+        const QByteArray bytes = inBase.readAll();
+        record.Files[i].HadOld = true;
+        Contents(bytes, record.Files[i].OldSize, record.Files[i].OldHash);
+        Contents(bytes, record.Files[i].NewSize, record.Files[i].NewHash);
+    }
+    const QString saving = cat + "/base/catalogue.saving";
+    ASSERT_EQ(WriteSaveRecord(QFile::encodeName(saving).toStdString(), record), 0);
+
+    const TFolderSnapshot before(outside);
+    for (const QStringList& command :
+         {QStringList{"compact", cat}, QStringList{"remove", cat, "1"}}) {
+        const TToolRun run = RunTool(command);
+        EXPECT_EQ(run.Code, ToolFailed) << command.first().toStdString();
+        EXPECT_TRUE(run.Err.contains("--follow-links")) << run.Err.toStdString();
+        EXPECT_EQ(TFolderSnapshot(outside).DifferencesFrom(before), QStringList{});
+        EXPECT_TRUE(QFileInfo::exists(saving));
+    }
+}
+
+// A poster folder that links out of the catalogue folder gets a new poster
+// only where the user lets the writer follow the link.
+TEST_F(ToolLinksOut, APosterFolderLinkedOutGetsPostersOnlyWhenFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shortcut on Windows, no symbolic link";
+#endif
+    QDir(cat).removeRecursively();
+    WriteGoodCatalogue(cat);
+    QDir().mkpath(outside);
+    ASSERT_TRUE(QDir().rename(cat + "/base/posters", outside + "/pics"));
+    ASSERT_TRUE(QFile::link(outside + "/pics", cat + "/base/posters"));
+    WritePosterFile(work.Path(), "picture000");
+    const QString picture = work.FilePath("base/posters/picture000.jpg");
+    const TFolderSnapshot before(outside);
+    const TToolRun refused = RunTool({"poster", cat, "1", picture});
+    EXPECT_EQ(refused.Code, ToolFailed);
+    EXPECT_TRUE(refused.Err.contains(
+        QStringLiteral("%1 is a symbolic link to %2, outside the catalogue folder")
+            .arg(cat + "/base/posters", outside + "/pics")))
+        << refused.Err.toStdString();
+    EXPECT_EQ(TFolderSnapshot(outside).DifferencesFrom(before), QStringList{});
+    const TToolRun followed = RunTool({"poster", cat, "1", picture, "--follow-links"});
+    EXPECT_EQ(followed.Code, ToolDone) << followed.Err.toStdString();
+    EXPECT_EQ(TFolderSnapshot(outside).DifferencesFrom(before).size(), 1);
 }
 
 TEST_F(ToolLinksOut, DemoIntoABaseWithADanglingLinkOut) {

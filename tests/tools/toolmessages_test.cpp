@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(
                          QFile::link(w.FilePath("gone.dat"), w.FilePath("cat/base/records.dat")));
                  },
-                 {"import", "CAT", "WORK/films.json"},
+                 {"import", "CAT", "WORK/films.json", "--follow-links"},
                  "CAT/base/records.dat is a dangling link (its target WORK/gone.dat does not "
                  "exist), not a plain file"},
 #endif
