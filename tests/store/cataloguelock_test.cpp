@@ -265,10 +265,6 @@ QString WhatTheStoreDoes(const QString& folder) {
 // opened where it could block or reach a device: writers refuse naming it,
 // readers and an opening read without it, and nothing changes anywhere.
 TEST_F(CatalogueLock, ALockFileThatIsNoPlainFileIsNotUsedAndNothingChanges) {
-#ifdef _WIN32
-    GTEST_SKIP() << "what the store does is watched in a forked child, bounded in time; no fork on "
-                    "Windows";
-#endif
     for (const THostileLock& hostile : HostileLocks) {
         SCOPED_TRACE(hostile.Name);
         const int n = int(&hostile - HostileLocks);
@@ -287,7 +283,12 @@ TEST_F(CatalogueLock, ALockFileThatIsNoPlainFileIsNotUsedAndNothingChanges) {
         }
         const TFolderSnapshot catalogueBefore(folder);
         const TFolderSnapshot outsideBefore(outside);
+#ifdef _WIN32
+        // No fork here; a folder cannot hold the store up, so it runs in this process.
+        const QString done = WhatTheStoreDoes(folder);
+#else
         const QString done = RunInChild([&] { return WhatTheStoreDoes(folder); }, false, 20000);
+#endif
         EXPECT_EQ(
             done,
             QStringLiteral("refused %1, 1 films, 1 films, save refused").arg(int(hostile.Kind)));
