@@ -126,79 +126,59 @@ TEST_F(PosterImport, SmallPictureIsEnlargedByRepeatedPixels) {
 }
 
 #ifndef _WIN32
-// A "base" that links out of the catalogue folder gets a poster only on Да
-// to a question naming the folder; Нет writes nothing there.
-TEST_F(PosterImport, ABaseLinkedOutGetsAPosterOnlyOnYes) {
+// A "base", or its poster folder, that links out of the catalogue folder gets
+// a poster only on Да to a question naming the folder; Нет writes nothing
+// there.
+TEST_F(PosterImport, AFolderLinkedOutGetsAPosterOnlyOnYes) {
+    const struct {
+        const char* Link;   // the folder moved out and linked
+        const char* Target; // its name out there
+        const char* Poster; // where a new poster lands out there
+    } cases[] = {
+        {"base", "base", "base/posters/"},
+        {"base/posters", "pics", "pics/"},
+    };
     QImage source(180, 250, QImage::Format_RGB32);
     source.fill(qRgb(20, 20, 200));
     Folder.WriteFile("pictures/p.jpg", EncodeWithLibjpeg(source, 95, JDCT_FLOAT));
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(elsewhere.isValid());
-    const QString target = QFileInfo(elsewhere.path()).canonicalFilePath() + "/base";
-    const auto form = OpenForm();
-    ASSERT_TRUE(QFile::rename("base", target));
-    ASSERT_TRUE(QFile::link(target, "base"));
-    for (const TSaveAnswer answer : {TSaveAnswer::No, TSaveAnswer::Yes}) {
-        SCOPED_TRACE(answer == TSaveAnswer::Yes ? "Да" : "Нет");
-        QStringList questions;
-        const TSaveQuestion previous = SetSaveQuestion([&](const QString&, const QString& text) {
-            questions << text;
-            return answer;
-        });
-        const TFolderSnapshot before(elsewhere.path());
-        form->Edit8->SetText("");
-        Import(*form, Folder.FilePath("pictures/p.jpg"));
-        SetSaveQuestion(previous);
-        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
-        EXPECT_EQ(questions,
-                  QStringList{"Папка " + FullPath("base") + " — символическая ссылка на папку " +
-                              target + " вне папки каталога. Записать постер в папку " + target +
-                              " по этой ссылке?"});
-        const QStringList changed = TFolderSnapshot(elsewhere.path()).DifferencesFrom(before);
-        if (answer == TSaveAnswer::No) {
-            EXPECT_EQ(changed, QStringList{});
-            EXPECT_EQ(form->Edit8->Text(), "");
-        } else {
-            EXPECT_EQ(changed, QStringList{"new: base/posters/" + form->Edit8->Text() + ".jpg"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Link);
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(elsewhere.isValid());
+        const QString target = QFileInfo(elsewhere.path()).canonicalFilePath() + "/" + c.Target;
+        const auto form = OpenForm();
+        ASSERT_TRUE(QDir().mkpath(c.Link));
+        ASSERT_TRUE(QFile::rename(c.Link, target));
+        ASSERT_TRUE(QFile::link(target, c.Link));
+        for (const TSaveAnswer answer : {TSaveAnswer::No, TSaveAnswer::Yes}) {
+            SCOPED_TRACE(answer == TSaveAnswer::Yes ? "Да" : "Нет");
+            QStringList questions;
+            const TSaveQuestion previous =
+                SetSaveQuestion([&](const QString&, const QString& text) {
+                    questions << text;
+                    return answer;
+                });
+            const TFolderSnapshot before(elsewhere.path());
+            form->Edit8->SetText("");
+            Import(*form, Folder.FilePath("pictures/p.jpg"));
+            SetSaveQuestion(previous);
+            EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+            EXPECT_EQ(questions, QStringList{"Папка " + FullPath(c.Link) +
+                                             " — символическая ссылка на папку " + target +
+                                             " вне папки каталога. Записать постер в папку " +
+                                             target + " по этой ссылке?"});
+            const QStringList changed = TFolderSnapshot(elsewhere.path()).DifferencesFrom(before);
+            if (answer == TSaveAnswer::No) {
+                EXPECT_EQ(changed, QStringList{});
+                EXPECT_EQ(form->Edit8->Text(), "");
+            } else {
+                EXPECT_EQ(changed,
+                          QStringList{"new: " + QString(c.Poster) + form->Edit8->Text() + ".jpg"});
+            }
         }
-    }
-}
-
-// A poster folder that links out of the catalogue folder likewise.
-TEST_F(PosterImport, APosterFolderLinkedOutGetsAPosterOnlyOnYes) {
-    QImage source(180, 250, QImage::Format_RGB32);
-    source.fill(qRgb(200, 20, 20));
-    Folder.WriteFile("pictures/p.jpg", EncodeWithLibjpeg(source, 95, JDCT_FLOAT));
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(elsewhere.isValid());
-    const QString target = QFileInfo(elsewhere.path()).canonicalFilePath() + "/pics";
-    const auto form = OpenForm();
-    ASSERT_TRUE(QDir().mkpath("base/posters"));
-    ASSERT_TRUE(QFile::rename("base/posters", target));
-    ASSERT_TRUE(QFile::link(target, "base/posters"));
-    for (const TSaveAnswer answer : {TSaveAnswer::No, TSaveAnswer::Yes}) {
-        SCOPED_TRACE(answer == TSaveAnswer::Yes ? "Да" : "Нет");
-        QStringList questions;
-        const TSaveQuestion previous = SetSaveQuestion([&](const QString&, const QString& text) {
-            questions << text;
-            return answer;
-        });
-        const TFolderSnapshot before(elsewhere.path());
-        form->Edit8->SetText("");
-        Import(*form, Folder.FilePath("pictures/p.jpg"));
-        SetSaveQuestion(previous);
-        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
-        EXPECT_EQ(questions, QStringList{"Папка " + FullPath("base/posters") +
-                                         " — символическая ссылка на папку " + target +
-                                         " вне папки каталога. Записать постер в папку " + target +
-                                         " по этой ссылке?"});
-        const QStringList changed = TFolderSnapshot(elsewhere.path()).DifferencesFrom(before);
-        if (answer == TSaveAnswer::No) {
-            EXPECT_EQ(changed, QStringList{});
-            EXPECT_EQ(form->Edit8->Text(), "");
-        } else {
-            EXPECT_EQ(changed, QStringList{"new: pics/" + form->Edit8->Text() + ".jpg"});
-        }
+        // The next case starts from a catalogue of its own.
+        QFile::remove(c.Link);
+        QFile::rename(target, c.Link);
     }
 }
 #endif
