@@ -35,9 +35,6 @@ int StatOf(const QString& path, bool, TStat& st) {
 #ifndef S_ISREG
 #define S_ISREG(mode) (((mode)&_S_IFMT) == _S_IFREG)
 #endif
-#ifndef S_ISDIR
-#define S_ISDIR(mode) (((mode)&_S_IFMT) == _S_IFDIR)
-#endif
 #else
 using TStat = struct stat;
 // 0 or errno, taken before the name's memory is given back.
@@ -53,25 +50,6 @@ constexpr qint64 kPiece = 64 * 1024;
 
 QString Shown(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-// What a file that is no regular file is, in words.
-QString KindOf(const TStat& st) {
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("a folder");
-#ifndef _WIN32
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("a link");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("a FIFO");
-    if (S_ISCHR(st.st_mode))
-        return QStringLiteral("a character device");
-    if (S_ISBLK(st.st_mode))
-        return QStringLiteral("a block device");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("a socket");
-#endif
-    return QStringLiteral("a special file");
 }
 
 QString TooLarge(qint64 size) {
@@ -98,7 +76,7 @@ public:
         if (const int error = StatOf(path, followLink, st); error != 0)
             return CannotRead(error);
         if (!S_ISREG(st.st_mode))
-            return QStringLiteral("it is %1").arg(KindOf(st));
+            return QStringLiteral("it is %1").arg(KindOfFileMode(unsigned(st.st_mode)));
 #ifdef _WIN32
         fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_RDONLY | _O_BINARY);
 #else
@@ -118,7 +96,7 @@ public:
 #endif
             return CannotRead(errno);
         if (!S_ISREG(st.st_mode))
-            return QStringLiteral("it is %1").arg(KindOf(st));
+            return QStringLiteral("it is %1").arg(KindOfFileMode(unsigned(st.st_mode)));
         size_ = qint64(st.st_size);
         if (size_ > kJPEGMaxFileBytes)
             return TooLarge(size_);

@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -106,16 +106,29 @@ QString KindOfNonPlainFile(const QString& path) {
         return QStringLiteral("a folder");
 #ifndef _WIN32
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        if (S_ISFIFO(st.st_mode))
-            return QStringLiteral("a FIFO");
-        if (S_ISCHR(st.st_mode))
-            return QStringLiteral("a character device");
-        if (S_ISBLK(st.st_mode))
-            return QStringLiteral("a block device");
-        if (S_ISSOCK(st.st_mode))
-            return QStringLiteral("a socket");
-    }
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return KindOfFileMode(st.st_mode);
+#endif
+    return QStringLiteral("a special file");
+}
+
+QString KindOfFileMode(unsigned mode) {
+#ifdef _WIN32
+    if ((mode & _S_IFMT) == _S_IFDIR)
+        return QStringLiteral("a folder");
+#else
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
 #endif
     return QStringLiteral("a special file");
 }

@@ -19,6 +19,9 @@ QString CauseInWords(int systemError);
 // What a path is when it is no plain file: "a FIFO", "a folder", "a dangling
 // link", ...; empty for a plain file and for a missing path.
 QString KindOfNonPlainFile(const QString& path);
+// The same for a file's mode as stat gives it: "a folder", "a link", "a FIFO",
+// "a character device", "a block device", "a socket", else "a special file".
+QString KindOfFileMode(unsigned mode);
 
 // A path as the messages show it: "standard input" for "-", else the path.
 QString ShownInput(const QString& path);

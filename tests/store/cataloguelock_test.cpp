@@ -298,50 +298,6 @@ TEST_F(CatalogueLock, ALockFileThatIsNoPlainFileIsNotUsedAndNothingChanges) {
 }
 
 #ifndef _WIN32
-// A child of this process holding a lock, then stopped: with the writer's
-// lock and the renaming lock (a writer stopped in its recovery or commit), or
-// with the readers' lock (a reader stopped while it reads).
-class StoppedHolder {
-public:
-    explicit StoppedHolder(bool writer) {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        child_ = fork();
-        if (child_ == 0) {
-            close(ready[0]);
-            std::optional<TCatalogueLock> lock;
-            if (writer)
-                lock.emplace(QString{});
-            const TCatalogueFilesLock files(QString{}, writer ? TCatalogueFilesLock::Renaming
-                                                              : TCatalogueFilesLock::Reading);
-            (void)write(ready[1], "x", 1);
-            raise(SIGSTOP);
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char byte = 0;
-        int status = 0;
-        stopped_ = child_ > 0 && read(ready[0], &byte, 1) == 1 &&
-                   waitpid(child_, &status, WUNTRACED) == child_ && WIFSTOPPED(status);
-        close(ready[0]);
-    }
-    ~StoppedHolder() {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-    }
-    StoppedHolder(const StoppedHolder&) = delete;
-    StoppedHolder& operator=(const StoppedHolder&) = delete;
-    bool Stopped() const { return stopped_; }
-    pid_t Pid() const { return child_; }
-
-private:
-    pid_t child_ = -1;
-    bool stopped_ = false;
-};
 
 // "busy <kind>: <holder>" of the ECatalogueBusy the action raised, or "done".
 QString BusyOutcome(const std::function<void()>& action) {
@@ -361,7 +317,7 @@ TEST_F(CatalogueLock, AReaderKeptOutByAStoppedWriterGivesUpNamingIt) {
     GTEST_SKIP() << "no fork and no stopped processes on Windows";
 #else
     SaveCatalogue();
-    const StoppedHolder writer(true);
+    const TStoppedHolder writer(QString(), true);
     ASSERT_TRUE(writer.Stopped());
     const QString outcome = RunInChild(
         [] { return BusyOutcome([] { LoadCatalogue(QString(), TCatalogueAccess::ReadOnly); }); },
@@ -382,7 +338,7 @@ TEST_F(CatalogueLock, WritersKeptOutByAStoppedReaderGiveUp) {
     AppendFilm("Солярис", "Станция");
     SaveCatalogue();
     const TFolderSnapshot before(work.Path());
-    const StoppedHolder reader(false);
+    const TStoppedHolder reader(QString(), false);
     ASSERT_TRUE(reader.Stopped());
     const QString outcome = RunInChild(
         [] {

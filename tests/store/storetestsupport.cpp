@@ -2,6 +2,7 @@
 #include "storetestsupport.h"
 
 #include "store/cataloguefiles.h"
+#include "store/cataloguelock.h"
 #include "store/tables.h"
 #include "toolkit/core/exception.h"
 
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #ifndef _WIN32
 #include <grp.h>
@@ -155,3 +157,43 @@ void PrintTo(const QString& text, std::ostream* out) {
 void PrintTo(const QStringList& texts, std::ostream* out) {
     *out << '{' << texts.join(QStringLiteral(", ")).toStdString() << '}';
 }
+
+#ifndef _WIN32
+TStoppedHolder::TStoppedHolder(const QString& folder, bool writer, const QString& writerName) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    const pid_t child = fork();
+    child_ = child;
+    if (child == 0) {
+        close(ready[0]);
+        if (!writerName.isEmpty())
+            SetCatalogueWriterName(writerName);
+        std::optional<TCatalogueLock> lock;
+        if (writer)
+            lock.emplace(folder);
+        const TCatalogueFilesLock files(folder, writer ? TCatalogueFilesLock::Renaming
+                                                       : TCatalogueFilesLock::Reading);
+        (void)write(ready[1], "x", 1);
+        raise(SIGSTOP);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    int status = 0;
+    stopped_ = child > 0 && read(ready[0], &byte, 1) == 1 &&
+               waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+    close(ready[0]);
+}
+
+TStoppedHolder::~TStoppedHolder() {
+    if (child_ > 0) {
+        kill(pid_t(child_), SIGKILL);
+        waitpid(pid_t(child_), nullptr, 0);
+    }
+}
+#else
+TStoppedHolder::TStoppedHolder(const QString&, bool, const QString&) {}
+TStoppedHolder::~TStoppedHolder() = default;
+#endif

@@ -39,6 +39,26 @@ QString Counters();
 QString RunInChild(const std::function<QString()>& action, bool asNobody,
                    int boundMilliseconds = -1);
 
+// A child of this process holding the catalogue's locks in `folder`, then
+// stopped (SIGSTOP) until the object goes, when it is killed: a writer stopped
+// while it renames files (a recovery or a commit: the writer's lock and the
+// renaming lock), or a reader stopped while it reads (the readers' lock). A
+// writer's name, where given, is what its lock file says of it. Nothing on
+// systems without fork.
+class TStoppedHolder {
+public:
+    TStoppedHolder(const QString& folder, bool writer, const QString& writerName = QString());
+    ~TStoppedHolder();
+    TStoppedHolder(const TStoppedHolder&) = delete;
+    TStoppedHolder& operator=(const TStoppedHolder&) = delete;
+    bool Stopped() const { return stopped_; }
+    long long Pid() const { return child_; }
+
+private:
+    long long child_ = -1;
+    bool stopped_ = false;
+};
+
 // The names in a folder of the working folder, sorted; the writers' lock file,
 // which stays in "base" between saves, is left out.
 QStringList FolderEntries(const QString& relative);

@@ -127,52 +127,6 @@ TEST(ToolLockFile, ReadersReadWithoutALockFileThatIsNoPlainFileAndWritersRefuse)
     }
 }
 
-// A child of this process holding the catalogue's locks, then stopped: a
-// writer stopped while it renames files (in a recovery, or a commit), or a
-// reader stopped while it reads.
-class StoppedHolder {
-public:
-    StoppedHolder(const QString& folder, bool writer) {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        child_ = fork();
-        if (child_ == 0) {
-            close(ready[0]);
-            SetCatalogueWriterName(QStringLiteral("zarvesta-catalogue import"));
-            std::optional<TCatalogueLock> lock;
-            if (writer)
-                lock.emplace(folder);
-            const TCatalogueFilesLock files(folder, writer ? TCatalogueFilesLock::Renaming
-                                                           : TCatalogueFilesLock::Reading);
-            (void)write(ready[1], "x", 1);
-            raise(SIGSTOP);
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char byte = 0;
-        int status = 0;
-        stopped_ = child_ > 0 && read(ready[0], &byte, 1) == 1 &&
-                   waitpid(child_, &status, WUNTRACED) == child_ && WIFSTOPPED(status);
-        close(ready[0]);
-    }
-    ~StoppedHolder() {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-    }
-    StoppedHolder(const StoppedHolder&) = delete;
-    StoppedHolder& operator=(const StoppedHolder&) = delete;
-    bool Stopped() const { return stopped_; }
-    pid_t Pid() const { return child_; }
-
-private:
-    pid_t child_ = -1;
-    bool stopped_ = false;
-};
-
 class ToolLockWait : public ::testing::Test {
 protected:
     ToolLockWait() {
@@ -189,7 +143,7 @@ protected:
 // info and check kept out by a writer stopped in its recovery say so, naming
 // it, and fail.
 TEST_F(ToolLockWait, ReadersKeptOutByAStoppedWriterSaySoAndFail) {
-    const StoppedHolder writer(folder, true);
+    const TStoppedHolder writer(folder, true, QStringLiteral("zarvesta-catalogue import"));
     ASSERT_TRUE(writer.Stopped());
     for (const char* command : {"info", "check"}) {
         const QString outcome = ToolOutcome({command, folder});
@@ -208,7 +162,7 @@ TEST_F(ToolLockWait, ReadersKeptOutByAStoppedWriterSaySoAndFail) {
 // A writer kept out by a reader that was stopped gives up too, changing nothing.
 TEST_F(ToolLockWait, AWriterKeptOutByAStoppedReaderSaysSoAndFails) {
     const QByteArray before = CatalogueBytes(folder);
-    const StoppedHolder reader(folder, false);
+    const TStoppedHolder reader(folder, false, QStringLiteral("zarvesta-catalogue import"));
     ASSERT_TRUE(reader.Stopped());
     const QString outcome = ToolOutcome({"compact", folder});
     EXPECT_TRUE(outcome.startsWith(
