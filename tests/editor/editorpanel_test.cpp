@@ -129,17 +129,19 @@ TEST_F(EditorPanel, ParsesThePastedDescriptionIntoTheBoxes) {
     form->Button4->click();
 
     EXPECT_TRUE(Boxes.isEmpty());
-    EXPECT_EQ(form->Edit1->Text(), "Тихая пристань");
-    EXPECT_EQ(form->Edit2->Text(), "Драма");
-    EXPECT_EQ(form->Edit3->Text(), "1968");
-    EXPECT_EQ(form->Edit4->Text(), "01:24:00");
-    EXPECT_EQ(form->Edit5->Text(), "3 июня 1968");
-    EXPECT_EQ(form->Edit6->Text(), "Пётр Ковалёв");
-    EXPECT_EQ(form->Memo2->Lines(), (QStringList{"Анна Соколова", "Игорь Белов", "Мария Зуева",
-                                                 "Олег Руднев", "Вера Гусева", "Сергей Ланин"}));
-    EXPECT_EQ(form->Memo1->Lines(), memo);
-    EXPECT_EQ(form->Edit7->Text(), "hash");
-    EXPECT_EQ(form->Edit8->Text(), "poster");
+    // The pasted text stays in the description box; the poster and the hash
+    // are not part of it and keep what they held.
+    EXPECT_TRUE(BoxesShow(*form, {.Title = "Тихая пристань",
+                                  .Poster = "poster",
+                                  .Hash = "hash",
+                                  .Cast = {"Анна Соколова", "Игорь Белов", "Мария Зуева",
+                                           "Олег Руднев", "Вера Гусева", "Сергей Ланин"},
+                                  .Description = memo,
+                                  .Category = "Драма",
+                                  .Year = "1968",
+                                  .Duration = "01:24:00",
+                                  .Premiere = "3 июня 1968",
+                                  .Director = "Пётр Ковалёв"}));
 }
 
 // A key pressed in the cast box between two typed names.

@@ -105,11 +105,7 @@ TEST_F(StoreFilm, NewFilmGoesIntoTheFirstFreeSlot) {
     EXPECT_EQ(form->StringGrid1->Cells(0, 4), "4");
     EXPECT_EQ(form->StringGrid1->Cells(1, 5), "");
     // The editor is emptied, except the check boxes.
-    for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5,
-                        form->Edit6, form->Edit7, form->Edit8})
-        EXPECT_EQ(edit->Text(), "");
-    EXPECT_EQ(form->Memo1->LineCount(), 0);
-    EXPECT_EQ(form->Memo2->LineCount(), 0);
+    EXPECT_TRUE(BoxesShow(*form, {}));
     EXPECT_FALSE(form->CheckBox1->Checked());
     EXPECT_TRUE(form->CheckBox2->Checked());
     EXPECT_TRUE(form->CheckBox3->Checked());

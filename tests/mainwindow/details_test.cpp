@@ -49,18 +49,8 @@ TEST_F(FilmDetails, FullFilmFillsEveryControl) {
     const auto form = OpenForm();
     form->ShowFilm(2);
     EXPECT_TRUE(Boxes.isEmpty());
-    EXPECT_EQ(form->Edit1->Text(), "Тихая пристань");
-    EXPECT_EQ(form->Edit2->Text(), "Драма");
-    EXPECT_EQ(form->Edit3->Text(), "1968");
-    EXPECT_EQ(form->Edit4->Text(), "01:24:00");
-    EXPECT_EQ(form->Edit5->Text(), "3 июня 1968");
-    EXPECT_EQ(form->Edit6->Text(), "Пётр Ковалёв");
-    EXPECT_EQ(form->Edit7->Text(), FullFilm().Hash);
+    EXPECT_TRUE(BoxesShow(*form, FullFilm()));
     EXPECT_EQ(form->Panel1->Caption(), FullFilm().Hash);
-    EXPECT_EQ(form->Edit8->Text(), "tiha");
-    EXPECT_EQ(form->Memo2->Lines(),
-              (QStringList{"Анна Соколова", "", "Мария Зуева", "Олег Руднев"}));
-    EXPECT_EQ(form->Memo1->Lines(), (QStringList{"Молодой учитель", "приезжает в посёлок."}));
     EXPECT_TRUE(NearColour(PixelAt(form->Image2, 90, 125), qRgb(200, 40, 40)));
     EXPECT_TRUE(NearColour(PixelAt(form->Image2, 179, 249), qRgb(200, 40, 40)));
     // The check boxes are not touched by showing a film.
@@ -101,10 +91,7 @@ TEST_F(FilmDetails, FirstFreeSlotShowsAnEmptyFilm) {
     const auto form = OpenForm();
     form->ShowFilm(1);
     form->ShowFilm(2); // NextFilm
-    for (TEdit* edit : {form->Edit1, form->Edit7, form->Edit8})
-        EXPECT_EQ(edit->Text(), "");
-    EXPECT_EQ(form->Memo2->Lines(), (QStringList{"", "", "", ""}));
-    EXPECT_EQ(form->Memo1->LineCount(), 0);
+    EXPECT_TRUE(BoxesShow(*form, {.Cast = {"", "", "", ""}}));
     EXPECT_EQ(form->Panel1->Caption(), "");
     ExpectPlaceholder(*form);
 }
@@ -114,11 +101,7 @@ TEST_F(FilmDetails, SlotAfterTheFirstFreeClearsTheDetailsButKeepsTheBar) {
     const auto form = OpenForm();
     form->ShowFilm(1);
     form->ShowFilm(3); // NextFilm + 1
-    for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5,
-                        form->Edit6, form->Edit7, form->Edit8})
-        EXPECT_EQ(edit->Text(), "");
-    EXPECT_EQ(form->Memo2->LineCount(), 0);
-    EXPECT_EQ(form->Memo1->LineCount(), 0);
+    EXPECT_TRUE(BoxesShow(*form, {}));
     EXPECT_EQ(form->Panel1->Caption(), "abc");
     ExpectPlaceholder(*form);
     form->Panel1->OnClick(form->Panel1);

@@ -4,6 +4,8 @@
 #include "store/cataloguefiles.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/memo.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/jpegimage.h"
 
@@ -78,6 +80,44 @@ std::unique_ptr<TForm1> FormTest::OpenForm(bool show) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
     return form;
+}
+
+// The boxes are named here as the window's design names them, apart from the
+// window's own table of them, so that a box mixed up there shows here.
+::testing::AssertionResult BoxesShow(const TForm1& form, const FilmSpec& film) {
+    struct TextBox {
+        const char* name;
+        const TEdit* box;
+        const QString& want;
+    };
+    const TextBox texts[] = {
+        {"Edit1", form.Edit1, film.Title},    {"Edit2", form.Edit2, film.Category},
+        {"Edit3", form.Edit3, film.Year},     {"Edit4", form.Edit4, film.Duration},
+        {"Edit5", form.Edit5, film.Premiere}, {"Edit6", form.Edit6, film.Director},
+        {"Edit8", form.Edit8, film.Poster},   {"Edit7", form.Edit7, film.Hash},
+    };
+    struct LinesBox {
+        const char* name;
+        const TMemo* box;
+        const QStringList& want;
+    };
+    const LinesBox memos[] = {
+        {"Memo2", form.Memo2, film.Cast},
+        {"Memo1", form.Memo1, film.Description},
+    };
+    QStringList differ;
+    for (const TextBox& t : texts) {
+        if (t.box->Text() != t.want)
+            differ << QString("%1 shows \"%2\", not \"%3\"").arg(t.name, t.box->Text(), t.want);
+    }
+    for (const LinesBox& m : memos) {
+        if (m.box->Lines() != m.want)
+            differ << QString("%1 shows {\"%2\"}, not {\"%3\"}")
+                          .arg(m.name, m.box->Lines().join("\", \""), m.want.join("\", \""));
+    }
+    if (differ.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ.join("\n").toStdString();
 }
 
 QRgb PixelAt(const TImage* image, int x, int y) {

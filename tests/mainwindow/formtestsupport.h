@@ -54,6 +54,10 @@ private:
     TUriOpener previousOpener_;
 };
 
+// Whether the window's text boxes, the cast box and the description show
+// `film` as it stands, line for line; a failure names every box that differs.
+::testing::AssertionResult BoxesShow(const TForm1& form, const FilmSpec& film);
+
 QRgb PixelAt(const TImage* image, int x, int y);
 // JPEG keeps a solid colour within a few levels.
 bool NearColour(QRgb a, QRgb b);
