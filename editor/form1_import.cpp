@@ -36,8 +36,7 @@ void TForm1::ImportPoster() {
     // A "base" that links out of the catalogue folder gets a poster file only
     // where the author says so, asked naming the folder, as a save asks.
     if (const QString target = BaseLinkOutOfCatalogue(CatalogueFolder); !target.isEmpty()) {
-        const QString base =
-            QFileInfo(QDir(CatalogueFolder).filePath(QStringLiteral("base"))).absoluteFilePath();
+        const QString base = QFileInfo(TCatalogueFolder(CatalogueFolder).Base()).absoluteFilePath();
         if (!AskReplaceQuestion(
                 ApplicationTitle(),
                 QStringLiteral("Папка %1 — символическая ссылка на папку %2 вне папки каталога. "

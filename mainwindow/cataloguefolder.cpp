@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cataloguefolder.h"
 
-#include "store/cataloguefiles.h"
+#include "store/cataloguefolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +9,6 @@
 #include <QStandardPaths>
 
 namespace {
-const char* const kCatalogueFiles[] = {FilmsFileName, DescriptionRowsFileName,
-                                       DescriptionLinesFileName};
 const QString kToolName = QStringLiteral("zarvesta-catalogue");
 // The tool's file beside the program.
 #ifdef _WIN32
@@ -38,14 +36,14 @@ QString UnreadableCatalogue(const QString& folder) {
     if (QString problem = UnreadableFolder(info, QDir::toNativeSeparators(folder));
         !problem.isEmpty())
         return problem;
-    const QDir dir(folder);
-    const QFileInfo base(dir.filePath(QStringLiteral("base")));
+    const TCatalogueFolder catalogue(folder);
+    const QFileInfo base(catalogue.Base());
     if (!base.exists())
         return {};
-    if (QString problem = UnreadableFolder(base, QStringLiteral("base")); !problem.isEmpty())
+    if (QString problem = UnreadableFolder(base, QLatin1String(BaseFolderName)); !problem.isEmpty())
         return problem;
-    for (const char* name : kCatalogueFiles) {
-        const QFileInfo file(dir.filePath(QString::fromLatin1(name)));
+    for (const char* name : CatalogueDataFileNames) {
+        const QFileInfo file(catalogue.PathOf(name));
         if (file.exists() && (!file.isFile() || !file.isReadable()))
             return QStringLiteral("файл \"%1\" не читается")
                 .arg(QDir::toNativeSeparators(QString::fromLatin1(name)));
@@ -54,9 +52,9 @@ QString UnreadableCatalogue(const QString& folder) {
 }
 
 bool HoldsCatalogue(const QString& folder) {
-    const QDir dir(folder);
-    for (const char* name : kCatalogueFiles)
-        if (QFileInfo::exists(dir.filePath(QString::fromLatin1(name))))
+    const TCatalogueFolder catalogue(folder);
+    for (const char* name : CatalogueDataFileNames)
+        if (QFileInfo::exists(catalogue.PathOf(name)))
             return true;
     return false;
 }

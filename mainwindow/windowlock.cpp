@@ -2,6 +2,7 @@
 #include "windowlock.h"
 
 #include "store/cataloguefiles.h"
+#include "store/cataloguefolder.h"
 #include "store/ioerror.h"
 #include "toolkit/core/exception.h"
 
@@ -32,9 +33,9 @@ std::unique_ptr<TCatalogueLock> TakeWindowLock(const QString& folder) {
 }
 
 std::unique_ptr<TCatalogueLock> TakeWindowLoadLock(const QString& folder) {
-    const QString base = folder.isEmpty() ? QStringLiteral("base") : QDir(folder).filePath("base");
     // A "base" linking out of the folder gets no lock file made there by an opening.
-    if (!QFileInfo(base).isDir() || !BaseLinkOutOfCatalogue(folder).isEmpty())
+    if (!QFileInfo(TCatalogueFolder(folder).Base()).isDir() ||
+        !BaseLinkOutOfCatalogue(folder).isEmpty())
         return nullptr;
     try {
         return TakeWindowLock(folder);

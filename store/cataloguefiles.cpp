@@ -50,14 +50,6 @@ const TCatalogueFile CatalogueFiles[] = {
      sizeof(TDescriptionLine), MaxDescriptionLines, &NextDescriptionLine},
 };
 
-// A catalogue file's path inside the catalogue folder; an empty folder is the
-// working folder, whose paths stay relative.
-std::string PathIn(const QString& folder, const char* relative) {
-    if (folder.isEmpty())
-        return relative;
-    return EncodedFileName(folder) + "/" + relative;
-}
-
 // What this process last loaded from or saved to the three files, so that a
 // save can tell whether another program changed them since.
 struct TFilesSeen {
@@ -124,9 +116,7 @@ bool SameFiles(const TFileContents (&a)[3], const TFileContents (&b)[3]) {
 // (a full disk, a "base" this user may not write): no writer can hold it then,
 // and the recovery's renames fail on their own where this user may not make them.
 void TakeOwnLock(const QString& folder, std::optional<TCatalogueLock>& lock, bool forLoad) {
-    const QString base =
-        folder.isEmpty() ? QStringLiteral("base") : folder + QStringLiteral("/base");
-    if (!QFileInfo(base).isDir() || HoldsCatalogueLock(folder))
+    if (!QFileInfo(TCatalogueFolder(folder).Base()).isDir() || HoldsCatalogueLock(folder))
         return;
     try {
         lock.emplace(folder);
@@ -392,11 +382,12 @@ void RemoveOldCopies(const TSaveLayout& layout, const TSavePart (&parts)[3]) {
 }
 
 TSaveLayout CatalogueLayout(const QString& folder, int& error) {
+    const TCatalogueFolder catalogue(folder);
     std::string paths[3];
     for (int i = 0; i < 3; ++i)
-        paths[i] = PathIn(folder, CatalogueFiles[i].Path);
+        paths[i] = catalogue.FileOf(CatalogueFiles[i].Path);
     TSaveLayout layout;
-    error = MakeSaveLayout(PathIn(folder, "base"), paths, layout);
+    error = MakeSaveLayout(catalogue.BaseFile(), paths, layout);
     return layout;
 }
 
@@ -488,10 +479,6 @@ QString CanonicalCatalogue(const QString& folder) {
     return QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).canonicalFilePath();
 }
 
-QString BasePathOf(const QString& folder) {
-    return folder.isEmpty() ? QStringLiteral("base") : folder + QStringLiteral("/base");
-}
-
 // Asks before the save writes through a link out of the catalogue folder: a
 // catalogue from elsewhere may link its files to any file of the user's.
 void RequireLinksInside(const QString& folder, const TSaveLayout& layout,
@@ -534,18 +521,19 @@ QString FolderLinkOut(const QString& folder, const QString& path) {
 } // namespace
 
 QString BaseLinkOutOfCatalogue(const QString& folder) {
-    return FolderLinkOut(folder, BasePathOf(folder));
+    return FolderLinkOut(folder, TCatalogueFolder(folder).Base());
 }
 
 QString PosterFolderLinkOutOfCatalogue(const QString& folder) {
-    return FolderLinkOut(folder, QFileInfo(PosterFolder(folder)).absoluteFilePath());
+    return FolderLinkOut(folder,
+                         QFileInfo(TCatalogueFolder(folder).PosterFolder()).absoluteFilePath());
 }
 
 void RequirePosterFolderInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut) {
     const QString target = PosterFolderLinkOutOfCatalogue(folder);
     if (target.isEmpty())
         return;
-    const QString link = QFileInfo(PosterFolder(folder)).absoluteFilePath();
+    const QString link = QFileInfo(TCatalogueFolder(folder).PosterFolder()).absoluteFilePath();
     if (!followLinkOut || !followLinkOut(link, target))
         throw ELinkOutOfCatalogue(link, target, /*folder*/ true);
 }
@@ -554,7 +542,7 @@ void RequireBaseInCatalogue(const QString& folder, const TFollowLinkOut& followL
     const QString target = BaseLinkOutOfCatalogue(folder);
     if (target.isEmpty())
         return;
-    const QString link = BasePathOf(folder);
+    const QString link = TCatalogueFolder(folder).Base();
     if (!followLinkOut || !followLinkOut(link, target))
         throw ELinkOutOfCatalogue(link, target, /*folder*/ true);
 }
@@ -643,7 +631,7 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
     for (int i = 0; i < 3; ++i) {
         if (!overfull[i])
             continue;
-        const std::string path = PathIn(folder, CatalogueFiles[i].Path);
+        const std::string path = TCatalogueFolder(folder).FileOf(CatalogueFiles[i].Path);
         if (OverfullFile.empty())
             OverfullFile = path;
         OverfullFiles.push_back({QFile::decodeName(QByteArray::fromStdString(path)),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/cataloguefolder.h"
 #include "store/pendingposters.h"
 #include "store/saverecovery.h"
 #include "toolkit/core/exception.h"
@@ -13,12 +14,8 @@
 #include <functional>
 #include <vector>
 
-// The catalogue files, relative to the catalogue folder (the folder that holds
-// "base"; the program's is its working folder): films, description rows,
-// description lines, each a headerless run of whole table entries from entry 1.
-inline constexpr const char* FilmsFileName = "base/records.dat";
-inline constexpr const char* DescriptionRowsFileName = "base/recinds.dat";
-inline constexpr const char* DescriptionLinesFileName = "base/memos.dat";
+// The catalogue files and their paths: store/cataloguefolder.h (the program's
+// catalogue folder is its working folder).
 
 // How the load opens the files: for reading and writing, as the program always
 // has (a read-only file is refused), or for reading only, for readers that

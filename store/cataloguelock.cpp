@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cataloguelock.h"
 
+#include "store/cataloguefolder.h"
 #include "store/ioerror.h"
 
 #include <QCoreApplication>
@@ -45,16 +46,15 @@ std::map<QString, std::uint64_t> Holdings;
 std::uint64_t LastHolding = 0;
 
 QString BaseOf(const QString& folder) {
-    return folder.isEmpty() ? QStringLiteral("base")
-                            : QDir(folder).filePath(QStringLiteral("base"));
+    return TCatalogueFolder(folder).Base();
 }
 
 QString LockPathOf(const QString& folder) {
-    return QDir(BaseOf(folder)).filePath(QStringLiteral("catalogue.lock"));
+    return TCatalogueFolder(folder).LockFile();
 }
 
 QString KeyOf(const QString& folder) {
-    return QFileInfo(BaseOf(folder)).canonicalFilePath();
+    return TCatalogueFolder(folder).Key();
 }
 
 QString Shown(const QString& path) {

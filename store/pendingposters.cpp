@@ -43,22 +43,16 @@ struct TOwnNote {
 };
 std::optional<TOwnNote> OwnNote;
 
-std::string PathIn(const QString& folder, const char* relative) {
-    if (folder.isEmpty())
-        return relative;
-    return EncodedFileName(folder) + "/" + relative;
-}
-
 std::string NotePath(const QString& folder) {
-    return PathIn(folder, PendingPostersFileName);
+    return TCatalogueFolder(folder).PendingPostersFile();
 }
 
 std::string BasePath(const QString& folder) {
-    return PathIn(folder, "base");
+    return TCatalogueFolder(folder).BaseFile();
 }
 
 QString KeyOf(const QString& folder) {
-    return QFileInfo(DecodedFileName(BasePath(folder))).canonicalFilePath();
+    return TCatalogueFolder(folder).Key();
 }
 
 // Only a holder of the writer's lock has a note of its own: once the lock is
@@ -194,8 +188,9 @@ bool NamedPosters(const std::string& filmsFile, std::set<QByteArray>& names) {
 // then the next writer's recovery to settle first.
 bool SaveRecordStands(const QString& folder) {
     TFileInfo info;
-    return PathInfo(PathIn(folder, "base/catalogue.saving").c_str(), info) == 0 ||
-           PathInfo(PathIn(folder, "base/catalogue.commit").c_str(), info) == 0;
+    const TCatalogueFolder catalogue(folder);
+    return PathInfo(catalogue.SaveRecordFile().c_str(), info) == 0 ||
+           PathInfo(catalogue.CommitRecordFile().c_str(), info) == 0;
 }
 
 // The noted posters that no committed catalogue names, by their file: one

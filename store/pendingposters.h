@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/cataloguefolder.h"
 #include "store/saverecovery.h"
 
 #include <QByteArray>
@@ -25,8 +26,6 @@
 // no committed catalogue names and whose file holds the noted bytes (or none
 // at all), then the note. The store knows no poster path: the rule that finds
 // a poster's file is handed in from above.
-
-inline constexpr const char* PendingPostersFileName = "base/posters.pending";
 
 struct TPendingPoster {
     QByteArray Name; // as a film's PosterName holds it

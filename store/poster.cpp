@@ -89,21 +89,11 @@ int ReadPosterFile(const QString& path, QByteArray& bytes) {
 } // namespace
 
 QString PosterFolder(const QString& folder) {
-    const QString posters = QString::fromLatin1(PosterFolderName);
-    if (folder.isEmpty())
-        return posters;
-    return folder.endsWith(QLatin1Char('/')) ? folder + posters : folder + '/' + posters;
+    return TCatalogueFolder(folder).PosterFolder();
 }
 
 std::optional<QString> PosterPath(QByteArrayView posterName, const QString& folder) {
-    const QByteArrayView name = posterName.first(std::min(posterName.size(), PosterNameLength));
-    if (name.isEmpty() || name == "." || name == "..")
-        return std::nullopt;
-    for (const char byte : name) {
-        if (byte == '/' || byte == '\\' || byte == '\0')
-            return std::nullopt;
-    }
-    return PosterFolder(folder) + '/' + AnsiToString(name) + QStringLiteral(".jpg");
+    return TCatalogueFolder(folder).PosterPath(posterName);
 }
 
 void Randomize() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/cataloguefolder.h"
 #include "store/pendingposters.h"
 
 #include <QByteArrayView>
@@ -23,11 +24,7 @@ class TJPEGImage;
 // `folder` is always the catalogue folder, the one that holds "base"; an empty
 // folder is the working folder, whose paths stay relative.
 
-// The poster folder, relative to the catalogue folder.
-inline constexpr const char* PosterFolderName = "base/posters";
-// The longest poster name, the size of a film's PosterName field; bytes beyond
-// it are not part of the name.
-inline constexpr qsizetype PosterNameLength = 10;
+// The poster folder's name and the longest poster name: store/cataloguefolder.h.
 // The characters of a drawn name: valid in a file name everywhere.
 inline constexpr std::string_view PosterNameAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
 // Every poster file the program writes.

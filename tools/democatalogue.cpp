@@ -5,6 +5,7 @@
 #include "demorandom.h"
 
 #include "store/cataloguefiles.h"
+#include "store/cataloguefolder.h"
 #include "store/filmstore.h"
 #include "store/poster.h"
 #include "store/tables.h"
@@ -48,8 +49,8 @@ void WriteNewPoster(TDemoFilm& film, TDemoRandom& spare, QSet<QString>& names,
 } // namespace
 
 QString ExistingCatalogueFile(const QString& folder) {
-    for (const char* name : {FilmsFileName, DescriptionRowsFileName, DescriptionLinesFileName}) {
-        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    for (const char* name : CatalogueDataFileNames) {
+        const QString path = TCatalogueFolder(folder).PathOf(name);
         if (QFileInfo::exists(path))
             return path;
     }

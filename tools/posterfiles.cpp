@@ -4,6 +4,7 @@
 #include "toolfiles.h"
 #include "toolmessages.h"
 
+#include "store/cataloguefolder.h"
 #include "store/poster.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -301,7 +302,7 @@ QString PosterLinkOutProblem(const QString& from, const QString& folder) {
         const QString inside = QFileInfo(path).canonicalFilePath();
         return !inside.isEmpty() && end.startsWith(inside + u'/');
     };
-    if (within(folder) || within(QDir(folder).filePath(QStringLiteral("base"))))
+    if (within(folder) || within(TCatalogueFolder(folder).Base()))
         return {};
     return QStringLiteral("the poster file %1 cannot be copied: it is a symbolic link to %2, "
                           "outside the catalogue folder")

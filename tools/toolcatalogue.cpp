@@ -5,6 +5,7 @@
 #include "toolmessages.h"
 
 #include "store/cataloguefiles.h"
+#include "store/cataloguefolder.h"
 #include "toolkit/core/exception.h"
 
 #include <QDir>
@@ -28,8 +29,8 @@ void RequireBase(const QString& folder) {
 // A catalogue file that is no plain file (a FIFO would hold the load up, a
 // dangling link read as an empty table) is refused before the load.
 void RequirePlainFiles(const QString& folder) {
-    for (const char* name : {FilmsFileName, DescriptionRowsFileName, DescriptionLinesFileName}) {
-        const QString path = QDir(folder).filePath(QLatin1String(name));
+    for (const char* name : CatalogueDataFileNames) {
+        const QString path = TCatalogueFolder(folder).PathOf(name);
         if (const QString kind = KindOfNonPlainFile(path); !kind.isEmpty())
             throw Exception(QStringLiteral("%1 is %2, not a plain file")
                                 .arg(QDir::toNativeSeparators(path), kind));
@@ -116,7 +117,7 @@ void Load(const QString& folder, TCatalogueAccess access, TCatalogueUse use) {
 } // namespace
 
 QString BaseFolderOf(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral("base"));
+    return TCatalogueFolder(folder).Base();
 }
 
 void LoadForReading(const QString& folder) {

@@ -6,6 +6,7 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 
+#include "store/cataloguefolder.h"
 #include "store/tables.h"
 
 #include <QDir>
@@ -86,9 +87,9 @@ int RunDemo(const QStringList& args, TToolIo& io) {
         return ToolRefused;
     }
     WriteDemoCatalogue(folder, films, seed, LinksOutOf(parsed));
-    const QString base = QDir(QFileInfo(folder).absoluteFilePath()).filePath("base");
+    const TCatalogueFolder written(QFileInfo(folder).absoluteFilePath());
     io.Out << "Wrote a demo catalogue of " << films << (films == 1 ? " film" : " films")
-           << " (seed " << seed << ") to " << QDir::toNativeSeparators(base) << '\n'
-           << "Posters are in " << QDir::toNativeSeparators(base + "/posters") << '\n';
+           << " (seed " << seed << ") to " << QDir::toNativeSeparators(written.Base()) << '\n'
+           << "Posters are in " << QDir::toNativeSeparators(written.PosterFolder()) << '\n';
     return ToolDone;
 }
