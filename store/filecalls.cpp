@@ -332,6 +332,10 @@ int CreateTruncated(const char* path, int& fd) {
 #endif
 }
 
+int CreateNew(const char* path, int& fd) {
+    return OpenFile(path, O_WRONLY | O_CREAT | O_EXCL, fd);
+}
+
 int CreateUnnamed(const char* folder, int& fd) {
 #ifdef O_TMPFILE
     return OpenFile(folder, O_WRONLY | O_TMPFILE, fd);
@@ -372,6 +376,19 @@ int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written) 
         if (err != EINTR)
             return err;
     }
+}
+
+int WriteFully(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; done < size;) {
+        std::size_t written = 0;
+        if (const int err = WriteSome(fd, bytes + done, size - done, written); err != 0)
+            return err;
+        if (written == 0)
+            return ENOSPC;
+        done += written;
+    }
+    return 0;
 }
 
 int SyncFile(int fd) {

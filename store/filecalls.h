@@ -73,6 +73,10 @@ int OpenReadOnly(const char* path, int& fd);
 // Creates the file, or empties it if it exists; a symbolic link or a FIFO of
 // that name fails it (ELOOP, ENXIO) instead of being written through or waited on.
 int CreateTruncated(const char* path, int& fd);
+// Creates a file that is not there yet, for writing: any name already taken
+// (a file, a link, a FIFO) fails it with EEXIST, and nothing is written
+// through it.
+int CreateNew(const char* path, int& fd);
 // Creates a file in the folder, for writing, that has no name until
 // NameUnnamed gives it one: a process cut off before leaves nothing behind.
 // Fails (EOPNOTSUPP, EISDIR, ENOSYS...) where the system or the file system
@@ -86,6 +90,9 @@ int NameUnnamed(int fd, const char* path);
 int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done);
 // One write call: it may write fewer bytes than asked.
 int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written);
+// Writes every byte, call after call; a call that writes nothing ends it with
+// ENOSPC, as a full disk would.
+int WriteFully(int fd, const void* data, std::size_t size);
 // Flushes the file's data to the disk.
 int SyncFile(int fd);
 int CloseFile(int fd);

@@ -118,30 +118,17 @@ TNoteState ReadNote(const std::string& path, std::vector<TPendingPoster>& poster
     return ParsePendingPosters(text, posters) ? TNoteState::Read : TNoteState::Unreadable;
 }
 
-int WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        std::size_t written = 0;
-        if (const int err = WriteSome(fd, text.data() + done, text.size() - done, written);
-            err != 0)
-            return err;
-        if (written == 0)
-            return ENOSPC;
-        done += written;
-    }
-    return 0;
-}
-
 // The note takes its name whole, beside the old one, so that a cut never
 // leaves a note that has lost posters it named before.
 int WriteNote(const QString& folder, const std::vector<TPendingPoster>& posters) {
     const std::string path = NotePath(folder);
     const std::string temporary = path + ".new";
     UnlinkFile(temporary.c_str());
+    const std::string text = NoteText(posters);
     TOpenFile output;
     if (const int err = CreateTruncated(temporary.c_str(), output.fd); err != 0)
         return err;
-    if (const int err = WriteAll(output.fd, NoteText(posters)); err != 0)
+    if (const int err = WriteFully(output.fd, text.data(), text.size()); err != 0)
         return err;
     if (const int err = SyncFile(output.fd); err != 0)
         return err;

@@ -11,7 +11,6 @@
 #include "toolkit/graphics/canvas.h"
 #include "toolkit/graphics/jpegimage.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -37,19 +36,17 @@ TGenerator& Generator() {
     return generator;
 }
 
-// The new poster's bytes and its name in the folder reach the disk before any
-// catalogue file that names it can be committed, so that a power cut never
-// leaves a catalogue naming a poster that is missing or empty. A flush that
-// fails takes the file away again and fails the poster.
-void MakeDurable(const QString& path) {
+// Makes the poster file, which must not be there yet, with these bytes. The
+// bytes and the file's name in its folder reach the disk before any catalogue
+// file that names it can be committed, so that a power cut never leaves a
+// catalogue naming a poster that is missing or empty. A write, a flush or a
+// close that fails takes the file away again and fails the poster.
+void WriteNewPoster(const QString& path, QByteArrayView bytes) {
     const std::string name = EncodedFileName(path);
     TOpenFile file;
-#ifdef _WIN32
-    // Windows flushes only a file open for writing.
-    int error = OpenReadWrite(name.c_str(), file.fd);
-#else
-    int error = OpenReadOnly(name.c_str(), file.fd);
-#endif
+    if (const int err = CreateNew(name.c_str(), file.fd); err != 0)
+        throw EFCreateError(path, err);
+    int error = WriteFully(file.fd, bytes.data(), static_cast<std::size_t>(bytes.size()));
     if (error == 0)
         error = SyncFile(file.fd);
     if (error == 0)
@@ -60,7 +57,7 @@ void MakeDurable(const QString& path) {
         // Closed first: Windows removes no file that is open.
         if (file.fd >= 0)
             file.Close();
-        QFile::remove(path);
+        UnlinkFile(name.c_str());
         throw EFCreateError(path, error);
     }
 }
@@ -70,7 +67,7 @@ void MakeDurable(const QString& path) {
 // place never holds the program up and no size fills its memory.
 int ReadPosterFile(const QString& path, QByteArray& bytes) {
     TOpenFile input;
-    if (const int err = OpenReadOnly(QFile::encodeName(path).constData(), input.fd); err != 0)
+    if (const int err = OpenReadOnly(EncodedFileName(path).c_str(), input.fd); err != 0)
         return err;
     TFileInfo info;
     if (const int err = FileInfo(input.fd, info); err != 0)
@@ -147,7 +144,7 @@ TJPEGImage EncodePoster(const TBitmap& bitmap) {
 QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
                       const QString& folder) {
     const bool noted = HoldsCatalogueLock(folder);
-    const QByteArray bytes = noted ? poster.Bytes() : QByteArray();
+    const QByteArray bytes = poster.Bytes();
     for (int draw = 1;; ++draw) {
         const QString name = drawName();
         const QByteArray stored = StringToAnsi(name);
@@ -159,8 +156,7 @@ QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& 
         if (noted)
             NotePendingPosters(folder, {PendingPosterOf(stored, bytes)});
         try {
-            poster.SaveToFile(*path, /*exclusive*/ true);
-            MakeDurable(*path);
+            WriteNewPoster(*path, bytes);
             return name;
         } catch (const EFCreateError& error) {
             if (error.SystemError() != EEXIST || draw >= kNameDraws)
@@ -186,17 +182,7 @@ void CopyNewPoster(const QString& source, QByteArrayView posterName, const QStri
         throw EFOpenError(source, err);
     if (HoldsCatalogueLock(folder))
         NotePendingPosters(folder, {PendingPosterOf(posterName, bytes)});
-    QFile output(*path);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw Exception(output.errorString());
-    if (output.write(bytes) != bytes.size() || !output.flush()) {
-        const QString why = output.errorString();
-        output.close();
-        QFile::remove(*path);
-        throw Exception(why);
-    }
-    output.close();
-    MakeDurable(*path);
+    WriteNewPoster(*path, bytes);
 }
 
 void LetRecoveryFindPosters() {

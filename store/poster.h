@@ -68,21 +68,22 @@ TJPEGImage PosterOfPicture(const QString& pictureFile);
 // gives, and returns that name. The file is only ever created, never replaced:
 // a name that is taken belongs to another film's poster, so drawName is asked
 // again, up to 16 times in all. The file and its folder are flushed to the
-// disk before it returns. A process that holds the writer's lock on the
-// catalogue notes the poster first (NotePendingPosters), so that a save cut
-// off before its commit takes it away again. EFCreateError when the file
-// cannot be created (no poster folder, a read-only folder, every name taken);
-// EInOutError when the note cannot be written; Exception when a drawn name is
-// not a poster name.
+// disk before it returns; a write, flush or close that fails takes the file
+// away again. A process that holds the writer's lock on the catalogue notes
+// the poster first (NotePendingPosters), so that a save cut off before its
+// commit takes it away again. EFCreateError, with the system's error, when the
+// file cannot be created or written (no poster folder, a read-only folder,
+// every name taken, a full disk); EInOutError when the note cannot be written;
+// Exception when a drawn name is not a poster name.
 QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
                       const QString& folder = QString());
 
 // Copies a poster file made elsewhere (the catalogue tool's import from a
 // folder of posters) to the poster of that name, as SaveNewPoster writes one:
 // only ever created, noted first under the writer's lock, flushed with its
-// folder. Exception with the system's words when the source cannot be read or
-// the file cannot be made (a file of that name already there included);
-// EInOutError when the note cannot be written.
+// folder. EFOpenError when the source cannot be read; EFCreateError, with the
+// system's words, when the file cannot be made (a file of that name already
+// there included) or written; EInOutError when the note cannot be written.
 void CopyNewPoster(const QString& source, QByteArrayView posterName,
                    const QString& folder = QString());
 

@@ -4,6 +4,7 @@
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/tables.h"
+#include "tests/store/filecallslayer.h"
 #include "tests/support/workfolder.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
 #include "toolkit/core/codepage.h"
@@ -17,9 +18,14 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <set>
+#include <string_view>
 
 #include <jpeglib.h>
 
@@ -323,6 +329,154 @@ TEST_F(PosterFile, TheImportWritesIntoTheCatalogueFolderGiven) {
               EncodeWithLibjpeg(picture.DecodeScaled(180, 250), 70, JDCT_FLOAT));
     EXPECT_FALSE(QFile::exists("base/posters"));
 }
+
+// A disk that writes poster files badly: each write call into a new ".jpg"
+// puts at most PerCall bytes, and once Budget bytes are in the next one fails
+// with WriteError (with 0 it puts nothing); the file's flush, its close or
+// the flush of its folder fail with the errors given. Other files go through.
+class TBadPosterDisk final : public TFileCallsLayer {
+public:
+    std::size_t PerCall = std::numeric_limits<std::size_t>::max();
+    std::size_t Budget = std::numeric_limits<std::size_t>::max();
+    int WriteError = 0;
+    int SyncError = 0;
+    int CloseError = 0;
+    int FolderSyncError = 0;
+
+    int Open(const char* path, int flags, int& fd) override {
+        const int err = TFileCallsLayer::Open(path, flags, fd);
+        if (err == 0 && (flags & O_CREAT) != 0 && std::string_view(path).ends_with(".jpg"))
+            posters_.insert(fd);
+#ifdef O_DIRECTORY
+        if (err == 0 && (flags & O_DIRECTORY) != 0)
+            folders_.insert(fd);
+#endif
+        return err;
+    }
+    int Write(int fd, const void* data, std::size_t size, std::size_t& put) override {
+        if (!posters_.contains(fd))
+            return TFileCallsLayer::Write(fd, data, size, put);
+        put = 0;
+        if (written_ >= Budget)
+            return WriteError;
+        const int err =
+            TFileCallsLayer::Write(fd, data, std::min({size, PerCall, Budget - written_}), put);
+        written_ += put;
+        return err;
+    }
+    int Sync(int fd) override {
+        if (posters_.contains(fd) && SyncError != 0)
+            return SyncError;
+        if (folders_.contains(fd) && FolderSyncError != 0)
+            return FolderSyncError;
+        return TFileCallsLayer::Sync(fd);
+    }
+    int Close(int fd) override {
+        const bool poster = posters_.erase(fd) != 0;
+        folders_.erase(fd);
+        const int err = TFileCallsLayer::Close(fd);
+        return poster && CloseError != 0 ? CloseError : err;
+    }
+
+private:
+    std::set<int> posters_;
+    std::set<int> folders_;
+    std::size_t written_ = 0;
+};
+
+struct TBadDiskCase {
+    const char* Name;
+    void (*Spoil)(TBadPosterDisk& disk);
+    int Error; // what the poster fails with; 0 for a poster written whole
+};
+
+const TBadDiskCase BadDiskCases[] = {
+    {"short_writes", [](TBadPosterDisk& d) { d.PerCall = 100; }, 0},
+    {"full_after_some_bytes",
+     [](TBadPosterDisk& d) {
+         d.PerCall = 100;
+         d.Budget = 250;
+         d.WriteError = ENOSPC;
+     },
+     ENOSPC},
+    {"a_write_that_puts_nothing",
+     [](TBadPosterDisk& d) {
+         d.Budget = 250;
+         d.WriteError = 0;
+     },
+     ENOSPC},
+    {"io_error_at_the_first_byte",
+     [](TBadPosterDisk& d) {
+         d.Budget = 0;
+         d.WriteError = EIO;
+     },
+     EIO},
+    {"the_flush_fails", [](TBadPosterDisk& d) { d.SyncError = EIO; }, EIO},
+    {"the_close_fails", [](TBadPosterDisk& d) { d.CloseError = EIO; }, EIO},
+#ifndef _WIN32
+    {"the_folders_flush_fails", [](TBadPosterDisk& d) { d.FolderSyncError = EIO; }, EIO},
+#endif
+};
+
+void PrintTo(const TBadDiskCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class PosterOnABadDisk : public ::testing::TestWithParam<TBadDiskCase> {};
+
+// Made new or copied, a poster the disk fails is an error naming the file and
+// the system's error, leaves no file, and keeps the other films' posters; the
+// name is free for the next try.
+TEST_P(PosterOnABadDisk, FailsWithTheSystemsErrorAndLeavesNoPartOfTheFile) {
+    const TBadDiskCase& c = GetParam();
+    WorkFolder work;
+    work.MakeFolder("catalogue/base/posters");
+    work.WriteFile("catalogue/base/posters/aaaaaaaaaa.jpg", "another film's poster");
+    const QByteArray bytes = PlainPoster().Bytes();
+    ASSERT_GT(bytes.size(), 250);
+    work.WriteFile("source.jpg", bytes);
+    const QString catalogue = work.FilePath("catalogue");
+    const QString path = work.FilePath("catalogue/base/posters/newposter.jpg");
+    const std::function<void()> writers[] = {
+        [&] {
+            SaveNewPoster(
+                PlainPoster(), [] { return QStringLiteral("newposter"); }, catalogue);
+        },
+        [&] { CopyNewPoster(work.FilePath("source.jpg"), "newposter", catalogue); },
+    };
+    for (const auto& write : writers) {
+        {
+            TBadPosterDisk disk;
+            c.Spoil(disk);
+            try {
+                write();
+                EXPECT_EQ(c.Error, 0) << "no error";
+            } catch (const EFCreateError& error) {
+                EXPECT_EQ(error.SystemError(), c.Error);
+                EXPECT_EQ(error.Path(), path);
+                EXPECT_TRUE(error.Message().contains(SystemErrorText(c.Error)))
+                    << error.Message().toStdString();
+            }
+        }
+        const QStringList left =
+            QDir(work.FilePath("catalogue/base/posters")).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(work.ReadFile("catalogue/base/posters/aaaaaaaaaa.jpg"), "another film's poster");
+        if (c.Error == 0) {
+            EXPECT_EQ(left, QStringList({"aaaaaaaaaa.jpg", "newposter.jpg"}));
+            EXPECT_EQ(work.ReadFile("catalogue/base/posters/newposter.jpg"), bytes);
+        } else {
+            EXPECT_EQ(left, QStringList{"aaaaaaaaaa.jpg"});
+            write();
+            EXPECT_EQ(work.ReadFile("catalogue/base/posters/newposter.jpg"), bytes);
+        }
+        QFile::remove(path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, PosterOnABadDisk, ::testing::ValuesIn(BadDiskCases),
+                         [](const ::testing::TestParamInfo<TBadDiskCase>& testCase) {
+                             return std::string(testCase.param.Name);
+                         });
 
 TEST_F(PosterFile, AnImportThatFailsWritesNothing) {
     work_.WriteFile("not a picture.jpg", "BM not a JPEG");

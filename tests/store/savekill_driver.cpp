@@ -3,7 +3,8 @@
 // Loads the catalogue of a folder, stores one new film and edits another, and
 // saves, ending itself with SIGKILL just before or just after the k-th system
 // call of the save. With k = 0 the save runs through and the driver prints how
-// many system calls it made.
+// many system calls it made, and with a poster the first and the last call of
+// its making ("poster FIRST LAST") on a second line.
 //
 //   savekill_driver FOLDER link|nolink K before|after [LOG]
 //
@@ -97,10 +98,14 @@ int main(int argc, char** argv) {
             for (int link = 1; link <= 3; ++link)
                 failing->Fail(TSaveStep::Link, link, EPERM);
         }
+        const int posterFirst = killing.CallsMade() + 1;
         if (poster)
             MakePoster(folder);
+        const int posterLast = killing.CallsMade();
         SaveCatalogue(folder, {}, {}, [](const QString&, const QString&) { return true; });
         std::printf("%d\n", killing.CallsMade());
+        if (poster)
+            std::printf("poster %d %d\n", posterFirst, posterLast);
     } catch (const Exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -574,23 +574,41 @@ TEST(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
         QDir().mkpath(root.filePath("log"));
         const TDriverRun full = RunDriver(folder, path, 0, false, root.filePath("log"));
         ASSERT_TRUE(WIFEXITED(full.Status) && WEXITSTATUS(full.Status) == 0);
-        const int calls = full.Output.trimmed().toInt();
+        const QList<QByteArray> lines = full.Output.trimmed().split('\n');
+        const int calls = lines[0].toInt();
+        const QList<QByteArray> poster = lines.value(1).split(' ');
+        ASSERT_EQ(poster.size(), 3) << full.Output.toStdString();
+        const int posterFirst = poster[1].toInt();
+        const int posterLast = poster[2].toInt();
+        ASSERT_TRUE(posterFirst > 0 && posterFirst <= posterLast && posterLast < calls);
         saved.New = ReadCatalogue(folder);
         saved.Poster = NewPoster(folder);
         ASSERT_EQ(saved.New.Files[0].size(), 21 * 712);
         ASSERT_TRUE(saved.Poster.startsWith("\xFF\xD8")) << saved.Poster.size();
 
         TTally tally;
-        for (int call = 1; call <= calls; ++call)
+        TTally posterTally;
+        for (int call = 1; call <= calls; ++call) {
+            const bool inPoster = call >= posterFirst && call <= posterLast;
             for (const bool after : {false, true})
-                CutAt(root.path(), path, call, after, saved, tally);
+                CutAt(root.path(), path, call, after, saved, inPoster ? posterTally : tally);
+        }
+        const int posterCuts = 2 * (posterLast - posterFirst + 1);
         for (const TCutKind& kind : CutKinds) {
+            // A cut while the poster is made (its note, its file made and not
+            // yet written, written and not yet flushed) leaves the old
+            // catalogue, and the load takes the poster away.
+            EXPECT_EQ(posterTally[kind.Name]["old"], posterCuts) << kind.Name;
+            for (const auto& [outcome, count] : posterTally[kind.Name])
+                tally[kind.Name][outcome] += count;
             // Until the commit the old catalogue stands; once the save is done, the new one.
             EXPECT_GT(tally[kind.Name]["old"], 0) << kind.Name;
             EXPECT_GT(tally[kind.Name]["new"], 0) << kind.Name;
-            std::printf("[   NOTE   ] %s path, %s: %d cuts (%d old, %d new, %d refused)\n", path,
-                        kind.Name, 2 * calls, tally[kind.Name]["old"], tally[kind.Name]["new"],
-                        tally[kind.Name]["refused"]);
+            std::printf("[   NOTE   ] %s path, %s: %d cuts (%d old, %d new, %d refused), %d of "
+                        "them while the poster is made (calls %d to %d)\n",
+                        path, kind.Name, 2 * calls, tally[kind.Name]["old"],
+                        tally[kind.Name]["new"], tally[kind.Name]["refused"], posterCuts,
+                        posterFirst, posterLast);
         }
     }
     SetPosterFileRule({});
