@@ -2,6 +2,7 @@
 #include "aboutform/aboutform.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/form1.h"
+#include "toolkit/controls/accessibility.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/desktop.h"
 
@@ -74,9 +75,11 @@ int main(int argc, char** argv) {
         return 1;
 
     QApplication app(argc, argv);
-    // The desktop's colours and Qt's own dialogs in the windows' language.
+    // The desktop's colours, Qt's own dialogs in the windows' language, and
+    // the controls' own interfaces for assistive technology.
     FollowDesktopColors();
     LoadQtTranslations();
+    InstallControlAccessibility();
     // One id names the desktop entry, the icon and the AppStream data.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zarvesta.Zarvesta"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.zarvesta.Zarvesta")));

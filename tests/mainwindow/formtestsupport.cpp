@@ -4,6 +4,7 @@
 #include "store/cataloguefiles.h"
 #include "store/filmstore.h"
 #include "store/tables.h"
+#include "toolkit/controls/accessibility.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/memo.h"
 #include "toolkit/graphics/bitmap.h"
@@ -14,6 +15,8 @@
 #include <cstdlib>
 
 FormTest::FormTest() {
+    // As the program does before it makes its windows.
+    InstallControlAccessibility();
     ResetCatalogue();
     previousPresenter_ =
         SetMessagePresenter([this](const QString&, const QString& text) { Boxes << text; });

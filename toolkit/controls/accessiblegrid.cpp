@@ -223,25 +223,3 @@ bool TStringGridAccessible::selectRow(int row) {
         return false;
     return Grid()->SelectRowByUser(row + Grid()->FixedRows());
 }
-
-void AnnounceGridSelection(TStringGrid* grid, int previousRow, int row) {
-    if (!QAccessible::isActive() || previousRow == row)
-        return;
-    auto* table = dynamic_cast<TStringGridAccessible*>(QAccessible::queryAccessibleInterface(grid));
-    if (!table || !table->tableInterface())
-        return;
-    const auto send = [&](int gridRow, QAccessible::Event type) {
-        if (gridRow < grid->FixedRows() || gridRow >= grid->RowCount())
-            return;
-        for (int col = 0; col < grid->ColCount(); ++col) {
-            QAccessibleEvent event(table->Cell(col, gridRow), type);
-            QAccessible::updateAccessibility(&event);
-        }
-    };
-    send(previousRow, QAccessible::SelectionRemove);
-    send(row, QAccessible::SelectionAdd);
-    if (grid->hasFocus() && row >= grid->FixedRows() && row < grid->RowCount()) {
-        QAccessibleEvent focus(table->Cell(grid->FixedCols(), row), QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
-    }
-}

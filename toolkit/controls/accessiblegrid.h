@@ -54,9 +54,3 @@ private:
 
     mutable QHash<int, QAccessible::Id> cells_;
 };
-
-// Tells assistive technology that the grid's selected row moved from
-// previousRow to row: the cells of the one are no longer selected, those of
-// the other are, and with the keyboard focus in the grid the focus is on the
-// new row's first scrolling cell. Rows outside the grid send nothing.
-void AnnounceGridSelection(TStringGrid* grid, int previousRow, int row);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "image.h"
 
-#include "toolkit/controls/accessibility.h"
 #include "toolkit/controls/mousecapture.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/canvas.h"
@@ -33,7 +32,6 @@ std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
 } // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
-    InstallControlAccessibility();
     // Only a left press captures the mouse.
     new TMouseCapture(this);
     setMouseTracking(true);

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel.h"
 
-#include "toolkit/controls/accessibility.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent), TAlignHost(this) {
-    InstallControlAccessibility();
     setAutoFillBackground(true);
 }
 

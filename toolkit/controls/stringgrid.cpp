@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/controls/stringgrid.h"
 
-#include "toolkit/controls/accessibility.h"
-#include "toolkit/controls/accessiblegrid.h"
 #include "toolkit/core/exception.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,11 +20,41 @@ namespace {
 
 constexpr int kDefaultColWidth = 64;
 
+// Tells assistive technology that the selected row moved from previousRow to
+// row: the cells of the one are no longer selected, those of the other are,
+// and with the keyboard focus in the grid the focus is on the new row's first
+// scrolling cell. Rows outside the grid send nothing, and neither does a grid
+// whose interface is no table (no accessibility installed for the controls).
+void AnnounceSelection(TStringGrid* grid, int previousRow, int row) {
+    if (!QAccessible::isActive() || previousRow == row)
+        return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
+    QAccessibleTableInterface* table = accessible ? accessible->tableInterface() : nullptr;
+    if (!table)
+        return;
+    // The table's rows are the scrolling ones, from 0.
+    const auto cell = [&](int col, int gridRow) {
+        return table->cellAt(gridRow - grid->FixedRows(), col);
+    };
+    const auto send = [&](int gridRow, QAccessible::Event type) {
+        if (gridRow < grid->FixedRows() || gridRow >= grid->RowCount())
+            return;
+        for (int col = 0; col < grid->ColCount(); ++col) {
+            QAccessibleEvent event(cell(col, gridRow), type);
+            QAccessible::updateAccessibility(&event);
+        }
+    };
+    send(previousRow, QAccessible::SelectionRemove);
+    send(row, QAccessible::SelectionAdd);
+    if (grid->hasFocus() && row >= grid->FixedRows() && row < grid->RowCount()) {
+        QAccessibleEvent focus(cell(grid->FixedCols(), row), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 } // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
-    InstallControlAccessibility();
-
     colWidths_.assign(5, kDefaultColWidth);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -259,7 +288,7 @@ void TStringGrid::OnVerticalScroll(int value) {
 
 void TStringGrid::SelectionChanged(int previousRow) {
     viewport()->update();
-    AnnounceGridSelection(this, previousRow, selectedRow_);
+    AnnounceSelection(this, previousRow, selectedRow_);
     if (OnSelectionMoved && previousRow != selectedRow_)
         OnSelectionMoved(previousRow, selectedRow_);
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolkit/controls/accessibility.h"
 #include "toolkit/controls/image.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/stringgrid.h"
@@ -18,6 +19,7 @@ namespace {
 class GridAccess : public ::testing::Test {
 protected:
     GridAccess() {
+        InstallControlAccessibility();
         grid.SetColCount(3);
         grid.SetRowCount(6);
         grid.SetDefaultRowHeight(16);
@@ -120,6 +122,7 @@ TEST_F(GridAccess, EveryMoveOfTheSelectedRowIsReportedOnce) {
 }
 
 TEST(ImageAccess, ThePartsOnViewAreChildrenWithTheirPlaceAndAPressAction) {
+    InstallControlAccessibility();
     QWidget window;
     window.resize(400, 300);
     auto* image = new TImage(&window);
@@ -162,6 +165,7 @@ TEST(ImageAccess, ThePartsOnViewAreChildrenWithTheirPlaceAndAPressAction) {
 }
 
 TEST(PanelAccess, APanelThatTakesClicksIsPressedByItsActionAndDescribedAsItsFormSays) {
+    InstallControlAccessibility();
     TPanel plain(nullptr);
     QAccessibleInterface* plainAccessible = QAccessible::queryAccessibleInterface(&plain);
     EXPECT_FALSE(plainAccessible->actionInterface()->actionNames().contains(

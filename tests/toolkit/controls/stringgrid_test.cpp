@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/controls/stringgrid.h"
 
+#include "toolkit/controls/accessibility.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/color.h"
 
@@ -39,6 +40,8 @@ public:
 class StringGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // As the program does before its windows are shown.
+        InstallControlAccessibility();
         // The film list's shape.
         grid_.SetColCount(3);
         grid_.SetRowCount(500);
