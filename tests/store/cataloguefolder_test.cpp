@@ -71,17 +71,23 @@ TEST(CatalogueFolder, NamesNoPosterOutsideThePosterFolder) {
 TEST(CatalogueFolder, KeyIsOneForEverySpellingOfTheFolder) {
     const WorkFolder work;
     work.MakeFolder(QStringLiteral("films/base"));
+#ifndef _WIN32
+    // Windows makes no POSIX link here: the other spellings are tried there.
     ASSERT_EQ(::symlink("films", "linked"), 0);
+#endif
     const QString key = TCatalogueFolder(QStringLiteral("films")).Key();
     ASSERT_FALSE(key.isEmpty());
     EXPECT_EQ(TCatalogueFolder(QStringLiteral("films/")).Key(), key);
     EXPECT_EQ(TCatalogueFolder(QStringLiteral("./films")).Key(), key);
     EXPECT_EQ(TCatalogueFolder(work.FilePath(QStringLiteral("films"))).Key(), key);
-    EXPECT_EQ(TCatalogueFolder(QStringLiteral("linked")).Key(), key);
     EXPECT_TRUE(TCatalogueFolder(QStringLiteral("none")).Key().isEmpty());
-
+#ifdef _WIN32
+    const TCatalogueLock lock(QStringLiteral("./films"));
+#else
+    EXPECT_EQ(TCatalogueFolder(QStringLiteral("linked")).Key(), key);
     // A lock taken under one spelling is held under the others.
     const TCatalogueLock lock(QStringLiteral("linked"));
+#endif
     EXPECT_TRUE(HoldsCatalogueLock(QStringLiteral("films/")));
 }
 
