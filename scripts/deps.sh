@@ -17,8 +17,10 @@ install_missing() {
 }
 
 # Qt's Russian translations speak for Qt's own dialogs and menus in the windows.
-BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
-    libjpeg62-turbo-dev libgtest-dev fonts-liberation xdg-utils zsh man-db)
+# Ninja and ccache keep a rebuild after a small change quick.
+BUILD_PACKAGES=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev
+    qt6-translations-l10n libgl-dev libjpeg62-turbo-dev libgtest-dev fonts-liberation xdg-utils
+    zsh man-db)
 
 # The browser that the web page of "zarvesta-catalogue site" is tested in, and
 # the client of its DevTools protocol.

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -263,6 +264,9 @@ TEST_F(StartUp, LoadErrorIsShownAndSkipsTheListAndTheWall) {
 // Another writer keeps the catalogue through the whole wait at start-up: the
 // window says so, loads nothing, and no save writes its empty tables.
 TEST_F(StartUp, ACatalogueAnotherWriterKeepsIsNotLoadedAndNotOverwritten) {
+    // What happens once the wait is over matters here, not its length.
+    SetCatalogueLockWait(300);
+    const auto wait = qScopeGuard([] { SetCatalogueLockWait(-1); });
     PutFilm(1, {.Title = "Первый"});
     SaveAndForget();
     const QByteArray films = Folder.ReadFile("base/records.dat");

@@ -209,6 +209,13 @@ QString KillAndLoad(const QString& folder, const char* path, int call, bool afte
 
 int OpeningsThatLeftASave = 0;
 
+// Each sweep runs in parts side by side. A part takes every SweepParts-th
+// system call from its own on, so that each part has calls from before the
+// commit and after it; the parts together take every call once.
+constexpr int SweepParts = 8;
+
+class SaveKill : public ::testing::TestWithParam<int> {};
+
 // The same beyond a link: after each kill an opening changes nothing outside
 // the catalogue and reads what the next writer then makes, the old or the new
 // catalogue, which that writer's recovery proves its own file by file: the
@@ -268,7 +275,7 @@ QString KillBeyondALinkAndLoad(const QString& folder, const char* path, int call
     return state;
 }
 
-TEST(SaveKill, EveryKillPointLeavesTheOldOrTheNewCatalogue) {
+TEST_P(SaveKill, EveryKillPointLeavesTheOldOrTheNewCatalogue) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString folder = root.filePath("catalogue");
@@ -290,7 +297,7 @@ TEST(SaveKill, EveryKillPointLeavesTheOldOrTheNewCatalogue) {
 
         int oldCount = 0;
         int newCount = 0;
-        for (int call = 1; call <= calls; ++call) {
+        for (int call = 1 + GetParam(); call <= calls; call += SweepParts) {
             for (const bool after : {false, true}) {
                 const QString outcome = KillAndLoad(folder, path, call, after, old, saved);
                 oldCount += outcome == "old";
@@ -303,13 +310,15 @@ TEST(SaveKill, EveryKillPointLeavesTheOldOrTheNewCatalogue) {
         // Until the commit the old catalogue stands, after it the new one.
         EXPECT_GT(oldCount, 0);
         EXPECT_GT(newCount, 0);
-        std::printf("[   NOTE   ] %s path: %d system calls, %d kill points (%d old, %d new)\n",
-                    path, calls, 2 * calls, oldCount, newCount);
+        std::printf("[   NOTE   ] %s path: %d system calls, part %d of %d: %d kill points (%d "
+                    "old, %d new)\n",
+                    path, calls, GetParam() + 1, SweepParts, oldCount + newCount, oldCount,
+                    newCount);
     }
     ResetCatalogue();
 }
 
-TEST(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
+TEST_P(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString folder = root.filePath("catalogue");
@@ -326,7 +335,7 @@ TEST(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
 
         std::map<QString, int> tally;
         OpeningsThatLeftASave = 0;
-        for (int call = 1; call <= calls; ++call) {
+        for (int call = 1 + GetParam(); call <= calls; call += SweepParts) {
             for (const bool after : {false, true}) {
                 const QString outcome =
                     KillBeyondALinkAndLoad(folder, path, call, after, old, saved);
@@ -340,12 +349,15 @@ TEST(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
         EXPECT_GT(tally["new"], 0);
         // Between its record and its end the save is left by the opening.
         EXPECT_GT(OpeningsThatLeftASave, 0);
-        std::printf("[   NOTE   ] beyond a link, %s path: %d system calls, %d kill points (%d old, "
-                    "%d new; %d left by the opening for the writer)\n",
-                    path, calls, 2 * calls, tally["old"], tally["new"], OpeningsThatLeftASave);
+        std::printf("[   NOTE   ] beyond a link, %s path: %d system calls, part %d of %d: %d kill "
+                    "points (%d old, %d new; %d left by the opening for the writer)\n",
+                    path, calls, GetParam() + 1, SweepParts, tally["old"] + tally["new"],
+                    tally["old"], tally["new"], OpeningsThatLeftASave);
     }
     ResetCatalogue();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, SaveKill, ::testing::Range(0, SweepParts));
 
 // --- power cuts ---
 
@@ -560,7 +572,9 @@ void CutAt(const QString& root, const char* path, int call, bool after, const TS
     }
 }
 
-TEST(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
+class PowerCut : public ::testing::TestWithParam<int> {};
+
+TEST_P(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
     // The old catalogue keeps no poster of the save cut off.
     SetPosterFileRule(PosterFileOf);
     QTemporaryDir root;
@@ -588,12 +602,13 @@ TEST(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
 
         TTally tally;
         TTally posterTally;
-        for (int call = 1; call <= calls; ++call) {
+        int posterCuts = 0;
+        for (int call = 1 + GetParam(); call <= calls; call += SweepParts) {
             const bool inPoster = call >= posterFirst && call <= posterLast;
+            posterCuts += inPoster ? 2 : 0;
             for (const bool after : {false, true})
                 CutAt(root.path(), path, call, after, saved, inPoster ? posterTally : tally);
         }
-        const int posterCuts = 2 * (posterLast - posterFirst + 1);
         for (const TCutKind& kind : CutKinds) {
             // A cut while the poster is made (its note, its file made and not
             // yet written, written and not yet flushed) leaves the old
@@ -604,9 +619,12 @@ TEST(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
             // Until the commit the old catalogue stands; once the save is done, the new one.
             EXPECT_GT(tally[kind.Name]["old"], 0) << kind.Name;
             EXPECT_GT(tally[kind.Name]["new"], 0) << kind.Name;
-            std::printf("[   NOTE   ] %s path, %s: %d cuts (%d old, %d new, %d refused), %d of "
-                        "them while the poster is made (calls %d to %d)\n",
-                        path, kind.Name, 2 * calls, tally[kind.Name]["old"],
+            int cuts = 0;
+            for (const auto& [outcome, count] : tally[kind.Name])
+                cuts += count;
+            std::printf("[   NOTE   ] %s path, %s, part %d of %d: %d cuts (%d old, %d new, %d "
+                        "refused), %d of them while the poster is made (calls %d to %d)\n",
+                        path, kind.Name, GetParam() + 1, SweepParts, cuts, tally[kind.Name]["old"],
                         tally[kind.Name]["new"], tally[kind.Name]["refused"], posterCuts,
                         posterFirst, posterLast);
         }
@@ -614,5 +632,7 @@ TEST(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
     SetPosterFileRule({});
     ResetCatalogue();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, PowerCut, ::testing::Range(0, SweepParts));
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,9 @@ TEST_F(TwoWriters, AWriterKeptWaitingSaysSoThenFailsNamingTheHolder) {
     const QString folder = work.FilePath("cat");
     WornCatalogue(folder);
     const QByteArray before = CatalogueBytes(folder);
+    // The tool's words before and after its wait are tested here, not its length.
+    SetCatalogueLockWait(300);
+    const auto wait = qScopeGuard([] { SetCatalogueLockWait(-1); });
     SetCatalogueWriterName(QStringLiteral("Зарвеста"));
     const TCatalogueLock window(folder);
     const TToolRun run = RunTool({"import", folder, work.FilePath("a.json")}, true);
