@@ -2,8 +2,8 @@
 #include "windowlock.h"
 
 #include "store/cataloguefiles.h"
-#include "store/cataloguefolder.h"
 #include "store/ioerror.h"
+#include "store/lockpolicy.h"
 #include "toolkit/core/exception.h"
 
 #include <QCursor>
@@ -15,7 +15,8 @@
 
 #include <cerrno>
 
-std::unique_ptr<TCatalogueLock> TakeWindowLock(const QString& folder) {
+namespace {
+std::unique_ptr<TCatalogueLock> TakeWithCursor(const QString& folder, TLockFor purpose) {
     bool waiting = false;
     TLockWait wait;
     wait.Waiting = [&waiting](const QString&) {
@@ -29,19 +30,16 @@ std::unique_ptr<TCatalogueLock> TakeWindowLock(const QString& folder) {
         if (waiting)
             QGuiApplication::restoreOverrideCursor();
     });
-    return std::make_unique<TCatalogueLock>(folder, wait);
+    return TakeWriterLock(folder, purpose, wait);
+}
+} // namespace
+
+std::unique_ptr<TCatalogueLock> TakeWindowLock(const QString& folder) {
+    return TakeWithCursor(folder, TLockFor::Saving);
 }
 
 std::unique_ptr<TCatalogueLock> TakeWindowLoadLock(const QString& folder) {
-    // A "base" linking out of the folder gets no lock file made there by an opening.
-    if (!QFileInfo(TCatalogueFolder(folder).Base()).isDir() ||
-        !BaseLinkOutOfCatalogue(folder).isEmpty())
-        return nullptr;
-    try {
-        return TakeWindowLock(folder);
-    } catch (const EInOutError&) {
-        return nullptr;
-    }
+    return TakeWithCursor(folder, TLockFor::Opening);
 }
 
 namespace {

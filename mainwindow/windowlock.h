@@ -9,14 +9,16 @@
 #include <memory>
 #include <vector>
 
-// The window's writer's lock on the catalogue in `folder`, taken as
-// TCatalogueLock takes it (and raising as it does), with the wait cursor
-// shown while another writer keeps the window waiting.
+// The window's writer's lock on the catalogue in `folder` for a save, taken
+// as the store's policy takes it for one (TLockFor::Saving: every failure
+// raises), with the wait cursor shown while another writer keeps the window
+// waiting.
 std::unique_ptr<TCatalogueLock> TakeWindowLock(const QString& folder);
 
-// The same for a load, which goes on without the lock where the folder has no
-// "base" or its lock file cannot be made (the load then says what is wrong);
-// a catalogue another writer keeps raises ECatalogueBusy.
+// The same for a load (TLockFor::Opening), which goes on without the lock
+// where the folder has no "base", its "base" links out of the folder or its
+// lock file cannot be made (the load then says what is wrong); a catalogue
+// another writer keeps raises ECatalogueBusy.
 std::unique_ptr<TCatalogueLock> TakeWindowLoadLock(const QString& folder);
 
 // How the window loaded a catalogue: to be changed and saved, or for viewing.

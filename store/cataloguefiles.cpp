@@ -4,6 +4,7 @@
 #include "store/cataloguelock.h"
 #include "store/filecalls.h"
 #include "store/ioerror.h"
+#include "store/lockpolicy.h"
 #include "store/pendingposters.h"
 #include "store/poster.h"
 #include "store/saverecord.h"
@@ -23,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -110,20 +111,11 @@ bool SameFiles(const TFileContents (&a)[3], const TFileContents (&b)[3]) {
 }
 
 // The writer's lock for one load or save, unless the caller holds it across
-// more; none where there is no "base" (nothing to recover, nothing to save).
-//
-// A load goes on without it where the lock file cannot be opened for writing
-// (a full disk, a "base" this user may not write): no writer can hold it then,
-// and the recovery's renames fail on their own where this user may not make them.
-void TakeOwnLock(const QString& folder, std::optional<TCatalogueLock>& lock, bool forLoad) {
-    if (!QFileInfo(TCatalogueFolder(folder).Base()).isDir() || HoldsCatalogueLock(folder))
-        return;
-    try {
-        lock.emplace(folder);
-    } catch (const EInOutError&) {
-        if (!forLoad)
-            throw;
-    }
+// more (see TLockFor for what each goes on without).
+std::unique_ptr<TCatalogueLock> TakeOwnLock(const QString& folder, TLockFor purpose) {
+    if (HoldsCatalogueLock(folder))
+        return nullptr;
+    return TakeWriterLock(folder, purpose);
 }
 
 // --- the load ---
@@ -604,8 +596,8 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
             FilesSeen.Folder = folder;
         }
     } else {
-        std::optional<TCatalogueLock> lock;
-        TakeOwnLock(folder, lock, true);
+        const std::unique_ptr<TCatalogueLock> lock = TakeOwnLock(
+            folder, use == TCatalogueUse::Opening ? TLockFor::Opening : TLockFor::Loading);
         // What a save left for a writer is read as that writer would make it.
         TSaveLayout read = layout;
         {
@@ -657,8 +649,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     if (linkError != 0)
         RaiseErrnoInOutError(linkError, false, layout.Base, true);
     RequireLinksInside(folder, layout, followLinkOut);
-    std::optional<TCatalogueLock> lock;
-    TakeOwnLock(folder, lock, false);
+    const std::unique_ptr<TCatalogueLock> lock = TakeOwnLock(folder, TLockFor::Saving);
     // Step 1. A save cut off before this one is finished or undone first, so
     // that its backups are never taken for this save's.
     {

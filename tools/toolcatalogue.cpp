@@ -168,10 +168,9 @@ void LoadForWriting(const QString& folder, bool mayBeEmpty, TLinksOut links) {
 }
 
 TToolLock::TToolLock(const QString& folder, TToolIo& io, TLinksOut links) {
-    if (!QFileInfo(BaseFolderOf(folder)).isDir())
-        return;
     try {
-        RequireBaseInCatalogue(folder, FollowLinksOut(links));
+        if (QFileInfo(BaseFolderOf(folder)).isDir())
+            RequireBaseInCatalogue(folder, FollowLinksOut(links));
     } catch (const ELinkOutOfCatalogue& error) {
         throw Exception(QStringLiteral("cannot save the catalogue in \"%1\": %2")
                             .arg(Shown(folder), ToolMessageOf(error)));
@@ -185,14 +184,12 @@ TToolLock::TToolLock(const QString& folder, TToolIo& io, TLinksOut links) {
             io.Err.flush();
         }
     };
+    // A lock file that cannot be made (a read-only medium, a full disk) is one
+    // no other writer holds either: the load then says what stops the command.
     try {
-        lock_.emplace(folder, wait);
+        lock_ = TakeWriterLock(folder, TLockFor::Changing, wait);
     } catch (const ELockFileUnusable& unusable) {
         throw Exception(LockProblemInWords(unusable, folder));
-    } catch (const EInOutError&) {
-        // A lock file that cannot be made (a read-only medium, a full disk) is
-        // one no other writer holds either; the load then says what stops the
-        // command, naming the catalogue file.
     } catch (const ECatalogueBusy& busy) {
         throw Exception(LockProblemInWords(busy, folder));
     }

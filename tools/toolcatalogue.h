@@ -6,12 +6,13 @@
 
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
+#include "store/lockpolicy.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 // The catalogue folder of a subcommand (the folder that holds "base"), loaded
 // and saved by the store's own load and save. Errors are Exception, with the
@@ -43,17 +44,18 @@ void LoadForWriting(const QString& folder, bool mayBeEmpty = false,
                     TLinksOut links = TLinksOut::Refuse);
 
 // The writer's lock of a writing subcommand, taken before its load and held
-// to the end of its save. Another writer is waited for a few seconds (a line
-// on a terminal says so); after that the subcommand fails with Exception,
-// having changed nothing. No lock is taken where FOLDER has no "base". A
-// "base" that is a symbolic link out of FOLDER is refused first, before the
-// lock file is made there, unless `links` follows it.
+// to the end of its save, as the store's policy takes it for a change
+// (TLockFor::Changing). Another writer is waited for a few seconds (a line on
+// a terminal says so); after that, or with an unusable lock file, the
+// subcommand fails with Exception, having changed nothing. A "base" that is a
+// symbolic link out of FOLDER is refused first, before the lock file is made
+// there, unless `links` follows it.
 class TToolLock {
 public:
     TToolLock(const QString& folder, TToolIo& io, TLinksOut links = TLinksOut::Refuse);
 
 private:
-    std::optional<TCatalogueLock> lock_;
+    std::unique_ptr<TCatalogueLock> lock_;
 };
 
 // Saves the tables through the store's save.
