@@ -2,12 +2,13 @@
 #include "cataloguelock.h"
 
 #include "store/cataloguefolder.h"
+#include "store/filecalls.h"
 #include "store/ioerror.h"
+#include "toolkit/core/filenames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QSysInfo>
@@ -20,14 +21,10 @@
 #include <string>
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -63,14 +60,44 @@ QString Shown(const QString& path) {
 
 using TKind = ELockFileUnusable::TKind;
 
-// What an unusable lock file is; "Other" only for what names no kind here.
-// (Windows tells the kinds from the handle instead.)
-[[maybe_unused]] TKind KindOfMode(unsigned mode, unsigned links) {
 #ifdef _WIN32
-    (void)mode;
-    (void)links;
-    return TKind::Other;
+// What is in the lock file's place, told by Windows from the name (a link, a
+// folder, which the open refused) or from the opened handle; false for a
+// plain file of one name.
+bool UnusableName(const std::string& name, TKind& kind) {
+    const DWORD attributes = GetFileAttributesW(WideFileName(name.c_str()).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0)
+        return false;
+    kind = attributes & FILE_ATTRIBUTE_REPARSE_POINT ? TKind::Link : TKind::Folder;
+    return true;
+}
+
+bool UnusableOpened(int fd, TKind& kind) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD type = GetFileType(handle);
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    if (type == FILE_TYPE_DISK && known &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+        info.nNumberOfLinks <= 1)
+        return false;
+    if (type == FILE_TYPE_PIPE)
+        kind = TKind::Fifo;
+    else if (type == FILE_TYPE_CHAR)
+        kind = TKind::Device;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        kind = TKind::Link;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        kind = TKind::Folder;
+    else
+        kind = known && info.nNumberOfLinks > 1 ? TKind::HardLink : TKind::Other;
+    return true;
+}
 #else
+// What an unusable lock file is; "Other" only for what names no kind here.
+TKind KindOf(const TFileInfo& info) {
+    const mode_t mode = info.Mode;
     if (S_ISLNK(mode))
         return TKind::Link;
     if (S_ISFIFO(mode))
@@ -81,30 +108,23 @@ using TKind = ELockFileUnusable::TKind;
         return TKind::Device;
     if (S_ISSOCK(mode))
         return TKind::Socket;
-    return S_ISREG(mode) && links > 1 ? TKind::HardLink : TKind::Other;
-#endif
+    return S_ISREG(mode) && info.Links > 1 ? TKind::HardLink : TKind::Other;
 }
 
-#ifdef _WIN32
-int ErrnoOfWindowsError(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    case ERROR_WRITE_PROTECT:
-        return EROFS;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return EMFILE;
-    default:
-        return EIO;
-    }
+bool UnusableName(const std::string& name, TKind& kind) {
+    TFileInfo info;
+    if (PathInfo(name.c_str(), info) != 0 || info.Regular)
+        return false;
+    kind = KindOf(info);
+    return true;
+}
+
+bool UnusableOpened(int fd, TKind& kind) {
+    TFileInfo info;
+    if (FileInfo(fd, info) == 0 && info.Regular && info.Links <= 1)
+        return false;
+    kind = KindOf(info);
+    return true;
 }
 #endif
 
@@ -113,95 +133,30 @@ int ErrnoOfWindowsError(DWORD error) {
 // `kind` saying what is there instead. A reader never makes the file.
 int OpenLockFile(const QString& path, bool forWriting, int& fd, TKind& kind) {
     fd = -1;
-#ifdef _WIN32
-    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    // A reparse point (a symbolic link, a junction) is opened itself, never
-    // followed; the handle must then be a plain file on a disk.
-    const HANDLE handle = CreateFileW(
-        name.c_str(), forWriting ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        forWriting ? OPEN_ALWAYS : OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
-            kind = attributes & FILE_ATTRIBUTE_REPARSE_POINT ? TKind::Link : TKind::Folder;
-            return -1;
-        }
-        return ErrnoOfWindowsError(error);
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const DWORD type = GetFileType(handle);
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    if (type != FILE_TYPE_DISK || !known ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-        info.nNumberOfLinks > 1) {
-        CloseHandle(handle);
-        if (type == FILE_TYPE_PIPE)
-            kind = TKind::Fifo;
-        else if (type == FILE_TYPE_CHAR)
-            kind = TKind::Device;
-        else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            kind = TKind::Link;
-        else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            kind = TKind::Folder;
-        else
-            kind = known && info.nNumberOfLinks > 1 ? TKind::HardLink : TKind::Other;
-        return -1;
-    }
-    // The handle is not inherited: CreateFileW was given no attributes that
-    // would make it so.
-    fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), forWriting ? _O_RDWR : _O_RDONLY);
-    if (fd < 0) {
-        CloseHandle(handle);
-        return EMFILE;
-    }
-    return 0;
-#else
-    const QByteArray name = QFile::encodeName(path);
+    const std::string name = EncodedFileName(path);
+#ifndef _WIN32
     // Looked at first, so that no FIFO or device is ever opened; the open and
     // the look at what it opened keep a file swapped in meanwhile out too.
-    struct stat seen {};
-    if (::lstat(name.constData(), &seen) == 0) {
-        if (!S_ISREG(seen.st_mode) || seen.st_nlink > 1) {
-            kind = KindOfMode(seen.st_mode, seen.st_nlink);
+    TFileInfo seen;
+    if (const int err = PathInfo(name.c_str(), seen); err == 0) {
+        if (!seen.Regular || seen.Links > 1) {
+            kind = KindOf(seen);
             return -1;
         }
-    } else if (errno != ENOENT || !forWriting) {
-        return errno;
-    }
-    const int flags =
-        (forWriting ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    do
-        fd = ::open(name.constData(), flags, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int err = errno;
-        if (::lstat(name.constData(), &seen) == 0 && !S_ISREG(seen.st_mode)) {
-            kind = KindOfMode(seen.st_mode, seen.st_nlink);
-            return -1;
-        }
+    } else if (err != ENOENT || !forWriting) {
         return err;
     }
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1) {
-        kind = KindOfMode(opened.st_mode, opened.st_nlink);
-        ::close(fd);
+#endif
+    if (const int err = OpenNoFollow(name.c_str(), forWriting, fd); err != 0) {
+        fd = -1;
+        return UnusableName(name, kind) ? -1 : err;
+    }
+    if (UnusableOpened(fd, kind)) {
+        CloseFile(fd);
         fd = -1;
         return -1;
     }
     return 0;
-#endif
-}
-
-void CloseLockFile(int fd) {
-#ifdef _WIN32
-    ::_close(fd);
-#else
-    ::close(fd);
-#endif
 }
 
 enum class TLockResult { Taken, Busy, Refused };
@@ -210,34 +165,10 @@ enum class TLockResult { Taken, Busy, Refused };
 // holder keeps it, Refused when the system has no such lock here (a file
 // system without locks).
 TLockResult LockByte(int fd, std::int64_t byte, bool exclusive) {
-#ifdef _WIN32
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(byte);
-    at.OffsetHigh = static_cast<DWORD>(byte >> 32);
-    const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY;
-    if (LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), flags, 0, 1, 0, &at) != 0)
+    const int err = LockFileByte(fd, static_cast<std::uint64_t>(byte), exclusive);
+    if (err == 0)
         return TLockResult::Taken;
-    const DWORD error = GetLastError();
-    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? TLockResult::Busy
-                                                                      : TLockResult::Refused;
-#else
-    // Locks of the open file description, not of the process: two holders in
-    // one process exclude each other too, and closing another descriptor of
-    // the file keeps them.
-    struct flock lock {};
-    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    for (;;) {
-        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
-            return TLockResult::Taken;
-        if (errno == EAGAIN || errno == EACCES)
-            return TLockResult::Busy;
-        if (errno != EINTR)
-            return TLockResult::Refused;
-    }
-#endif
+    return err == EAGAIN ? TLockResult::Busy : TLockResult::Refused;
 }
 
 int BoundOf(const TLockWait& wait) {
@@ -257,29 +188,18 @@ void PauseBeforeTry(int& pause) {
 // What the lock file says of its holder; empty between two holders.
 QString HolderIn(int fd) {
     char text[512];
-#ifdef _WIN32
-    ::_lseek(fd, 0, SEEK_SET);
-    const int got = ::_read(fd, text, sizeof text);
-#else
-    const ssize_t got = ::pread(fd, text, sizeof text, 0);
-#endif
-    return got > 0 ? QString::fromUtf8(text, static_cast<qsizetype>(got)).trimmed() : QString();
+    std::size_t got = 0;
+    ReadFullyAt(fd, text, sizeof text, 0, got);
+    return QString::fromUtf8(text, static_cast<qsizetype>(got)).trimmed();
 }
 
 // The text goes in only while the writer's lock is held, and out before it is
 // let go; it only informs a waiting writer, so failing to write it is no
-// failure of the lock.
+// failure of the lock, and its errors are let go.
 void SetHolderText(int fd, const QByteArray& text) {
-#ifdef _WIN32
-    ::_chsize_s(fd, 0);
-    ::_lseek(fd, 0, SEEK_SET);
+    TruncateFile(fd, 0);
     if (!text.isEmpty())
-        (void)::_write(fd, text.constData(), static_cast<unsigned>(text.size()));
-#else
-    (void)::ftruncate(fd, 0);
-    if (!text.isEmpty())
-        (void)::pwrite(fd, text.constData(), static_cast<std::size_t>(text.size()), 0);
-#endif
+        WriteFullyAt(fd, text.constData(), static_cast<std::size_t>(text.size()), 0);
 }
 
 QByteArray HolderText() {
@@ -295,30 +215,10 @@ QByteArray HolderText() {
 // file removed meanwhile (a failed first import taking its "base" away) would
 // exclude nobody.
 bool StillNamed(int fd, const QString& path) {
-#ifdef _WIN32
-    // The same file is the same volume and file index.
-    BY_HANDLE_FILE_INFORMATION held{};
-    BY_HANDLE_FILE_INFORMATION named{};
-    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), &held))
-        return false;
-    const HANDLE handle =
-        CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), 0,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    const bool same = GetFileInformationByHandle(handle, &named) &&
-                      held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-                      held.nFileIndexHigh == named.nFileIndexHigh &&
-                      held.nFileIndexLow == named.nFileIndexLow;
-    CloseHandle(handle);
-    return same;
-#else
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-#endif
+    TFileInfo held;
+    TFileInfo named;
+    return FileInfo(fd, held) == 0 && PathInfo(EncodedFileName(path).c_str(), named) == 0 &&
+           SameFile(held, named);
 }
 
 QString KindInWords(TKind kind) {
@@ -393,27 +293,27 @@ TCatalogueLock::TCatalogueLock(const QString& folder, const TLockWait& wait) {
         if (const int err = OpenLockFile(path, true, fd_, kind); err < 0)
             throw ELockFileUnusable(path, kind);
         else if (err != 0)
-            RaiseErrnoInOutError(err, true, QFile::encodeName(path).toStdString(), true);
+            RaiseErrnoInOutError(err, true, EncodedFileName(path), true);
         if (LockByte(fd_, WriterByte, true) == TLockResult::Taken) {
             if (StillNamed(fd_, path))
                 break;
             // A name swapped again and again under the lock is given up on
             // as a holder would be.
             if (deadline.hasExpired()) {
-                CloseLockFile(fd_);
+                CloseFile(fd_);
                 throw ECatalogueBusy(BaseOf(folder), QString());
             }
         } else {
             const QString holder = HolderIn(fd_);
             if (deadline.hasExpired()) {
-                CloseLockFile(fd_);
+                CloseFile(fd_);
                 throw ECatalogueBusy(BaseOf(folder), holder);
             }
             if (!told && wait.Waiting)
                 wait.Waiting(holder);
             told = true;
         }
-        CloseLockFile(fd_);
+        CloseFile(fd_);
         PauseBeforeTry(pause);
     }
     SetHolderText(fd_, HolderText());
@@ -428,7 +328,7 @@ TCatalogueLock::~TCatalogueLock() {
         Holdings.erase(key_);
     SetHolderText(fd_, {});
     // Closing the descriptor drops its locks.
-    CloseLockFile(fd_);
+    CloseFile(fd_);
 }
 
 bool HoldsCatalogueLock(const QString& folder) {
@@ -456,7 +356,7 @@ TCatalogueFilesLock::TCatalogueFilesLock(const QString& folder, TMode mode) {
             return;
         case TLockResult::Refused:
             // A lock the system refuses leaves only the writers' own exclusion.
-            CloseLockFile(fd_);
+            CloseFile(fd_);
             fd_ = -1;
             return;
         case TLockResult::Busy:
@@ -466,7 +366,7 @@ TCatalogueFilesLock::TCatalogueFilesLock(const QString& folder, TMode mode) {
             // A reader is kept out by a writer, whose lock file names it; a
             // writer by readers, who write nothing there.
             const QString holder = mode == Reading ? HolderIn(fd_) : QString();
-            CloseLockFile(fd_);
+            CloseFile(fd_);
             fd_ = -1;
             throw ECatalogueBusy(BaseOf(folder), holder,
                                  mode == Reading ? ECatalogueBusy::TBusy::Renaming
@@ -477,5 +377,5 @@ TCatalogueFilesLock::TCatalogueFilesLock(const QString& folder, TMode mode) {
 
 TCatalogueFilesLock::~TCatalogueFilesLock() {
     if (fd_ >= 0)
-        CloseLockFile(fd_);
+        CloseFile(fd_);
 }

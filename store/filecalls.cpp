@@ -45,6 +45,7 @@ int TakeInfo(int statResult, const TStat& st, TFileInfo& info) {
     info.Owner = st.st_uid;
     info.Group = st.st_gid;
     info.Mode = st.st_mode;
+    info.Links = static_cast<std::uint32_t>(st.st_nlink);
 #endif
     return 0;
 }
@@ -64,6 +65,7 @@ int TakeInfo(int statxResult, const struct statx& st, TFileInfo& info) {
     info.Owner = st.stx_uid;
     info.Group = st.stx_gid;
     info.Mode = st.stx_mode;
+    info.Links = st.stx_nlink;
     if ((st.stx_mask & STATX_BTIME) != 0 && (st.stx_btime.tv_sec > 0 || st.stx_btime.tv_nsec > 0))
         info.Born =
             static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000000u + st.stx_btime.tv_nsec;
@@ -93,10 +95,57 @@ void TakeIdentity(HANDLE handle, TFileInfo& info) {
         return;
     info.Device = identity.dwVolumeSerialNumber;
     info.Inode = (std::uint64_t(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
+    info.Links = identity.nNumberOfLinks;
 }
 
 // The largest single read or write Windows' calls take.
 constexpr std::size_t kWindowsChunk = 0x40000000u;
+
+// An open flag of these calls' own, beside msvcrt's: Windows' open has no
+// O_NOFOLLOW.
+constexpr int kOpenItself = 0x01000000;
+
+int ErrnoOfWindowsError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    default:
+        return EIO;
+    }
+}
+
+// The name itself opened: a reparse point (a symbolic link, a junction) is
+// never followed, and a folder opens too, for the caller to refuse.
+int OpenItself(const std::wstring& name, int flags, int& fd) {
+    const bool writing = (flags & (_O_WRONLY | _O_RDWR)) != 0;
+    const HANDLE handle = CreateFileW(
+        name.c_str(), writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        (flags & _O_CREAT) != 0 ? OPEN_ALWAYS : OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    fd = -1;
+    if (handle == INVALID_HANDLE_VALUE)
+        return ErrnoOfWindowsError(GetLastError());
+    // Not inherited: CreateFileW was given no attributes that would make it so.
+    fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), writing ? _O_RDWR : _O_RDONLY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return EMFILE;
+    }
+    return 0;
+}
 #endif
 
 // The calls as the system makes them.
@@ -105,6 +154,8 @@ public:
     int Open(const char* path, int flags, int& fd) override {
 #ifdef _WIN32
         const std::wstring name = WideFileName(path);
+        if ((flags & kOpenItself) != 0)
+            return OpenItself(name, flags, fd);
         fd = ::_wopen(name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         // Windows refuses a folder as it refuses a file this user may not
         // open; the save tells the two apart as POSIX does.
@@ -200,6 +251,12 @@ public:
     int ChangeMode(int fd, std::uint32_t mode) override;
     int Link(const char* existing, const char* newPath) override;
     int LinkOpen(int fd, const char* newPath) override;
+    int Truncate(int fd, std::uint64_t size) override;
+    int ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset,
+               std::size_t& got) override;
+    int WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                std::size_t& put) override;
+    int LockByte(int fd, std::uint64_t position, bool exclusive) override;
 
     int Rename(const char* from, const char* to) override {
 #ifdef _WIN32
@@ -239,6 +296,37 @@ int TSystemFileCalls::Link(const char*, const char*) {
 int TSystemFileCalls::LinkOpen(int, const char*) {
     return ENOSYS;
 }
+
+int TSystemFileCalls::Truncate(int fd, std::uint64_t size) {
+    return ::_chsize_s(fd, static_cast<__int64>(size));
+}
+
+int TSystemFileCalls::ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset,
+                             std::size_t& got) {
+    got = 0;
+    if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0)
+        return errno;
+    return Read(fd, buffer, size, got);
+}
+
+int TSystemFileCalls::WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                              std::size_t& put) {
+    put = 0;
+    if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0)
+        return errno;
+    return Write(fd, data, size, put);
+}
+
+int TSystemFileCalls::LockByte(int fd, std::uint64_t position, bool exclusive) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY;
+    if (LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), flags, 0, 1, 0, &at) != 0)
+        return 0;
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EAGAIN : ENOLCK;
+}
 #else
 int TSystemFileCalls::ReadLink(const char* path, char* buffer, std::size_t size,
                                std::size_t& length) {
@@ -273,6 +361,38 @@ int TSystemFileCalls::LinkOpen(int fd, const char* newPath) {
     (void)newPath;
     return ENOSYS;
 #endif
+}
+
+int TSystemFileCalls::Truncate(int fd, std::uint64_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int TSystemFileCalls::ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset,
+                             std::size_t& got) {
+    const ssize_t result = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    got = result < 0 ? 0 : static_cast<std::size_t>(result);
+    return result < 0 ? errno : 0;
+}
+
+int TSystemFileCalls::WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                              std::size_t& put) {
+    const ssize_t result = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    put = result < 0 ? 0 : static_cast<std::size_t>(result);
+    return result < 0 ? errno : 0;
+}
+
+int TSystemFileCalls::LockByte(int fd, std::uint64_t position, bool exclusive) {
+    // Locks of the open file description, not of the process: two holders in
+    // one process exclude each other too, and closing another descriptor of
+    // the file keeps them.
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(position);
+    lock.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return 0;
+    return errno == EACCES ? EAGAIN : errno;
 }
 #endif
 
@@ -329,6 +449,15 @@ int CreateTruncated(const char* path, int& fd) {
     // Callers clear the name first; whatever took it again since is never
     // written through (a link) nor waited on (a FIFO without a reader).
     return OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, fd);
+#endif
+}
+
+int OpenNoFollow(const char* path, bool forWriting, int& fd) {
+    const int access = forWriting ? O_RDWR | O_CREAT : O_RDONLY;
+#ifdef _WIN32
+    return OpenFile(path, access | kOpenItself, fd);
+#else
+    return OpenFile(path, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, fd);
 #endif
 }
 
@@ -389,6 +518,46 @@ int WriteFully(int fd, const void* data, std::size_t size) {
         done += written;
     }
     return 0;
+}
+
+int ReadFullyAt(int fd, void* buffer, std::size_t size, std::uint64_t offset, std::size_t& done) {
+    done = 0;
+    char* bytes = static_cast<char*>(buffer);
+    while (done < size) {
+        std::size_t got = 0;
+        const int err = FileCalls().ReadAt(fd, bytes + done, size - done, offset + done, got);
+        if (err == EINTR)
+            continue;
+        if (err != 0)
+            return err;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return 0;
+}
+
+int WriteFullyAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+    const char* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; done < size;) {
+        std::size_t written = 0;
+        const int err = FileCalls().WriteAt(fd, bytes + done, size - done, offset + done, written);
+        if (err == EINTR)
+            continue;
+        if (err != 0)
+            return err;
+        if (written == 0)
+            return ENOSPC;
+        done += written;
+    }
+    return 0;
+}
+
+int TruncateFile(int fd, std::uint64_t size) {
+    for (;;) {
+        if (const int err = FileCalls().Truncate(fd, size); err != EINTR)
+            return err;
+    }
 }
 
 int SyncFile(int fd) {
@@ -508,6 +677,13 @@ int RenameFile(const char* from, const char* to) {
 
 int UnlinkFile(const char* path) {
     return FileCalls().Unlink(path);
+}
+
+int LockFileByte(int fd, std::uint64_t position, bool exclusive) {
+    for (;;) {
+        if (const int err = FileCalls().LockByte(fd, position, exclusive); err != EINTR)
+            return err;
+    }
 }
 
 int SyncFolder(const char* path) {

@@ -19,6 +19,8 @@ struct TFileInfo {
     std::uint32_t Owner = 0;
     std::uint32_t Group = 0;
     std::uint32_t Mode = 0;
+    // The names the file has (hard links); 0 where the system does not tell.
+    std::uint32_t Links = 0;
 };
 
 // The system calls under the calls below, one method a system call, each
@@ -50,6 +52,18 @@ public:
     virtual int LinkOpen(int fd, const char* newPath) = 0;
     virtual int Rename(const char* from, const char* to) = 0;
     virtual int Unlink(const char* path) = 0;
+    // The file cut, or made longer, to size bytes.
+    virtual int Truncate(int fd, std::uint64_t size) = 0;
+    // One read or write at offset; got is 0 at the end of the file.
+    virtual int ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset,
+                       std::size_t& got) = 0;
+    virtual int WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                        std::size_t& put) = 0;
+    // An advisory lock on the byte at position, shared or exclusive, taken
+    // without waiting; EAGAIN while another holder keeps it. Held until the
+    // descriptor is closed (on POSIX, one of the open file description: two
+    // descriptors of one process exclude each other).
+    virtual int LockByte(int fd, std::uint64_t position, bool exclusive) = 0;
 };
 
 // The operating system's own calls.
@@ -77,6 +91,11 @@ int CreateTruncated(const char* path, int& fd);
 // (a file, a link, a FIFO) fails it with EEXIST, and nothing is written
 // through it.
 int CreateNew(const char* path, int& fd);
+// Opens the name itself, never a file it links to (ELOOP for a symbolic link,
+// or on Windows the link itself opened), without blocking on a FIFO and
+// without taking a terminal: for reading, or for reading and writing, made
+// where it is missing.
+int OpenNoFollow(const char* path, bool forWriting, int& fd);
 // Creates a file in the folder, for writing, that has no name until
 // NameUnnamed gives it one: a process cut off before leaves nothing behind.
 // Fails (EOPNOTSUPP, EISDIR, ENOSYS...) where the system or the file system
@@ -93,6 +112,12 @@ int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written);
 // Writes every byte, call after call; a call that writes nothing ends it with
 // ENOSPC, as a full disk would.
 int WriteFully(int fd, const void* data, std::size_t size);
+// Reads at offset until size bytes are in or the file ends.
+int ReadFullyAt(int fd, void* buffer, std::size_t size, std::uint64_t offset, std::size_t& done);
+// Writes every byte at offset on, as WriteFully does.
+int WriteFullyAt(int fd, const void* data, std::size_t size, std::uint64_t offset);
+// Cuts the file to size bytes.
+int TruncateFile(int fd, std::uint64_t size);
 // Flushes the file's data to the disk.
 int SyncFile(int fd);
 int CloseFile(int fd);
@@ -131,6 +156,10 @@ int LinkFile(const char* existing, const char* newPath);
 int RenameFile(const char* from, const char* to);
 // Removes a file or a symbolic link itself, never a folder.
 int UnlinkFile(const char* path);
+// Locks one byte of the file, shared or exclusive, without waiting: 0 when
+// taken, EAGAIN while another holder keeps it, another errno value where the
+// system has no such locks here (a file system without them).
+int LockFileByte(int fd, std::uint64_t position, bool exclusive);
 // Makes the folder's entries (new names, renames, removals) durable; a file
 // system that cannot flush a folder, or a folder this user may not read,
 // counts as done.

@@ -84,12 +84,15 @@ private:
 };
 
 // A read-only medium below `prefix` as the store's file calls meet it: every
-// call that would write, make, rename or remove a file fails as there.
+// call that would write, make, rename or remove a file fails as there. The
+// writer's lock file alone stays writable, so that what is refused is the
+// catalogue's own files.
 class TReadOnlyMedium : public TFileCallsLayer {
 public:
     explicit TReadOnlyMedium(QByteArray prefix) : prefix_(std::move(prefix)) {}
     int Open(const char* path, int flags, int& fd) override {
-        if (Below(path) && (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0)
+        if (Below(path) && !QByteArray(path).endsWith("catalogue.lock") &&
+            (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0)
             return EROFS;
         return TFileCallsLayer::Open(path, flags, fd);
     }

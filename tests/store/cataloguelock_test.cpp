@@ -3,6 +3,7 @@
 
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
+#include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
 #include "tests/support/workfolder.h"
@@ -15,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -184,6 +188,101 @@ TEST_F(CatalogueLock, NoBaseFolderIsAnInvalidFilename) {
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.Message(), "Invalid filename");
     }
+}
+
+// A disk that fails the lock file's calls: its open, the writing of the
+// holder's text, or its locks, as a file system without them does.
+class TBadLockDisk final : public TFileCallsLayer {
+public:
+    int OpenError = 0;
+    int TextError = 0;
+    int LockError = 0;
+
+    int Open(const char* path, int flags, int& fd) override {
+        const bool lockFile = std::string_view(path).ends_with("catalogue.lock");
+        if (lockFile && OpenError != 0) {
+            fd = -1;
+            return OpenError;
+        }
+        const int err = TFileCallsLayer::Open(path, flags, fd);
+        if (err == 0 && lockFile)
+            lockFiles_.insert(fd);
+        return err;
+    }
+    int Close(int fd) override {
+        lockFiles_.erase(fd);
+        return TFileCallsLayer::Close(fd);
+    }
+    int Truncate(int fd, std::uint64_t size) override {
+        return lockFiles_.contains(fd) && TextError != 0 ? TextError
+                                                         : TFileCallsLayer::Truncate(fd, size);
+    }
+    int WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                std::size_t& put) override {
+        put = 0;
+        return lockFiles_.contains(fd) && TextError != 0
+                   ? TextError
+                   : TFileCallsLayer::WriteAt(fd, data, size, offset, put);
+    }
+    int LockByte(int fd, std::uint64_t position, bool exclusive) override {
+        return LockError != 0 ? LockError : TFileCallsLayer::LockByte(fd, position, exclusive);
+    }
+
+private:
+    std::set<int> lockFiles_;
+};
+
+// A lock file that cannot be opened is the system's error, named with the
+// file, and no writer's lock.
+TEST_F(CatalogueLock, ALockFileThatCannotBeOpenedGivesTheSystemsError) {
+    TBadLockDisk disk;
+    disk.OpenError = EROFS;
+    try {
+        const TCatalogueLock lock(QString{});
+        ADD_FAILURE() << "locked";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.SystemError(), EROFS);
+        EXPECT_EQ(error.Message(), "File access denied");
+        EXPECT_TRUE(error.Path().endsWith("catalogue.lock")) << error.Path().toStdString();
+    }
+    EXPECT_FALSE(HoldsCatalogueLock(QString{}));
+}
+
+// The holder's text only informs: where it cannot be written the lock is
+// held all the same, keeps a second writer out, and lets a save through.
+TEST_F(CatalogueLock, AHolderTextThatCannotBeWrittenIsNoFailureOfTheLock) {
+    TBadLockDisk disk;
+    disk.TextError = ENOSPC;
+    const TCatalogueLock first(QString{});
+    EXPECT_TRUE(HoldsCatalogueLock(QString{}));
+    try {
+        const TCatalogueLock second(QString{}, Briefly());
+        ADD_FAILURE() << "a second writer took the lock";
+    } catch (const ECatalogueBusy& busy) {
+        EXPECT_EQ(busy.Holder(), QString());
+    }
+    AppendFilm("Зеркало", "Дом");
+    EXPECT_NO_THROW(SaveCatalogue());
+    EXPECT_EQ(LockFileText(), QByteArray());
+}
+
+// Where the system refuses the locks, no writer ever holds the catalogue (it
+// is told the catalogue is busy after the wait), and a reader reads without
+// the lock.
+TEST_F(CatalogueLock, WhereTheSystemHasNoLocksNoWriterHoldsTheCatalogue) {
+    AppendFilm("Андрей Рублёв", "Колокол");
+    SaveCatalogue();
+    TBadLockDisk disk;
+    disk.LockError = ENOLCK;
+    try {
+        const TCatalogueLock lock(QString{}, Briefly());
+        ADD_FAILURE() << "locked";
+    } catch (const ECatalogueBusy& busy) {
+        EXPECT_EQ(busy.Busy(), ECatalogueBusy::TBusy::Writing);
+    }
+    ResetCatalogue();
+    LoadCatalogue(QString{}, TCatalogueAccess::ReadOnly);
+    EXPECT_EQ(NextFilm, 2);
 }
 
 // --- lock files from elsewhere ---

@@ -67,3 +67,21 @@ int TFileCallsLayer::Rename(const char* from, const char* to) {
 int TFileCallsLayer::Unlink(const char* path) {
     return Pass(TFileCall::Unlink, [&] { return below_.Unlink(path); });
 }
+
+int TFileCallsLayer::Truncate(int fd, std::uint64_t size) {
+    return Pass(TFileCall::Truncate, [&] { return below_.Truncate(fd, size); });
+}
+
+int TFileCallsLayer::ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset,
+                            std::size_t& got) {
+    return Pass(TFileCall::ReadAt, [&] { return below_.ReadAt(fd, buffer, size, offset, got); });
+}
+
+int TFileCallsLayer::WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                             std::size_t& put) {
+    return Pass(TFileCall::WriteAt, [&] { return below_.WriteAt(fd, data, size, offset, put); });
+}
+
+int TFileCallsLayer::LockByte(int fd, std::uint64_t position, bool exclusive) {
+    return Pass(TFileCall::LockByte, [&] { return below_.LockByte(fd, position, exclusive); });
+}

@@ -19,7 +19,11 @@ enum class TFileCall {
     ChangeMode,
     Link,
     Rename,
-    Unlink
+    Unlink,
+    Truncate,
+    ReadAt,
+    WriteAt,
+    LockByte
 };
 
 // A layer over the store's file calls: while it lives it stands in their
@@ -45,6 +49,12 @@ public:
     int LinkOpen(int fd, const char* newPath) override;
     int Rename(const char* from, const char* to) override;
     int Unlink(const char* path) override;
+    int Truncate(int fd, std::uint64_t size) override;
+    int ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset,
+               std::size_t& got) override;
+    int WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                std::size_t& put) override;
+    int LockByte(int fd, std::uint64_t position, bool exclusive) override;
 
 protected:
     // Makes the call on the calls below.
