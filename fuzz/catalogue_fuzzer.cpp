@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzzsupport.h"
 
+#include "editor/catalogueeditor.h"
 #include "mainwindow/form1.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
@@ -151,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     form.StringGrid1->SetSelection(TGridRect{1, selectedRow, 2, selectedRow});
     const QByteArray beforeStore = UsedTables();
     try {
-        form.StoreFilm();
+        FuzzEditor().StoreFilm();
     } catch (const EInOutError&) {
         throw;
     } catch (const Exception&) {

@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzzsupport.h"
 
+#include "editor/catalogueeditor.h"
 #include "editor/descriptionparser.h"
 #include "mainwindow/form1.h"
 #include "toolkit/controls/memo.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TForm1& form = FuzzForm();
     form.Memo1->SetText(AnsiToString(text));
-    form.ParseDescriptionText();
+    FuzzEditor().ParseDescriptionText();
     if (!TakeErrorBoxes().isEmpty())
         Fault("an error box while parsing");
     return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/fuzzsupport.h"
 
+#include "editor/catalogueeditor.h"
 #include "mainwindow/form1.h"
 #include "toolkit/controls/messagebox.h"
 
@@ -36,11 +37,15 @@ QString FuzzFolder() {
 TForm1& FuzzForm() {
     static TForm1* form = [] {
         auto* created = new TForm1(FuzzFolder());
-        created->WireEditing();
+        new TCatalogueEditor(created);
         Form1 = created;
         return created;
     }();
     return *form;
+}
+
+TCatalogueEditor& FuzzEditor() {
+    return *FuzzForm().findChild<TCatalogueEditor*>();
 }
 
 QStringList TakeErrorBoxes() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QTemporaryDir;
+class TCatalogueEditor;
 class TForm1;
 
 // What the fuzz targets of the forms share: the application on the offscreen
@@ -18,9 +19,10 @@ void StartFormFuzzing(int* argc, char*** argv);
 // The temporary catalogue folder, an absolute path.
 QString FuzzFolder();
 
-// The main window on the catalogue folder, created on the first call; its
-// constructor runs the start-up on an empty catalogue.
+// The main window on the catalogue folder with its editor, created on the
+// first call; its constructor runs the start-up on an empty catalogue.
 TForm1& FuzzForm();
+TCatalogueEditor& FuzzEditor();
 
 // The error boxes shown since the last call, their texts in order.
 QStringList TakeErrorBoxes();

@@ -6,6 +6,7 @@
 
 #include "fuzz/fuzzsupport.h"
 
+#include "editor/catalogueeditor.h"
 #include "mainwindow/form1.h"
 #include "store/poster.h"
 #include "toolkit/controls/edit.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     form.Edit8->SetText(kBoxText);
     TOpenPictureDialog::SetNextAnswer(chosen);
-    form.BitBtn1Click(nullptr);
+    FuzzEditor().BitBtn1Click(nullptr);
 
     const QStringList boxes = TakeErrorBoxes();
     const QStringList posters = Posters();

@@ -14,8 +14,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
-#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -152,11 +150,6 @@ public:
     std::vector<uint16_t> ShownFilms;
     // The part of a wheel notch that a touchpad has sent so far.
     int WheelPending = 0;
-    // A film has been stored or deleted since the catalogue was last saved.
-    bool StoredSinceSave = false;
-    // The posters the picture dialog and the drop made since the last save,
-    // noted by the next save so that a save cut off takes them away.
-    QStringList PostersSinceSave;
     // Why the catalogue on show was loaded for viewing only (its files may not
     // be written); empty for one that can be saved. A save and a poster's
     // import are refused with it.
@@ -230,41 +223,14 @@ public:
     uint16_t WallPlaceCount() const;
     uint16_t FilmAtWallPlace(uint16_t place) const;
 
-    // Editor: storing, parsing, poster import, saving. WireEditing sets the
-    // editing controls' events and the close question; whoever assembles the
-    // window calls it once after creating it.
-    void WireEditing();
-    void Button1Click(QObject* Sender);
-    void StoreFilm();
-    // Deletes the film shown once the author has said yes to it.
-    void Button2Click(QObject* Sender);
-    void DeleteShownFilm();
-    void CheckBox1Click(QObject* Sender);
-    void CheckBox2Click(QObject* Sender);
-    void CheckBox3Click(QObject* Sender);
-    void CheckBox4Click(QObject* Sender);
-    void Memo3Change(QObject* Sender);
-    void Button4Click(QObject* Sender);
-    void ParseDescriptionText();
-    void BitBtn1Click(QObject* Sender);
-    void OpenPictureDialog1CanClose(QObject* Sender, bool& CanClose);
-    void ImportPoster();
-    void Button3Click(QObject* Sender);
-    // With films stored since the last save, asks whether to save them:
-    // CanClose when the catalogue may be left (saved, or dropped on purpose).
-    void FormCloseQuery(QObject* Sender, bool& CanClose);
-    // Ctrl+E: shows or hides the editing panel and the magnet-link box together.
-    void ToggleEditor();
-    // A picture file dropped on the preview while the editing panel is shown.
-    void Image2DragOver(QObject* Sender, const QList<QUrl>& Files, bool& Accept);
-    void Image2DragDrop(QObject* Sender, const QList<QUrl>& Files);
-
     // Another catalogue: Ctrl+O chooses its folder after the question asked at
     // closing (CloseQuery), and OpenCatalogue loads it as the start-up does and shows it
     // from the start. A folder that cannot be read is refused with a message
     // and the catalogue on show stays.
     void ChooseCatalogue();
     void OpenCatalogue(const QString& folder);
+    // Runs once another catalogue is open, before anything of it is said.
+    TNotifyEvent OnCatalogueOpened;
     // At a start in the user's own folder that holds no catalogue: where a
     // catalogue goes, and the demo catalogue offered; nothing written unasked.
     void WelcomeToEmptyCatalogue(const QString& folder);

@@ -98,8 +98,8 @@ void TForm1::OpenCatalogue(const QString& folder) {
     // picture dialog opens.
     QDir::setCurrent(path);
     CatalogueFolder = path;
-    StoredSinceSave = false;
-    PostersSinceSave.clear();
+    if (OnCatalogueOpened)
+        OnCatalogueOpened(this);
     ReadOnlyReason = load.ReadOnlyReason;
     ResetBrowsing();
     // As at start-up: files that may not be written are said to be so, and

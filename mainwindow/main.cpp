@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "aboutform/aboutform.h"
+#include "editor/catalogueeditor.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/form1.h"
 #include "toolkit/controls/accessibility.h"
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.zarvesta.Zarvesta")));
     // Creating the main window runs its start-up and its first resize.
     Form1 = new TForm1;
-    Form1->WireEditing();
+    // The window's editor, its child, wires itself to the editing panel.
+    new TCatalogueEditor(Form1);
     About = new TAbout;
     // Centred on the desktop when restored, shown maximised.
     if (const QScreen* screen = Form1->screen())

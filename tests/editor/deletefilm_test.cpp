@@ -75,7 +75,7 @@ TEST_F(DeleteFilmButton, YesDeletesTheFilmAndShowsTheOneNowInItsPlace) {
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_EQ(NextFilm, 3);
     EXPECT_EQ(ReadFilm(2), third);
-    EXPECT_TRUE(form->StoredSinceSave);
+    EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
     // The list, the wall and the details show the catalogue as it now is.
     EXPECT_EQ(ListRow(*form, 2), (QStringList{"2", "Третий", QString(40, '3')}));
     EXPECT_EQ(ListRow(*form, 3), (QStringList{"", "", ""}));
@@ -95,7 +95,7 @@ TEST_F(DeleteFilmButton, NoChangesNothing) {
     form->Button2->click();
     EXPECT_EQ(Questions.size(), 1);
     EXPECT_EQ(CaptureTables(), before);
-    EXPECT_FALSE(form->StoredSinceSave);
+    EXPECT_FALSE(EditorOf(*form).StoredSinceSave);
     EXPECT_EQ(ListRow(*form, 2), (QStringList{"2", "Второй", QString(40, '2')}));
     EXPECT_TRUE(NearColour(SlotMiddle(*form, 2), Colour(2)));
     EXPECT_EQ(form->Edit1->Text(), "Второй");
@@ -129,7 +129,7 @@ TEST_F(DeleteFilmButton, WithNoFilmShownAsksNothingAndDeletesNothing) {
     form->Button2->click();
     EXPECT_TRUE(Questions.isEmpty());
     EXPECT_EQ(CaptureTables(), before);
-    EXPECT_FALSE(form->StoredSinceSave);
+    EXPECT_FALSE(EditorOf(*form).StoredSinceSave);
 
     form->Edit1->SetText("Новый");
     form->Button1->click();

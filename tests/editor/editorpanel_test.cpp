@@ -32,7 +32,7 @@ class CheckBoxPair : public FormTest,
 
 TEST_P(CheckBoxPair, AtMostOneBoxOfAPairIsTicked) {
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     const auto& [pair, c] = GetParam();
     TCheckBox* first = pair == 0 ? form->CheckBox1 : form->CheckBox3;
     TCheckBox* second = pair == 0 ? form->CheckBox2 : form->CheckBox4;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorPanel, TheSpaceKeyTogglesLikeAClick) {
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     // From the start state: "Мультфильм" needs two presses.
     QTest::keyClick(form->CheckBox2, Qt::Key_Space);
     EXPECT_FALSE(form->CheckBox1->Checked());
@@ -77,7 +77,7 @@ TEST_F(EditorPanel, TheSpaceKeyTogglesLikeAClick) {
 
 TEST_F(EditorPanel, PastedMagnetLinkGivesItsHash) {
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     form->Memo3->setFocus();
     const QString hash = "0123456789abcdef0123456789abcdef01234567";
     QGuiApplication::clipboard()->setText("magnet:?xt=urn:btih:" + hash +
@@ -90,7 +90,7 @@ TEST_F(EditorPanel, PastedMagnetLinkGivesItsHash) {
 
 TEST_F(EditorPanel, TypedShortLineGivesWhatFollowsThePrefix) {
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     form->Edit7->SetText("old");
     QTest::keyClicks(form->Memo3, "magnet:?xt=urn:btih:abcde");
     EXPECT_EQ(form->Edit7->Text(), "abcde");

@@ -135,7 +135,7 @@ TEST_F(Closing, YesWithAFailingSaveKeepsTheWindowOpen) {
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Boxes, QStringList{"Invalid filename."});
-    EXPECT_TRUE(form->StoredSinceSave);
+    EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
     // The stores are still there to be saved once the folder is back.
     QDir().mkpath("base");
     Questions.clear();
@@ -161,7 +161,7 @@ TEST_F(Closing, CancelKeepsTheWindowOpen) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Questions.size(), 1);
     EXPECT_EQ(FilmsOnDisk(), 3);
-    EXPECT_TRUE(form->StoredSinceSave);
+    EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
 }
 
 TEST_F(Closing, AfterASaveTheWindowClosesWithoutAsking) {
@@ -215,13 +215,13 @@ TEST_F(Closing, ASaveOverFilesChangedOnDiskAsksFirst) {
         ASSERT_TRUE(films.open(QIODevice::ReadOnly));
         EXPECT_EQ(films.readAll(), theirs);
     }
-    EXPECT_TRUE(form->StoredSinceSave);
+    EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
 
     Answer = TSaveAnswer::Yes;
     form->Button3->click();
     EXPECT_EQ(Questions.size(), 2);
     EXPECT_EQ(FilmsOnDisk(), 4);
-    EXPECT_FALSE(form->StoredSinceSave) << Boxes.join('\n').toStdString();
+    EXPECT_FALSE(EditorOf(*form).StoredSinceSave) << Boxes.join('\n').toStdString();
     // What the window saved is what it compares with next time: no question.
     Questions.clear();
     form->Button3->click();
@@ -245,7 +245,7 @@ TEST_F(Closing, YesToClosingButNoToReplacingKeepsTheWindowOpen) {
     QFile films(FilmsFileName);
     ASSERT_TRUE(films.open(QIODevice::ReadOnly));
     EXPECT_EQ(films.readAll(), theirs);
-    EXPECT_TRUE(form->StoredSinceSave);
+    EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
 }
 
 // Whether another writer can take the writer's lock this moment: what the
@@ -302,10 +302,10 @@ TEST_F(Closing, TheReplaceQuestionLeavesTheLockFreeAndComesAgainAfterAnotherSave
         EXPECT_TRUE(answers.isEmpty());
         if (c.windowSaved) {
             EXPECT_EQ(FilmsOnDisk(), 4);
-            EXPECT_FALSE(form->StoredSinceSave);
+            EXPECT_FALSE(EditorOf(*form).StoredSinceSave);
         } else {
             EXPECT_EQ(Folder.ReadFile(FilmsFileName), theirs);
-            EXPECT_TRUE(form->StoredSinceSave);
+            EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
         }
         // The window let go of its lock whatever the answers were.
         EXPECT_EQ(LockFreeNow(), "free");
@@ -333,7 +333,7 @@ TEST_F(Closing, ASaveThroughALinkOutOfTheCatalogueAsksNamingItsTarget) {
         const QByteArray theirs = Folder.ReadFile(FilmsFileName);
         const TFolderSnapshot elsewhereBefore(elsewhere.path());
         const auto form = std::make_unique<TForm1>();
-        form->WireEditing();
+        new TCatalogueEditor(form.get());
         SelectRow(*form, 4);
         form->Edit1->SetText("Новый");
         form->Button1->click();
@@ -360,11 +360,11 @@ TEST_F(Closing, ASaveThroughALinkOutOfTheCatalogueAsksNamingItsTarget) {
         if (answer == TSaveAnswer::No) {
             EXPECT_EQ(changed, QStringList{});
             EXPECT_EQ(Folder.ReadFile(FilmsFileName), theirs);
-            EXPECT_TRUE(form->StoredSinceSave);
+            EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
         } else {
             EXPECT_EQ(changed, QStringList{"changed: films.dat"});
             EXPECT_EQ(FilmsOnDisk(), 4);
-            EXPECT_FALSE(form->StoredSinceSave);
+            EXPECT_FALSE(EditorOf(*form).StoredSinceSave);
         }
     }
 }

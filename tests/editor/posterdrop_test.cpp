@@ -60,7 +60,7 @@ protected:
 TEST_F(PosterDrop, AJpegDroppedOnThePreviewIsImportedWhileTheEditorIsShown) {
     const QUrl picture = Picture("big.jpg", 360, 500);
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
 
     const Outcome outcome = Drop(*form, {picture});
 
@@ -89,7 +89,7 @@ TEST_F(PosterDrop, AJpegDroppedOnThePreviewIsImportedWhileTheEditorIsShown) {
 TEST_F(PosterDrop, APictureThatIsNoJpegGivesTheImportsMessage) {
     Folder.WriteFile("pictures/picture.bmp", QByteArray("BM") + QByteArray(60, '\0'));
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     form->Edit8->SetText(QStringLiteral("kept"));
 
     Drop(*form, {QUrl::fromLocalFile(Folder.FilePath("pictures/picture.bmp"))});
@@ -114,8 +114,8 @@ TEST_F(PosterDrop, WithoutTheEditingPanelEveryDropIsRefused) {
     EXPECT_TRUE(Boxes.isEmpty());
 
     // Hidden again after being shown: refused again.
-    form->ToggleEditor();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     EXPECT_FALSE(Drop(*form, {picture}).DropAccepted);
     EXPECT_TRUE(PosterFiles().isEmpty());
 }
@@ -124,7 +124,7 @@ TEST_F(PosterDrop, OnlyOneLocalFileIsTaken) {
     const QUrl first = Picture("first.jpg", 180, 250);
     const QUrl second = Picture("second.jpg", 180, 250);
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     const struct {
         const char* what;
         QList<QUrl> urls;
@@ -149,7 +149,7 @@ TEST_F(PosterDrop, OnlyOneLocalFileIsTaken) {
 TEST_F(PosterDrop, TheWallRefusesDrops) {
     const QUrl picture = Picture("big.jpg", 360, 500);
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     QMimeData data;
     data.setUrls({picture});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

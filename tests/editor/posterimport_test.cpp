@@ -248,7 +248,7 @@ TEST_F(PosterImport, TheCanCloseHandlerImportsAndLeavesCanCloseTrue) {
     ASSERT_EQ(form->OpenPictureDialog1->FileName(), Folder.FilePath("pictures/p.jpg"));
 
     bool canClose = true;
-    form->OpenPictureDialog1CanClose(form->OpenPictureDialog1, canClose);
+    EditorOf(*form).OpenPictureDialog1CanClose(form->OpenPictureDialog1, canClose);
     EXPECT_TRUE(canClose);
     EXPECT_EQ(PosterFiles(), QStringList{form->Edit8->Text() + ".jpg"});
 }
@@ -417,7 +417,7 @@ TEST_P(ConfirmedFolder, OnlyChangesTheFolder) {
     const FolderCase c = GetParam();
     Folder.WriteFile("posters/sub/picture.jpg", MakeJpeg({.Width = 50, .Height = 60}));
     const auto form = OpenForm();
-    form->ToggleEditor();
+    EditorOf(*form).ToggleEditor();
     form->Edit8->SetText("keepme");
     int confirmations = 0;
     const TCanCloseEvent import = form->OpenPictureDialog1->OnCanClose;

@@ -185,7 +185,7 @@ TEST_F(ReadOnlyCatalogue, IsShownAtStartUpAndNeverWritten) {
         Boxes.clear();
         Questions.clear();
         auto form = std::make_unique<TForm1>();
-        form->WireEditing();
+        new TCatalogueEditor(form.get());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 
@@ -208,7 +208,7 @@ TEST_F(ReadOnlyCatalogue, IsShownAtStartUpAndNeverWritten) {
         const QString reason = ReasonFor(QDir::currentPath(), why);
         EXPECT_EQ(Boxes, QStringList{reason});
         EXPECT_TRUE(Questions.isEmpty());
-        EXPECT_TRUE(form->StoredSinceSave);
+        EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
 
         // Nor does a poster's import, from the dialog or a drop, make a file.
         const QString picture = QDir::current().absoluteFilePath("base/posters/p1.jpg");
@@ -218,7 +218,8 @@ TEST_F(ReadOnlyCatalogue, IsShownAtStartUpAndNeverWritten) {
         form->BitBtn1->click();
         TOpenPictureDialog::SetNextAnswer(std::nullopt);
         form->Panel8->setVisible(true);
-        RunHandler([&] { form->Image2DragDrop(nullptr, {QUrl::fromLocalFile(picture)}); });
+        RunHandler(
+            [&] { EditorOf(*form).Image2DragDrop(nullptr, {QUrl::fromLocalFile(picture)}); });
         EXPECT_EQ(Boxes, QStringList({noPoster, noPoster}));
         EXPECT_EQ(form->Edit8->Text(), "");
 
@@ -255,7 +256,7 @@ TEST_F(ReadOnlyCatalogue, AFileThatCannotBeReadEitherIsNotShownAndNotOverwritten
     {
         const TUnreadableFilms unreadable;
         const auto form = std::make_unique<TForm1>();
-        form->WireEditing();
+        new TCatalogueEditor(form.get());
         EXPECT_EQ(Boxes, QStringList{"File access denied."});
         EXPECT_EQ(NextFilm, 1);
         EXPECT_EQ(form->StringGrid1->Cells(1, 1), "");

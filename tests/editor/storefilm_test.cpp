@@ -325,7 +325,7 @@ TEST_P(FullTable, RefusesTheStoreAndWritesNothing) {
     EXPECT_EQ(CaptureTables(), before);
     EXPECT_EQ(form->Memo3->Text(), "magnet:?xt=urn:btih:ffff");
     EXPECT_EQ(form->Edit1->Text(), "Тихая пристань");
-    EXPECT_FALSE(form->StoredSinceSave);
+    EXPECT_FALSE(EditorOf(*form).StoredSinceSave);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullTable, ::testing::ValuesIn(RoomRefusals()),
@@ -351,7 +351,7 @@ TEST_F(StoreFilm, RowsAndLinesNoFilmUsesAreFreedForTheStore) {
     EXPECT_EQ(ReadFilm(3), third);
     EXPECT_EQ(NextDescriptionRow, 4);
     EXPECT_EQ(NextDescriptionLine, 7);
-    EXPECT_TRUE(form->StoredSinceSave);
+    EXPECT_TRUE(EditorOf(*form).StoredSinceSave);
 }
 
 TEST_F(StoreFilm, TheLastRoomOfEveryTableIsUsed) {
@@ -389,11 +389,11 @@ TEST_F(StoreFilm, SavedStoresComeBackOnTheNextLoad) {
     form->Edit1->SetText("Второй, исправленный");
     SetLines(form->Memo1, {});
     Store(*form);
-    ASSERT_TRUE(form->StoredSinceSave);
+    ASSERT_TRUE(EditorOf(*form).StoredSinceSave);
 
     form->Button3->click();
     ASSERT_TRUE(Boxes.isEmpty());
-    EXPECT_FALSE(form->StoredSinceSave);
+    EXPECT_FALSE(EditorOf(*form).StoredSinceSave);
     const TablesImage stored = CaptureTables();
     ResetCatalogue();
     LoadCatalogue();

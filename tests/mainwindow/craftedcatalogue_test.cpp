@@ -98,13 +98,13 @@ TEST_F(CraftedCatalogue, OpeningChangesNothingOutside) {
             if (byCtrlO) {
                 ResetCatalogue();
                 form = std::make_unique<TForm1>(Folder.FilePath("empty"));
-                form->WireEditing();
+                new TCatalogueEditor(form.get());
                 Boxes.clear();
                 // As Ctrl+O runs it: a refusal is shown in the message box.
                 RunHandler([&] { form->OpenCatalogue(Catalogue); });
             } else {
                 form = std::make_unique<TForm1>(Catalogue);
-                form->WireEditing();
+                new TCatalogueEditor(form.get());
             }
             EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
             EXPECT_EQ(NextFilm, 3);
@@ -267,12 +267,12 @@ TEST_F(CraftedCatalogue, ABaseLinkedOutIsReadAndWrittenOnlyOnYes) {
             std::unique_ptr<TForm1> form;
             if (byCtrlO) {
                 form = std::make_unique<TForm1>(Folder.FilePath("empty"));
-                form->WireEditing();
+                new TCatalogueEditor(form.get());
                 Boxes.clear();
                 RunHandler([&] { form->OpenCatalogue(Catalogue); });
             } else {
                 form = std::make_unique<TForm1>(Catalogue);
-                form->WireEditing();
+                new TCatalogueEditor(form.get());
             }
             EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
             EXPECT_EQ(form->StringGrid1->Cells(1, 2), "Второй");

@@ -84,7 +84,7 @@ TEST_F(DesktopColours, EveryTextIsReadableInADarkAndAHighContrastPalette) {
     for (const QPalette& palette : {DarkPalette(), HighContrastPalette()}) {
         const DesktopPalette desktop(palette);
         const auto form = OpenFilms();
-        form->ToggleEditor();
+        EditorOf(*form).ToggleEditor();
         form->ToggleFindBox();
         form->ToggleFilterStrip();
         for (const QWidget* control : form->findChildren<QWidget*>()) {

@@ -285,7 +285,7 @@ TEST_F(StartUp, ACatalogueAnotherWriterKeepsIsNotLoadedAndNotOverwritten) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(NextFilm, 1);
     Boxes.clear();
-    form->WireEditing();
+    new TCatalogueEditor(form.get());
     form->Button3->click();
     EXPECT_EQ(Boxes.size(), 1);
     EXPECT_EQ(Folder.ReadFile("base/records.dat"), films);
@@ -337,7 +337,7 @@ TEST_F(StartUp, WorksInTheCatalogueFolderItIsGiven) {
     poster.SaveToFile(Folder.FilePath("picture.jpg"));
 
     TForm1 form(other);
-    form.WireEditing();
+    new TCatalogueEditor(&form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(NextFilm, 2);

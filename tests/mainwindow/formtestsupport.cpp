@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <stdexcept>
 
 FormTest::FormTest() {
     // As the program does before it makes its windows.
@@ -77,7 +78,7 @@ void FormTest::WritePosterImage(const QString& name, const QImage& image) {
 std::unique_ptr<TForm1> FormTest::OpenForm(bool show) {
     SaveAndForget();
     auto form = std::make_unique<TForm1>();
-    form->WireEditing();
+    new TCatalogueEditor(form.get());
     if (show) {
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -121,6 +122,13 @@ std::unique_ptr<TForm1> FormTest::OpenForm(bool show) {
     if (differ.isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << differ.join("\n").toStdString();
+}
+
+TCatalogueEditor& EditorOf(const TForm1& form) {
+    auto* editor = form.findChild<TCatalogueEditor*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!editor)
+        throw std::logic_error("a window made without its editor");
+    return *editor;
 }
 
 QRgb PixelAt(const TImage* image, int x, int y) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/catalogueeditor.h"
 #include "mainwindow/form1.h"
 #include "tests/support/workfolder.h"
 #include "toolkit/controls/messagebox.h"
@@ -40,8 +41,8 @@ protected:
     // A poster file base/posters/<name>.jpg of one colour.
     void WritePoster(const QString& name, int width, int height, QRgb color);
     void WritePosterImage(const QString& name, const QImage& image);
-    // Saves the catalogue, creates the main window on it, shows it at the
-    // design size (not maximised) and lets it settle.
+    // Saves the catalogue, creates the main window on it with its editor,
+    // shows it at the design size (not maximised) and lets it settle.
     std::unique_ptr<TForm1> OpenForm(bool show = true);
 
     WorkFolder Folder;
@@ -57,6 +58,9 @@ private:
 // Whether the window's text boxes, the cast box and the description show
 // `film` as it stands, line for line; a failure names every box that differs.
 ::testing::AssertionResult BoxesShow(const TForm1& form, const FilmSpec& film);
+
+// The editor the window was made with, as the program makes it.
+TCatalogueEditor& EditorOf(const TForm1& form);
 
 QRgb PixelAt(const TImage* image, int x, int y);
 // JPEG keeps a solid colour within a few levels.

@@ -128,14 +128,14 @@ TEST_F(OpenCatalogue, UnsavedStoresAskFirstAsClosingDoes) {
         SelectRow(*form, 13);
         form->Edit1->SetText("Новый");
         form->Button1->click();
-        ASSERT_TRUE(form->StoredSinceSave);
+        ASSERT_TRUE(EditorOf(*form).StoredSinceSave);
         Questions.clear();
         Answer = c.answer;
         SetNextFolderAnswer(Folder.FilePath("b"));
         CtrlO(form->StringGrid1);
         EXPECT_EQ(Questions, QStringList{"Сохранить изменения в каталоге?"});
         EXPECT_EQ(NextFilm, c.opened ? 3 : 14) << int(c.answer);
-        EXPECT_EQ(form->StoredSinceSave, !c.opened) << int(c.answer);
+        EXPECT_EQ(EditorOf(*form).StoredSinceSave, !c.opened) << int(c.answer);
         EXPECT_EQ(QFileInfo(a + "/base/records.dat").size(), c.filmsOfAOnDisk * 712);
         SetNextFolderAnswer(std::nullopt);
         QDir::setCurrent(a);
@@ -211,7 +211,7 @@ TEST_F(OpenCatalogue, AFileHoldingMoreThanItsTableIsToldOnceAtOpening) {
         } else {
             QDir::setCurrent(Folder.FilePath("b"));
             started = std::make_unique<TForm1>();
-            started->WireEditing();
+            new TCatalogueEditor(started.get());
             shown = started.get();
         }
         ASSERT_EQ(Boxes.size(), 1);

@@ -419,7 +419,7 @@ TEST_F(WallFilter, ADeleteOnTheFilteredWallShowsTheFilmsByTheirNewNumbers) {
     ClickPlace(*form, 2);
     ASSERT_EQ(form->Edit1->Text(), "Фильм 10");
 
-    form->DeleteShownFilm();
+    EditorOf(*form).DeleteShownFilm();
 
     EXPECT_EQ(form->Label14->Caption(), "6 из 39");
     EXPECT_EQ(form->ShownFilms, (std::vector<uint16_t>{2, 13, 21, 25, 33, 37}));
