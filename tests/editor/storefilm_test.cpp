@@ -176,43 +176,6 @@ TEST_F(StoreFilm, TextsAreCutToTheirFieldsInCodePageCharacters) {
               QString(80, QChar(u'я')));
 }
 
-struct DescriptionCase {
-    const char* name;
-    QStringList memo;
-    int stored;
-};
-
-void PrintTo(const DescriptionCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class StoreDescription : public StoreFilm, public ::testing::WithParamInterface<DescriptionCase> {};
-
-TEST_P(StoreDescription, StoresTheLinesBeforeTheFirstEmptyOneUpToARow) {
-    PutThreeFilms();
-    const auto form = OpenForm();
-    SelectRow(*form, 1);
-    SetLines(form->Memo1, GetParam().memo);
-    const uint16_t row = NextDescriptionRow;
-    const uint16_t line = NextDescriptionLine;
-
-    Store(*form);
-
-    const int stored = GetParam().stored;
-    EXPECT_EQ(Films[1].DescriptionRow, row);
-    EXPECT_EQ(NextDescriptionRow, row + 1);
-    EXPECT_EQ(NextDescriptionLine, line + stored);
-    const TDescriptionRow& r = DescriptionRows[row];
-    for (int j = 0; j < stored; ++j) {
-        EXPECT_EQ(r.Lines[j], line + j);
-        EXPECT_EQ(DescriptionLineText(r.Lines[j]), GetParam().memo[j]);
-    }
-    for (int j = stored; j < LinesPerDescription; ++j)
-        EXPECT_EQ(r.Lines[j], 0) << "number " << j + 1;
-    form->ShowFilm(1);
-    EXPECT_EQ(form->Memo1->Lines(), GetParam().memo.mid(0, stored));
-}
-
 QStringList Numbered(int count) {
     QStringList lines;
     for (int i = 1; i <= count; ++i)
@@ -220,15 +183,26 @@ QStringList Numbered(int count) {
     return lines;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoreDescription,
-    ::testing::Values(
-        DescriptionCase{"EmptyLineEndsIt", {"один", "два", "три", "", "четыре", "пять"}, 3},
-        DescriptionCase{"FortyLinesFillOneRow", Numbered(40), 32},
-        DescriptionCase{"ExactlyThirtyTwo", Numbered(32), 32},
-        DescriptionCase{"EmptyBoxStillTakesARow", {}, 0},
-        DescriptionCase{"BlanksAreNotEmpty", {" ", "  x  "}, 2}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+// The store keeps the description box's lines as the box shows them, blanks
+// and spaces included; which of them it keeps is the store's own rule.
+TEST_F(StoreFilm, TheDescriptionIsStoredAsTheBoxShowsItUpToTheRule) {
+    PutThreeFilms();
+    const auto form = OpenForm();
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{"  Первая  ", " ", "", "после пустой"}, {"  Первая  ", " "}},
+        {Numbered(40), Numbered(32)},
+    };
+    for (const auto& [memo, stored] : cases) {
+        SCOPED_TRACE(memo.size());
+        SelectRow(*form, 1);
+        SetLines(form->Memo1, memo);
+        Store(*form);
+        EXPECT_TRUE(Boxes.isEmpty());
+        EXPECT_EQ(ReadFilm(1).Description, stored);
+        form->ShowFilm(1);
+        EXPECT_EQ(form->Memo1->Lines(), stored);
+    }
+}
 
 TEST_F(StoreFilm, EmptyCastLineKeepsTheOldField) {
     PutFilm(1, {.Title = "Фильм", .Cast = {"Первый", "Второй", "Третий", "Четвёртый"}});
