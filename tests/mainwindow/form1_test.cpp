@@ -9,6 +9,7 @@
 #include "store/tables.h"
 #include "tests/support/captionfit.h"
 #include "tests/support/filehandles.h"
+#include "tests/support/referencepicture.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/checkbox.h"
 #include "toolkit/controls/edit.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
@@ -42,7 +44,6 @@ struct ControlRow {
     const char* className;
     const char* parent;
     const char* caption; // caption or text, when the control has one
-    QRect geometry;      // at the design size; empty when the control sizes itself
 };
 
 QString CaptionOf(QWidget* w) {
@@ -57,69 +58,109 @@ QString CaptionOf(QWidget* w) {
     return QString();
 }
 
-TEST_F(StartUp, ControlTreeAtTheDesignSize) {
+// The controls of the design, each in its parent with its caption, in the
+// order they are created (the order in which aligned panels stack). Where they
+// lie and how they look is the reference pictures' to say.
+const ControlRow kControls[] = {
+    {"Panel7", "TPanel", "Form1", ""},
+    {"Image1", "TImage", "Panel7", ""},
+    {"ScrollBar1", "TScrollBar", "Panel7", ""},
+    {"Panel9", "TPanel", "Form1", ""},
+    {"Panel5", "TPanel", "Panel9", ""},
+    {"Image2", "TImage", "Panel5", ""},
+    {"Label10", "TLabel", "Panel5", "Постеры в"},
+    {"SpeedButton2", "TSpeedButton", "Panel5", "4 ряда"},
+    {"SpeedButton3", "TSpeedButton", "Panel5", "5 рядов"},
+    {"SpeedButton5", "TSpeedButton", "Panel5", "7 рядов"},
+    {"SpeedButton8", "TSpeedButton", "Panel5", "10 рядов"},
+    {"BitBtn2", "TBitBtn", "Panel5", "О программе"},
+    {"Panel2", "TPanel", "Panel9", ""},
+    {"Label1", "TLabel", "Panel2", "Название"},
+    {"Edit1", "TEdit", "Panel2", ""},
+    {"Edit2", "TEdit", "Panel2", ""},
+    {"Label6", "TLabel", "Panel2", "Режиссер"},
+    {"Edit6", "TEdit", "Panel2", ""},
+    {"Label7", "TLabel", "Panel2", "В ролях"},
+    {"Memo2", "TMemo", "Panel2", ""},
+    {"Label11", "TLabel", "Panel2", "magnet гиперссылка"},
+    {"Panel1", "TPanel", "Panel9", "magnet"},
+    {"Panel8", "TPanel", "Panel9", ""},
+    {"Label8", "TLabel", "Panel8", "Постер"},
+    {"Edit8", "TEdit", "Panel8", ""},
+    {"BitBtn1", "TBitBtn", "Panel8", "Открыть"},
+    {"Button4", "TButton", "Panel8", "Добавить"},
+    {"CheckBox1", "TCheckBox", "Panel8", "Фильм"},
+    {"CheckBox2", "TCheckBox", "Panel8", "Мультфильм"},
+    {"CheckBox3", "TCheckBox", "Panel8", "Советский"},
+    {"CheckBox4", "TCheckBox", "Panel8", "Российский"},
+    {"Label9", "TLabel", "Panel8", "Magnet"},
+    {"Edit7", "TEdit", "Panel8", ""},
+    {"Button1", "TButton", "Panel8", "Добавить"},
+    {"Button2", "TButton", "Panel8", "Удалить"},
+    {"Button3", "TButton", "Panel8", "Сохранить"},
+    {"Panel4", "TPanel", "Panel9", ""},
+    {"StringGrid1", "TStringGrid", "Panel4", ""},
+    {"GroupBox1", "TGroupBox", "Panel4", " Описание "},
+    {"Memo1", "TMemo", "GroupBox1", ""},
+    {"Memo3", "TMemo", "GroupBox1", ""},
+};
+
+TEST_F(StartUp, ControlTree) {
     const auto form = OpenForm(false);
-    const ControlRow rows[] = {
-        {"Panel7", "TPanel", "Form1", "", QRect(393, 0, 850, 838)},
-        {"Image1", "TImage", "Panel7", "", QRect(1, 1, 8000, 1024)},
-        {"ScrollBar1", "TScrollBar", "Panel7", "", QRect(1, 821, 848, 16)},
-        {"Panel9", "TPanel", "Form1", "", QRect(0, 0, 393, 838)},
-        {"Panel5", "TPanel", "Panel9", "", QRect(1, 1, 391, 256)},
-        {"Image2", "TImage", "Panel5", "", QRect(80, 0, 180, 250)},
-        {"Label10", "TLabel", "Panel5", "Постеры в", {}},
-        {"SpeedButton2", "TSpeedButton", "Panel5", "4 ряда", QRect(280, 88, 81, 33)},
-        {"SpeedButton3", "TSpeedButton", "Panel5", "5 рядов", QRect(280, 131, 81, 30)},
-        {"SpeedButton5", "TSpeedButton", "Panel5", "7 рядов", QRect(280, 171, 81, 30)},
-        {"SpeedButton8", "TSpeedButton", "Panel5", "10 рядов", QRect(280, 211, 81, 30)},
-        {"BitBtn2", "TBitBtn", "Panel5", "О программе", QRect(280, 11, 81, 31)},
-        {"Panel2", "TPanel", "Panel9", "", QRect(1, 257, 391, 240)},
-        {"Label1", "TLabel", "Panel2", "Название", {}},
-        {"Label6", "TLabel", "Panel2", "Режиссер", {}},
-        {"Edit1", "TEdit", "Panel2", "", QRect(79, 8, 306, 21)},
-        {"Edit2", "TEdit", "Panel2", "", QRect(79, 32, 306, 21)},
-        {"Edit6", "TEdit", "Panel2", "", QRect(79, 128, 306, 21)},
-        {"Label7", "TLabel", "Panel2", "В ролях", {}},
-        {"Memo2", "TMemo", "Panel2", "", QRect(8, 160, 377, 49)},
-        {"Label11", "TLabel", "Panel2", "magnet гиперссылка", {}},
-        {"Panel1", "TPanel", "Panel9", "magnet", QRect(1, 497, 391, 26)},
-        {"Panel8", "TPanel", "Panel9", "", QRect(1, 523, 391, 134)},
-        {"Label8", "TLabel", "Panel8", "Постер", {}},
-        {"Edit8", "TEdit", "Panel8", "", QRect(62, 9, 115, 21)},
-        {"BitBtn1", "TBitBtn", "Panel8", "Открыть", QRect(184, 5, 57, 25)},
-        {"Button4", "TButton", "Panel8", "Добавить", QRect(256, 8, 75, 25)},
-        {"CheckBox1", "TCheckBox", "Panel8", "Фильм", {}},
-        {"CheckBox2", "TCheckBox", "Panel8", "Мультфильм", {}},
-        {"CheckBox3", "TCheckBox", "Panel8", "Советский", {}},
-        {"CheckBox4", "TCheckBox", "Panel8", "Российский", {}},
-        {"Label9", "TLabel", "Panel8", "Magnet", {}},
-        {"Edit7", "TEdit", "Panel8", "", QRect(8, 73, 377, 21)},
-        {"Button1", "TButton", "Panel8", "Добавить", QRect(8, 101, 75, 25)},
-        {"Button2", "TButton", "Panel8", "Удалить", QRect(88, 101, 75, 25)},
-        {"Button3", "TButton", "Panel8", "Сохранить", QRect(168, 101, 75, 25)},
-        {"Panel4", "TPanel", "Panel9", "", QRect(1, 523, 391, 314)},
-        {"StringGrid1", "TStringGrid", "Panel4", "", QRect(1, 1, 389, 312)},
-        {"GroupBox1", "TGroupBox", "Panel4", " Описание ", QRect(1, 1, 389, 312)},
-        {"Memo1", "TMemo", "GroupBox1", "", {}},
-        {"Memo3", "TMemo", "GroupBox1", "", {}},
-    };
     EXPECT_EQ(form->objectName(), "Form1");
     EXPECT_EQ(form->Caption(), "Зарвеста");
-    EXPECT_EQ(form->size(), QSize(1243, 838));
-    for (const ControlRow& row : rows) {
+    QHash<QString, qsizetype> created;
+    for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
         auto* w = form->findChild<QWidget*>(row.name);
         ASSERT_NE(w, nullptr);
         EXPECT_STREQ(w->metaObject()->className(), row.className);
         EXPECT_EQ(w->parentWidget()->objectName(), row.parent);
         EXPECT_EQ(CaptionOf(w), QString::fromUtf8(row.caption));
-        if (!row.geometry.isEmpty()) {
-            EXPECT_EQ(w->geometry(), row.geometry);
-        }
+        const qsizetype place = w->parentWidget()->children().indexOf(w);
+        EXPECT_GT(place, created.value(row.parent, -1)) << "created out of the design's order";
+        created[row.parent] = place;
     }
     EXPECT_EQ(form->findChild<QObject*>("OpenPictureDialog1")->metaObject()->className(),
               std::string("TOpenPictureDialog"));
 }
 
+// From the minimum size up, every control that is shown lies whole inside its
+// parent, and so inside the window: none is cut off or pushed out of sight.
+TEST_F(StartUp, EveryShownControlLiesWholeInsideItsParentAtEverySize) {
+    const auto form = OpenForm();
+    for (const QSize size : {QSize(1243, 838), form->minimumSize(), QSize(1900, 1000)}) {
+        form->resize(size);
+        ASSERT_EQ(form->size(), size);
+        SCOPED_TRACE(size.width());
+        for (const ControlRow& row : kControls) {
+            auto* w = form->findChild<QWidget*>(row.name);
+            ASSERT_NE(w, nullptr) << row.name;
+            // The wall's canvas is wider than its panel and moved to scroll.
+            if (!w->isVisibleTo(form.get()) || w == form->Image1)
+                continue;
+            EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+                << row.name << " lies at " << w->x() << ", " << w->y() << ", " << w->width()
+                << " x " << w->height() << " in " << row.parent;
+        }
+    }
+}
+
+// The window as the user first sees it, drawn offscreen at the design size on
+// an empty catalogue; and the editing panel as it shows when it is opened.
+TEST_F(StartUp, LooksAsDesignedAtTheDesignSize) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reference pictures are drawn with Debian's fonts";
+#endif
+    const auto form = OpenForm(false);
+    EXPECT_TRUE(MatchesReferencePicture(form->grab().toImage(), "mainwindow"));
+    form->Panel8->setVisible(true);
+    form->Realign();
+    EXPECT_TRUE(MatchesReferencePicture(form->Panel8->grab().toImage(), "editingpanel"));
+}
+
+// What the pictures cannot show: the state the other parts start from, and the
+// description's font, which an empty box does not draw.
 TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
     const auto form = OpenForm(false);
     EXPECT_TRUE(form->Panel8->isHidden());
@@ -131,15 +172,9 @@ TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
     EXPECT_FALSE(form->CheckBox2->Checked());
     EXPECT_TRUE(form->CheckBox3->Checked());
     EXPECT_FALSE(form->CheckBox4->Checked());
-    EXPECT_EQ(form->Panel5->BevelOuter(), TBevelCut::bvNone);
-    EXPECT_EQ(form->Panel5->BevelInner(), TBevelCut::bvLowered);
-    EXPECT_TRUE(form->Memo2->WordWrap());
-    EXPECT_FALSE(form->Memo1->WordWrap());
     EXPECT_TRUE(form->Memo3->WordWrap());
     EXPECT_EQ(form->Memo1->font().family(), "Courier New");
     EXPECT_EQ(form->Memo1->font().pixelSize(), 16);
-    EXPECT_EQ(form->font().family(), "MS Sans Serif");
-    EXPECT_EQ(form->font().pixelSize(), 11);
     EXPECT_EQ(form->GroupBox1->maximumWidth(), 500);
     // The film list: 3 columns and 500 rows of 16 pixels, the header row and
     // the number column fixed.
@@ -153,8 +188,6 @@ TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
     ASSERT_EQ(form->OpenPictureDialog1->Filter.size(), 5);
     EXPECT_EQ(form->OpenPictureDialog1->Filter.first(),
               "All pictures (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)");
-    // The description box hides the film list behind it.
-    EXPECT_TRUE(form->GroupBox1->autoFillBackground());
     EXPECT_EQ(form->minimumSize(), QSize(792, 613));
 }
 
