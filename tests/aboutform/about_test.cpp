@@ -2,11 +2,11 @@
 #include "aboutform/aboutform.h"
 
 #include "tests/support/captionfit.h"
+#include "tests/support/referencepicture.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/image.h"
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
-#include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/color.h"
 #include "toolkit/graphics/jpegimage.h"
 
@@ -190,109 +190,21 @@ TEST(AboutTest, IsAFixedSizeDialogWithItsCaption) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(about.palette().color(QPalette::Window).rgb(), clBtnFace);
     // Still the same size once shown.
     QSize shownSize;
     ShowAndClose(about, [&] { shownSize = about.size(); });
     EXPECT_EQ(shownSize, QSize(662, 342));
 }
 
-struct LabelCase {
-    TLabel* TAbout::*label;
-    const char* name;
-    QPoint place;
-    const char* caption;
-    const char* family;
-    int pixelHeight;
-    bool bold;
-    bool italic;
-    TColor color;
-};
-
-class LabelTest : public ::testing::TestWithParam<LabelCase> {};
-
-TEST_P(LabelTest, HasItsTextFontAndColour) {
-    const LabelCase& c = GetParam();
-    TAbout about;
-    const TLabel* label = about.*c.label;
-    EXPECT_EQ(label->objectName(), QLatin1String(c.name));
-    EXPECT_EQ(label->pos(), c.place);
-    EXPECT_EQ(label->Caption(), QString::fromUtf8(c.caption));
-    EXPECT_EQ(label->font().family(), QLatin1String(c.family));
-    EXPECT_EQ(label->font().pixelSize(), c.pixelHeight);
-    EXPECT_EQ(label->font().bold(), c.bold);
-    EXPECT_EQ(label->font().italic(), c.italic);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), c.color);
-    // Sized to its text in its own font.
-    EXPECT_EQ(label->size(), label->sizeHint());
-}
-
-INSTANTIATE_TEST_SUITE_P(Labels, LabelTest,
-                         ::testing::Values(LabelCase{&TAbout::Label1,
-                                                     "Label1",
-                                                     {216, 8},
-                                                     "Зарвеста",
-                                                     "Times New Roman",
-                                                     27,
-                                                     true,
-                                                     true,
-                                                     clMaroon},
-                                           LabelCase{&TAbout::Label2,
-                                                     "Label2",
-                                                     {216, 40},
-                                                     "База Данных \"VELMORAS\" Версия 2.0",
-                                                     "Courier New",
-                                                     21,
-                                                     true,
-                                                     false,
-                                                     clNavy},
-                                           LabelCase{&TAbout::Label4,
-                                                     "Label4",
-                                                     {8, 224},
-                                                     "Фильмов: 0",
-                                                     "Courier New",
-                                                     21,
-                                                     true,
-                                                     false,
-                                                     clWindowText}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
-
-TEST(AboutTest, CreditLineIsRegularGreenInTheLargerSansSerif) {
-    TAbout about;
-    const TLabel* label = about.Label3;
-    EXPECT_EQ(label->pos(), QPoint(216, 64));
-    EXPECT_FALSE(label->Caption().trimmed().isEmpty());
-    EXPECT_EQ(label->font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(label->font().pixelSize(), 16);
-    EXPECT_FALSE(label->font().bold());
-    EXPECT_FALSE(label->font().italic());
-    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), clGreen);
-    EXPECT_EQ(label->size(), label->sizeHint());
-    // It fits in the window beside the logo.
-    EXPECT_LE(label->geometry().right(), 662);
-}
-
-TEST(AboutTest, ControlsSitAtTheirPlaces) {
-    TAbout about;
-    EXPECT_EQ(about.Image1->geometry(), QRect(8, 16, 193, 193));
-    EXPECT_EQ(about.Memo1->geometry(), QRect(208, 88, 449, 249));
-    EXPECT_EQ(about.Button1->geometry(), QRect(8, 304, 193, 33));
-}
-
-TEST(AboutTest, ButtonIsTheCyrillicOkInItsOwnFont) {
+// Cyrillic letters that look like the Latin "OK" in most fonts.
+TEST(AboutTest, ButtonIsTheCyrillicOk) {
     TAbout about;
     EXPECT_EQ(about.Button1->Caption(), QString::fromUtf16(u"\u041E\u041A"));
-    EXPECT_EQ(about.Button1->font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(about.Button1->font().pixelSize(), 13);
-    EXPECT_FALSE(about.Button1->font().bold());
 }
 
-TEST(AboutTest, MemoHoldsTheEighteenLineTextInTheWindowFont) {
+// The picture shows the memo's first lines only.
+TEST(AboutTest, MemoHoldsTheEighteenLineText) {
     TAbout about;
-    EXPECT_EQ(about.font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(about.font().pixelSize(), 11);
-    EXPECT_EQ(about.Memo1->font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(about.Memo1->font().pixelSize(), 11);
     const QStringList lines = about.Memo1->Text().split(QLatin1Char('\n'));
     EXPECT_EQ(lines.size(), 18);
     for (const QString& line : lines)
@@ -348,6 +260,16 @@ TEST(AboutTest, EveryCaptionFitsWhereItIsPlaced) {
     EXPECT_EQ(QFontInfo(about.font()).family(), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(QFontInfo(about.Label1->font()).family(), QStringLiteral("Liberation Serif"));
     EXPECT_EQ(QFontInfo(about.Label2->font()).family(), QStringLiteral("Liberation Mono"));
+}
+
+// The window as it opens on an empty catalogue, drawn offscreen: the places,
+// fonts and colours of its texts, the logo, the memo and the button.
+TEST(AboutTest, LooksAsDesigned) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reference picture is drawn with Debian's fonts";
+#endif
+    TAbout about;
+    EXPECT_TRUE(MatchesReferencePicture(about.grab().toImage(), "about"));
 }
 
 TEST(AboutTest, LogoIsDrawnUnscaledFromTheTopLeftCorner) {
