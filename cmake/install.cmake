@@ -58,7 +58,7 @@ if(UNIX AND NOT APPLE)
     set(zarvesta_doc "${PROJECT_BINARY_DIR}/doc")
     file(MAKE_DIRECTORY "${zarvesta_doc}")
 
-    zarvesta_source_constant(ZARVESTA_MAX_FILMS store/tables.h MaxFilms)
+    zarvesta_source_constant(ZARVESTA_MAX_FILMS store/catalogue.h MaxFilms)
     zarvesta_source_constant(ZARVESTA_DEMO_FILMS tools/demofilms.h DemoDefaultFilms)
     zarvesta_source_constant(ZARVESTA_DEMO_SEED tools/demofilms.h DemoDefaultSeed)
     foreach(page zarvesta.1 zarvesta-catalogue.1)

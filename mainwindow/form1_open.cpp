@@ -5,6 +5,7 @@
 #include "mainwindow/windowlock.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguesnapshot.h"
+#include "store/tables.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/edit.h"
@@ -82,7 +83,7 @@ void TForm1::OpenCatalogue(const QString& folder) {
     TWindowLoad load;
     if (problem.isEmpty()) {
         // A load that fails leaves the tables as the catalogue on show had them.
-        const TCatalogueSnapshot before;
+        const TCatalogueSnapshot before(ProgramCatalogue());
         try {
             load = LoadForWindow(path);
         } catch (const Exception& error) {

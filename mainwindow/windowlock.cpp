@@ -4,6 +4,7 @@
 #include "store/cataloguefiles.h"
 #include "store/ioerror.h"
 #include "store/lockpolicy.h"
+#include "store/tables.h"
 #include "toolkit/core/exception.h"
 
 #include <QCursor>

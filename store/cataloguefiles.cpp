@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cataloguefiles.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguelock.h"
 #include "store/filecalls.h"
 #include "store/ioerror.h"
@@ -9,7 +10,6 @@
 #include "store/poster.h"
 #include "store/saverecord.h"
 #include "store/saverecovery.h"
-#include "store/tables.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/core/filenames.h"
 
@@ -34,36 +34,37 @@
 
 namespace {
 
-// One catalogue file and the table it holds.
+// One catalogue file and the kind of table it holds.
 struct TCatalogueFile {
     const char* Path;
-    char* FirstEntry; // entry 1 of the table
     std::size_t EntrySize;
     std::size_t Capacity;
-    std::uint16_t* Counter;
 };
 
 const TCatalogueFile CatalogueFiles[] = {
-    {FilmsFileName, reinterpret_cast<char*>(&Films[1]), sizeof(TFilmRecord), MaxFilms, &NextFilm},
-    {DescriptionRowsFileName, reinterpret_cast<char*>(&DescriptionRows[1]), sizeof(TDescriptionRow),
-     MaxDescriptionRows, &NextDescriptionRow},
-    {DescriptionLinesFileName, reinterpret_cast<char*>(&DescriptionLines[1]),
-     sizeof(TDescriptionLine), MaxDescriptionLines, &NextDescriptionLine},
+    {FilmsFileName, sizeof(TFilmRecord), MaxFilms},
+    {DescriptionRowsFileName, sizeof(TDescriptionRow), MaxDescriptionRows},
+    {DescriptionLinesFileName, sizeof(TDescriptionLine), MaxDescriptionLines},
 };
 
-// What this process last loaded from or saved to the three files, so that a
-// save can tell whether another program changed them since.
-struct TFilesSeen {
-    bool Known = false;
-    QString Folder;
-    TFileContents Files[3];
+// The table of catalogue file i in a catalogue: its entry 1 and its counter.
+struct TTable {
+    char* FirstEntry;
+    std::uint16_t* Counter;
 };
 
-TFilesSeen FilesSeen;
-TRecoveryNotes RecoveryNotes;
-// The file of the last load that holds more entries than its table, if any.
-std::string OverfullFile;
-std::vector<TOverfullFile> OverfullFiles;
+TTable TableOf(TCatalogue& catalogue, int i) {
+    switch (i) {
+    case 0:
+        return {reinterpret_cast<char*>(&catalogue.Films[1]), &catalogue.NextFilm};
+    case 1:
+        return {reinterpret_cast<char*>(&catalogue.DescriptionRows[1]),
+                &catalogue.NextDescriptionRow};
+    default:
+        return {reinterpret_cast<char*>(&catalogue.DescriptionLines[1]),
+                &catalogue.NextDescriptionLine};
+    }
+}
 
 // What a load reads of a file at most: the table's capacity and one entry
 // more, which tells that the file holds more than the table (its size alone
@@ -122,8 +123,8 @@ std::unique_ptr<TCatalogueLock> TakeOwnLock(const QString& folder, TLockFor purp
 
 // Fills the file's table; `seen` gets its fingerprint (HadOld false for no
 // file), `overfull` whether it holds more whole entries than the table.
-void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAccess access,
-              TFileContents& seen, bool& overfull) {
+void LoadFile(const TCatalogueFile& file, const TTable& table, const std::string& path,
+              TCatalogueAccess access, TFileContents& seen, bool& overfull) {
     seen = TFileContents{};
     overfull = false;
     // No file to read: the table stays empty.
@@ -159,8 +160,8 @@ void LoadFile(const TCatalogueFile& file, const std::string& path, TCatalogueAcc
     std::size_t got = 0;
     const int readError = ReadFully(input.fd, buffer.data(), buffer.size(), got);
     const std::size_t entries = std::min(got / file.EntrySize, file.Capacity);
-    std::memcpy(file.FirstEntry, buffer.constData(), entries * file.EntrySize);
-    *file.Counter = static_cast<std::uint16_t>(entries + 1);
+    std::memcpy(table.FirstEntry, buffer.constData(), entries * file.EntrySize);
+    *table.Counter = static_cast<std::uint16_t>(entries + 1);
     if (readError != 0)
         RaiseErrnoInOutError(readError, false, path);
     Fingerprint(info, buffer.constData(), got, seen);
@@ -204,8 +205,8 @@ struct TSavePart {
 };
 
 // The used part of a table: entries 1 .. counter - 1, never beyond the capacity.
-std::size_t UsedBytes(const TCatalogueFile& file) {
-    const std::size_t counter = *file.Counter;
+std::size_t UsedBytes(const TCatalogueFile& file, const TTable& table) {
+    const std::size_t counter = *table.Counter;
     const std::size_t used = counter == 0 ? 0 : std::min(counter - 1, file.Capacity);
     return used * file.EntrySize;
 }
@@ -443,22 +444,23 @@ void CommitFiles(const QString& folder, const TSaveLayout& layout, const TSavePa
 
 // Whether the files are no longer what this process last loaded or saved in
 // that folder (a save into another folder has nothing to compare with).
-bool ChangedSinceSeen(const QString& folder, const TSaveLayout& layout) {
-    if (!FilesSeen.Known || FilesSeen.Folder != folder)
+bool ChangedSinceSeen(const TCatalogue::TFilesSeen& seen, const QString& folder,
+                      const TSaveLayout& layout) {
+    if (!seen.Known || seen.Folder != folder)
         return false;
     TFileContents now[3];
     TakeFingerprint(layout, now);
-    return !SameFiles(now, FilesSeen.Files);
+    return !SameFiles(now, seen.Files);
 }
 
-void RememberSaved(const QString& folder, const TSaveRecord& record) {
-    FilesSeen.Known = true;
-    FilesSeen.Folder = folder;
+void RememberSaved(TCatalogue::TFilesSeen& seen, const QString& folder, const TSaveRecord& record) {
+    seen.Known = true;
+    seen.Folder = folder;
     for (int i = 0; i < 3; ++i) {
-        FilesSeen.Files[i] = TFileContents{};
-        FilesSeen.Files[i].HadOld = true;
-        FilesSeen.Files[i].NewSize = record.Files[i].NewSize;
-        FilesSeen.Files[i].NewHash = record.Files[i].NewHash;
+        seen.Files[i] = TFileContents{};
+        seen.Files[i].HadOld = true;
+        seen.Files[i].NewSize = record.Files[i].NewSize;
+        seen.Files[i].NewHash = record.Files[i].NewHash;
     }
 }
 
@@ -564,15 +566,17 @@ ELinkOutOfCatalogue::ELinkOutOfCatalogue(const QString& link, const QString& tar
                     .arg(QDir::toNativeSeparators(link), QDir::toNativeSeparators(target))),
       link_(link), target_(target), folder_(folder) {}
 
-void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse use) {
+void LoadCatalogue(TCatalogue& catalogue, const QString& folder, TCatalogueAccess access,
+                   TCatalogueUse use) {
     // The tables start empty, so that nothing from before shows beyond the counters.
-    ResetCatalogue();
+    catalogue.ResetTables();
     // Until every file is read, what is on disk is more than the tables hold.
-    CatalogueLoadFailed = true;
-    FilesSeen = TFilesSeen{};
-    RecoveryNotes.clear();
-    OverfullFile.clear();
-    OverfullFiles.clear();
+    catalogue.CatalogueLoadFailed = true;
+    TCatalogue::TFilesSeen& filesSeen = catalogue.FilesSeen;
+    filesSeen = TCatalogue::TFilesSeen{};
+    catalogue.RecoveryNotes.clear();
+    catalogue.OverfullFile.clear();
+    catalogue.OverfullFiles.clear();
     TFileContents seen[3];
     bool overfull[3] = {};
     // A link that cannot be followed fails at its file's open below.
@@ -588,12 +592,12 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
         std::string sources[3];
         PlanReading(layout, sources);
         for (int i = 0; i < 3; ++i)
-            LoadFile(CatalogueFiles[i], sources[i], TCatalogueAccess::ReadOnly, seen[i],
-                     overfull[i]);
+            LoadFile(CatalogueFiles[i], TableOf(catalogue, i), sources[i],
+                     TCatalogueAccess::ReadOnly, seen[i], overfull[i]);
         if (baseOut) {
-            std::copy(std::begin(seen), std::end(seen), std::begin(FilesSeen.Files));
-            FilesSeen.Known = true;
-            FilesSeen.Folder = folder;
+            std::copy(std::begin(seen), std::end(seen), std::begin(filesSeen.Files));
+            filesSeen.Known = true;
+            filesSeen.Folder = folder;
         }
     } else {
         const std::unique_ptr<TCatalogueLock> lock = TakeOwnLock(
@@ -602,48 +606,50 @@ void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse
         TSaveLayout read = layout;
         {
             TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
-            RecoveryNotes = RecoverInterruptedSave(layout, use);
+            catalogue.RecoveryNotes = RecoverInterruptedSave(layout, use);
             std::string sources[3];
             PlanReading(layout, sources);
             for (int i = 0; i < 3; ++i)
                 read.Files[i].Path = sources[i];
         }
-        RecoveryNotes << RemoveLeftoverPosters(folder, read.Files[0].Path);
+        catalogue.RecoveryNotes << RemoveLeftoverPosters(folder, read.Files[0].Path);
         for (int i = 0; i < 3; ++i) {
             const std::string& path = read.Files[i].Path;
-            LoadFile(CatalogueFiles[i], path,
+            LoadFile(CatalogueFiles[i], TableOf(catalogue, i), path,
                      path == layout.Files[i].Path ? access : TCatalogueAccess::ReadOnly, seen[i],
                      overfull[i]);
         }
-        std::copy(std::begin(seen), std::end(seen), std::begin(FilesSeen.Files));
-        FilesSeen.Known = true;
-        FilesSeen.Folder = folder;
+        std::copy(std::begin(seen), std::end(seen), std::begin(filesSeen.Files));
+        filesSeen.Known = true;
+        filesSeen.Folder = folder;
     }
     // A save would drop the entries beyond a table, which no load has read.
     for (int i = 0; i < 3; ++i) {
         if (!overfull[i])
             continue;
         const std::string path = TCatalogueFolder(folder).FileOf(CatalogueFiles[i].Path);
-        if (OverfullFile.empty())
-            OverfullFile = path;
-        OverfullFiles.push_back({QFile::decodeName(QByteArray::fromStdString(path)),
-                                 seen[i].NewSize / CatalogueFiles[i].EntrySize,
-                                 CatalogueFiles[i].Capacity});
+        if (catalogue.OverfullFile.empty())
+            catalogue.OverfullFile = path;
+        catalogue.OverfullFiles.push_back({QFile::decodeName(QByteArray::fromStdString(path)),
+                                           seen[i].NewSize / CatalogueFiles[i].EntrySize,
+                                           CatalogueFiles[i].Capacity});
     }
-    CatalogueLoadFailed = !OverfullFile.empty();
+    catalogue.CatalogueLoadFailed = !catalogue.OverfullFile.empty();
 }
 
-void RequireCatalogueWhole() {
-    if (CatalogueLoadFailed)
-        throw ECatalogueNotWhole(QFile::decodeName(QByteArray::fromStdString(OverfullFile)));
+void RequireCatalogueWhole(const TCatalogue& catalogue) {
+    if (catalogue.CatalogueLoadFailed)
+        throw ECatalogueNotWhole(
+            QFile::decodeName(QByteArray::fromStdString(catalogue.OverfullFile)));
 }
 
-bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged,
+bool SaveCatalogue(TCatalogue& catalogue, const QString& folder,
+                   const TReplaceQuestion& replaceChanged,
                    const std::vector<TPendingPoster>& newPosters,
                    const TFollowLinkOut& followLinkOut) {
     // After a load that stopped part-way, a save would cut the files to what
     // was read and empty those not reached.
-    RequireCatalogueWhole();
+    RequireCatalogueWhole(catalogue);
     int linkError = 0;
     const TSaveLayout layout = CatalogueLayout(folder, linkError);
     if (linkError != 0)
@@ -657,7 +663,8 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
         RecoverInterruptedSave(layout, TCatalogueUse::Writing);
     }
     RemoveLeftoverPosters(folder, layout.Files[0].Path);
-    if (replaceChanged && ChangedSinceSeen(folder, layout) && !replaceChanged())
+    if (replaceChanged && ChangedSinceSeen(catalogue.FilesSeen, folder, layout) &&
+        !replaceChanged())
         return false;
     RequireFreeNames(layout);
     RequireNoneGrownOverfull(layout);
@@ -671,8 +678,9 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
         parts[i].Unnamed = &unnamed[i];
         parts[i].Names = &layout.Files[i];
         parts[i].Contents = &record.Files[i];
-        parts[i].Data = CatalogueFiles[i].FirstEntry;
-        parts[i].Size = UsedBytes(CatalogueFiles[i]);
+        const TTable table = TableOf(catalogue, i);
+        parts[i].Data = table.FirstEntry;
+        parts[i].Size = UsedBytes(CatalogueFiles[i], table);
     }
     // Step 2.
     for (const TSavePart& part : parts) {
@@ -686,7 +694,7 @@ bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged
     // Step 7.
     RemoveOldCopies(layout, parts);
     ClearPendingPosters(folder);
-    RememberSaved(folder, record);
+    RememberSaved(catalogue.FilesSeen, folder, record);
     return true;
 }
 
@@ -717,10 +725,10 @@ bool SaveLeftUnsettled(const QString& folder) {
            PathInfo(layout.Committed.c_str(), info) == 0;
 }
 
-const std::vector<TOverfullFile>& CatalogueOverfullFiles() {
-    return OverfullFiles;
+const std::vector<TOverfullFile>& CatalogueOverfullFiles(const TCatalogue& catalogue) {
+    return catalogue.OverfullFiles;
 }
 
-const TRecoveryNotes& CatalogueRecoveryNotes() {
-    return RecoveryNotes;
+const TRecoveryNotes& CatalogueRecoveryNotes(const TCatalogue& catalogue) {
+    return catalogue.RecoveryNotes;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/catalogue.h"
 #include "store/cataloguefolder.h"
 #include "store/pendingposters.h"
 #include "store/saverecovery.h"
@@ -54,7 +55,7 @@ enum class TCatalogueAccess { ReadWrite, ReadOnly };
 // (CatalogueLoadFailed, ECatalogueNotWhole naming it). On an input/output failure the
 // entries read so far stay, the failing file's counter is the number of its
 // entries read + 1, the files after it are not read, and EInOutError is raised.
-void LoadCatalogue(const QString& folder = QString(),
+void LoadCatalogue(TCatalogue& catalogue, const QString& folder = QString(),
                    TCatalogueAccess access = TCatalogueAccess::ReadWrite,
                    TCatalogueUse use = TCatalogueUse::Opening);
 
@@ -95,7 +96,8 @@ void LoadCatalogue(const QString& folder = QString(),
 // catalogue folder is written through at its target as always.
 using TReplaceQuestion = std::function<bool()>;
 using TFollowLinkOut = std::function<bool(const QString& link, const QString& target)>;
-bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {},
+bool SaveCatalogue(TCatalogue& catalogue, const QString& folder = QString(),
+                   const TReplaceQuestion& replaceChanged = {},
                    const std::vector<TPendingPoster>& newPosters = {},
                    const TFollowLinkOut& followLinkOut = {});
 
@@ -129,7 +131,7 @@ bool SaveLeftUnsettled(const QString& folder = QString());
 
 // Raises ECatalogueNotWhole where a save would, after a load that stopped
 // part-way or found a file that holds more than its table.
-void RequireCatalogueWhole();
+void RequireCatalogueWhole(const TCatalogue& catalogue);
 
 // The save refused after a load that stopped part-way, or that found a file
 // holding more entries than its table (`overfull`), whose unread records it
@@ -191,18 +193,10 @@ void RequireBaseInCatalogue(const QString& folder, const TFollowLinkOut& followL
 QString PosterFolderLinkOutOfCatalogue(const QString& folder = QString());
 void RequirePosterFolderInCatalogue(const QString& folder, const TFollowLinkOut& followLinkOut);
 
-// A file of the last load (read-write or read-only) that holds more entries
-// than its table: its path as the load named it, the whole entries its size
-// gives (more than were read) and the table's capacity. While there is one,
-// every save is refused (ECatalogueNotWhole); the tool's check and info and
-// the window's opening tell of it before that.
-struct TOverfullFile {
-    QString Path;
-    std::uint64_t Entries = 0;
-    std::size_t Capacity = 0;
-};
-const std::vector<TOverfullFile>& CatalogueOverfullFiles();
+// The files of the catalogue's last load that hold more entries than their
+// tables (see TOverfullFile).
+const std::vector<TOverfullFile>& CatalogueOverfullFiles(const TCatalogue& catalogue);
 
 // The notes of the last read-write load's recovery: the files it kept aside
 // (see RecoverInterruptedSave), for the author to hear of; empty otherwise.
-const TRecoveryNotes& CatalogueRecoveryNotes();
+const TRecoveryNotes& CatalogueRecoveryNotes(const TCatalogue& catalogue);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cataloguesnapshot.h"
 
-#include "tables.h"
+#include "store/catalogue.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,24 +15,27 @@ struct TCatalogueSnapshot::TTables {
     bool LoadFailed;
 };
 
-TCatalogueSnapshot::TCatalogueSnapshot() : tables_(std::make_unique<TTables>()) {
-    std::copy(std::begin(Films), std::end(Films), tables_->Films);
-    std::copy(std::begin(DescriptionRows), std::end(DescriptionRows), tables_->Rows);
-    std::copy(std::begin(DescriptionLines), std::end(DescriptionLines), tables_->Lines);
-    tables_->NextFilm = NextFilm;
-    tables_->NextRow = NextDescriptionRow;
-    tables_->NextLine = NextDescriptionLine;
-    tables_->LoadFailed = CatalogueLoadFailed;
+TCatalogueSnapshot::TCatalogueSnapshot(TCatalogue& catalogue)
+    : catalogue_(catalogue), tables_(std::make_unique<TTables>()) {
+    std::copy(std::begin(catalogue.Films), std::end(catalogue.Films), tables_->Films);
+    std::copy(std::begin(catalogue.DescriptionRows), std::end(catalogue.DescriptionRows),
+              tables_->Rows);
+    std::copy(std::begin(catalogue.DescriptionLines), std::end(catalogue.DescriptionLines),
+              tables_->Lines);
+    tables_->NextFilm = catalogue.NextFilm;
+    tables_->NextRow = catalogue.NextDescriptionRow;
+    tables_->NextLine = catalogue.NextDescriptionLine;
+    tables_->LoadFailed = catalogue.CatalogueLoadFailed;
 }
 
 TCatalogueSnapshot::~TCatalogueSnapshot() = default;
 
 void TCatalogueSnapshot::Restore() const {
-    std::copy(std::begin(tables_->Films), std::end(tables_->Films), Films);
-    std::copy(std::begin(tables_->Rows), std::end(tables_->Rows), DescriptionRows);
-    std::copy(std::begin(tables_->Lines), std::end(tables_->Lines), DescriptionLines);
-    NextFilm = tables_->NextFilm;
-    NextDescriptionRow = tables_->NextRow;
-    NextDescriptionLine = tables_->NextLine;
-    CatalogueLoadFailed = tables_->LoadFailed;
+    std::copy(std::begin(tables_->Films), std::end(tables_->Films), catalogue_.Films);
+    std::copy(std::begin(tables_->Rows), std::end(tables_->Rows), catalogue_.DescriptionRows);
+    std::copy(std::begin(tables_->Lines), std::end(tables_->Lines), catalogue_.DescriptionLines);
+    catalogue_.NextFilm = tables_->NextFilm;
+    catalogue_.NextDescriptionRow = tables_->NextRow;
+    catalogue_.NextDescriptionLine = tables_->NextLine;
+    catalogue_.CatalogueLoadFailed = tables_->LoadFailed;
 }

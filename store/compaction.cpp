@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "compaction.h"
 
+#include "store/catalogue.h"
 #include "store/descriptionrefs.h"
-#include "store/tables.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,21 +19,21 @@ struct TCompacted {
     std::vector<TDescriptionLine> Lines; // new line k at [k - 1]
 };
 
-std::uint16_t NewLine(std::uint16_t old, TCompacted& made,
+std::uint16_t NewLine(const TCatalogue& catalogue, std::uint16_t old, TCompacted& made,
                       std::unordered_map<std::uint16_t, std::uint16_t>& lines) {
     const auto [place, fresh] = lines.try_emplace(old, std::uint16_t(made.Lines.size() + 1));
     if (fresh)
-        made.Lines.push_back(DescriptionLineEntry(old));
+        made.Lines.push_back(catalogue.DescriptionLineEntry(old));
     return place->second;
 }
 
-TCompacted Compact(unsigned replacedFilm) {
+TCompacted Compact(const TCatalogue& catalogue, unsigned replacedFilm) {
     TCompacted made;
-    made.FilmRows.assign(std::size_t(UsedFilms()) + 1, 0);
+    made.FilmRows.assign(std::size_t(UsedFilms(catalogue)) + 1, 0);
     std::unordered_map<std::uint16_t, std::uint16_t> rows;
     std::unordered_map<std::uint16_t, std::uint16_t> lines;
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        const TFilmDescription description = DescriptionOf(Films[n]);
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        const TFilmDescription description = DescriptionOf(catalogue, catalogue.Films[n]);
         if (description.Row == 0 || unsigned(n) == replacedFilm)
             continue;
         const auto [place, fresh] =
@@ -43,7 +43,7 @@ TCompacted Compact(unsigned replacedFilm) {
             continue;
         TDescriptionRow row{};
         for (std::size_t j = 0; j < description.Lines.size(); ++j)
-            row.Lines[j] = NewLine(description.Lines[j], made, lines);
+            row.Lines[j] = NewLine(catalogue, description.Lines[j], made, lines);
         made.Rows.push_back(row);
     }
     return made;
@@ -53,45 +53,47 @@ bool SameBytes(const void* a, const void* b, std::size_t size) {
     return std::memcmp(a, b, size) == 0;
 }
 
-bool Differs(const TCompacted& made) {
-    if (int(made.Rows.size()) != UsedDescriptionRows() ||
-        int(made.Lines.size()) != UsedDescriptionLines())
+bool Differs(const TCatalogue& catalogue, const TCompacted& made) {
+    if (int(made.Rows.size()) != UsedDescriptionRows(catalogue) ||
+        int(made.Lines.size()) != UsedDescriptionLines(catalogue))
         return true;
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        if (made.FilmRows[n] != Films[n].DescriptionRow)
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        if (made.FilmRows[n] != catalogue.Films[n].DescriptionRow)
             return true;
     }
-    return !SameBytes(made.Rows.data(), &DescriptionRows[1],
+    return !SameBytes(made.Rows.data(), &catalogue.DescriptionRows[1],
                       made.Rows.size() * sizeof(TDescriptionRow)) ||
-           !SameBytes(made.Lines.data(), &DescriptionLines[1],
+           !SameBytes(made.Lines.data(), &catalogue.DescriptionLines[1],
                       made.Lines.size() * sizeof(TDescriptionLine));
 }
 
-void Apply(const TCompacted& made) {
-    for (int n = 1; n <= UsedFilms(); ++n)
-        Films[n].DescriptionRow = made.FilmRows[n];
+void Apply(TCatalogue& catalogue, const TCompacted& made) {
+    for (int n = 1; n <= UsedFilms(catalogue); ++n)
+        catalogue.Films[n].DescriptionRow = made.FilmRows[n];
     // The entries after the new ends are cleared, as in tables never used.
-    std::fill(std::begin(DescriptionRows) + 1, std::end(DescriptionRows), TDescriptionRow{});
-    std::fill(std::begin(DescriptionLines) + 1, std::end(DescriptionLines), TDescriptionLine{});
-    std::copy(made.Rows.begin(), made.Rows.end(), &DescriptionRows[1]);
-    std::copy(made.Lines.begin(), made.Lines.end(), &DescriptionLines[1]);
-    NextDescriptionRow = std::uint16_t(made.Rows.size() + 1);
-    NextDescriptionLine = std::uint16_t(made.Lines.size() + 1);
+    std::fill(std::begin(catalogue.DescriptionRows) + 1, std::end(catalogue.DescriptionRows),
+              TDescriptionRow{});
+    std::fill(std::begin(catalogue.DescriptionLines) + 1, std::end(catalogue.DescriptionLines),
+              TDescriptionLine{});
+    std::copy(made.Rows.begin(), made.Rows.end(), &catalogue.DescriptionRows[1]);
+    std::copy(made.Lines.begin(), made.Lines.end(), &catalogue.DescriptionLines[1]);
+    catalogue.NextDescriptionRow = std::uint16_t(made.Rows.size() + 1);
+    catalogue.NextDescriptionLine = std::uint16_t(made.Lines.size() + 1);
 }
 
 } // namespace
 
-TCompactCounts CompactDescriptions(bool dryRun, unsigned replacedFilm) {
-    const TCompacted made = Compact(replacedFilm);
+TCompactCounts CompactDescriptions(TCatalogue& catalogue, bool dryRun, unsigned replacedFilm) {
+    const TCompacted made = Compact(catalogue, replacedFilm);
     TCompactCounts counts;
-    counts.RowsBefore = UsedDescriptionRows();
-    counts.LinesBefore = UsedDescriptionLines();
+    counts.RowsBefore = UsedDescriptionRows(catalogue);
+    counts.LinesBefore = UsedDescriptionLines(catalogue);
     counts.RowsAfter = int(made.Rows.size());
     counts.LinesAfter = int(made.Lines.size());
-    for (int n = 1; n <= UsedFilms(); ++n)
-        counts.FilmsRenumbered += made.FilmRows[n] != Films[n].DescriptionRow ? 1 : 0;
-    counts.Changes = Differs(made);
+    for (int n = 1; n <= UsedFilms(catalogue); ++n)
+        counts.FilmsRenumbered += made.FilmRows[n] != catalogue.Films[n].DescriptionRow ? 1 : 0;
+    counts.Changes = Differs(catalogue, made);
     if (!dryRun && counts.Changes)
-        Apply(made);
+        Apply(catalogue, made);
     return counts;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/catalogue.h"
+
 // Freeing the description rows and lines that no film uses: the tool's compact
 // and a store into full tables both go through it.
 
@@ -21,4 +23,4 @@ struct TCompactCounts {
 // about to be stored again: its row counts as no film's, and it is left with
 // row 0. With `dryRun` the tables stay as they are and only the counts are
 // made.
-TCompactCounts CompactDescriptions(bool dryRun, unsigned replacedFilm = 0);
+TCompactCounts CompactDescriptions(TCatalogue& catalogue, bool dryRun, unsigned replacedFilm = 0);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "descriptionrefs.h"
 
-#include "store/tables.h"
+#include "store/catalogue.h"
 
 #include <algorithm>
 
@@ -13,12 +13,12 @@ int Used(std::uint16_t counter, int capacity) {
 
 } // namespace
 
-TFilmDescription DescriptionOf(const TFilmRecord& film) {
+TFilmDescription DescriptionOf(const TCatalogue& catalogue, const TFilmRecord& film) {
     TFilmDescription description;
     if (film.DescriptionRow == 0 || film.DescriptionRow > MaxDescriptionRows)
         return description;
     description.Row = film.DescriptionRow;
-    const TDescriptionRow& row = DescriptionRowEntry(film.DescriptionRow);
+    const TDescriptionRow& row = catalogue.DescriptionRowEntry(film.DescriptionRow);
     for (const std::uint16_t line : row.Lines) {
         if (line == 0)
             break;
@@ -27,12 +27,12 @@ TFilmDescription DescriptionOf(const TFilmRecord& film) {
     return description;
 }
 
-TReferences ReferencedEntries() {
+TReferences ReferencedEntries(const TCatalogue& catalogue) {
     TReferences refs;
-    refs.Rows.assign(std::size_t(UsedDescriptionRows()) + 1, false);
-    refs.Lines.assign(std::size_t(UsedDescriptionLines()) + 1, false);
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        const TFilmDescription description = DescriptionOf(Films[n]);
+    refs.Rows.assign(std::size_t(UsedDescriptionRows(catalogue)) + 1, false);
+    refs.Lines.assign(std::size_t(UsedDescriptionLines(catalogue)) + 1, false);
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        const TFilmDescription description = DescriptionOf(catalogue, catalogue.Films[n]);
         if (description.Row == 0 || description.Row >= refs.Rows.size())
             continue;
         if (!refs.Rows[description.Row]) {
@@ -49,14 +49,14 @@ TReferences ReferencedEntries() {
     return refs;
 }
 
-int UsedFilms() {
-    return Used(NextFilm, MaxFilms);
+int UsedFilms(const TCatalogue& catalogue) {
+    return Used(catalogue.NextFilm, MaxFilms);
 }
 
-int UsedDescriptionRows() {
-    return Used(NextDescriptionRow, MaxDescriptionRows);
+int UsedDescriptionRows(const TCatalogue& catalogue) {
+    return Used(catalogue.NextDescriptionRow, MaxDescriptionRows);
 }
 
-int UsedDescriptionLines() {
-    return Used(NextDescriptionLine, MaxDescriptionLines);
+int UsedDescriptionLines(const TCatalogue& catalogue) {
+    return Used(catalogue.NextDescriptionLine, MaxDescriptionLines);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/catalogue.h"
 #include "store/records.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ struct TFilmDescription {
     std::vector<std::uint16_t> Lines;
 };
 
-TFilmDescription DescriptionOf(const TFilmRecord& film);
+TFilmDescription DescriptionOf(const TCatalogue& catalogue, const TFilmRecord& film);
 
 // The used entries of the description tables that films 1 .. NextFilm - 1 name:
 // Rows[r] and Lines[l] are true for a used row r or line l that is referenced.
@@ -27,9 +28,9 @@ struct TReferences {
     int LineCount = 0;
 };
 
-TReferences ReferencedEntries();
+TReferences ReferencedEntries(const TCatalogue& catalogue);
 
 // The number of used entries of each table, never beyond its capacity.
-int UsedFilms();
-int UsedDescriptionRows();
-int UsedDescriptionLines();
+int UsedFilms(const TCatalogue& catalogue);
+int UsedDescriptionRows(const TCatalogue& catalogue);
+int UsedDescriptionLines(const TCatalogue& catalogue);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filmstore.h"
 
+#include "store/catalogue.h"
 #include "store/compaction.h"
 #include "store/records.h"
-#include "store/tables.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
 
@@ -20,15 +20,15 @@ namespace {
 }
 
 // True when `rows` new rows and `lines` new lines fit after the used parts.
-bool RoomLeft(qsizetype rows, qsizetype lines) {
-    return NextDescriptionRow + rows - 1 <= MaxDescriptionRows &&
-           NextDescriptionLine + lines - 1 <= MaxDescriptionLines;
+bool RoomLeft(const TCatalogue& catalogue, qsizetype rows, qsizetype lines) {
+    return catalogue.NextDescriptionRow + rows - 1 <= MaxDescriptionRows &&
+           catalogue.NextDescriptionLine + lines - 1 <= MaxDescriptionLines;
 }
 
 // The film whose row a store into `slot` leaves to no film: the film it
 // replaces, none for a new film.
-unsigned ReplacedFilm(std::uint16_t slot) {
-    return slot < NextFilm ? slot : 0;
+unsigned ReplacedFilm(const TCatalogue& catalogue, std::uint16_t slot) {
+    return slot < catalogue.NextFilm ? slot : 0;
 }
 
 qsizetype StoredLineCount(const std::vector<TFilmFields>& films) {
@@ -71,25 +71,25 @@ void WriteRecord(TFilmRecord& record, std::uint16_t slot, const TFilmFields& fil
 }
 
 // The film's new row and its lines; every store takes a row of its own.
-void WriteDescription(TFilmRecord& record, const QStringList& description) {
+void WriteDescription(TCatalogue& catalogue, TFilmRecord& record, const QStringList& description) {
     const int lineCount = StoredLineCount(description);
-    record.DescriptionRow = NextDescriptionRow;
-    TDescriptionRow& row = DescriptionRows[NextDescriptionRow];
+    record.DescriptionRow = catalogue.NextDescriptionRow;
+    TDescriptionRow& row = catalogue.DescriptionRows[catalogue.NextDescriptionRow];
     row = TDescriptionRow{};
     for (int j = 0; j < lineCount; ++j) {
-        PutDescriptionLine(NextDescriptionLine, StringToAnsi(description[j]));
-        row.Lines[j] = NextDescriptionLine;
-        ++NextDescriptionLine;
+        PutDescriptionLine(catalogue, catalogue.NextDescriptionLine, StringToAnsi(description[j]));
+        row.Lines[j] = catalogue.NextDescriptionLine;
+        ++catalogue.NextDescriptionLine;
     }
-    ++NextDescriptionRow;
+    ++catalogue.NextDescriptionRow;
 }
 
 } // namespace
 
-std::uint16_t FilmSlotFor(int selected) {
-    if (selected >= 1 && selected < NextFilm)
+std::uint16_t FilmSlotFor(const TCatalogue& catalogue, int selected) {
+    if (selected >= 1 && selected < catalogue.NextFilm)
         return static_cast<std::uint16_t>(selected);
-    return NextFilm;
+    return catalogue.NextFilm;
 }
 
 int StoredLineCount(const QStringList& description) {
@@ -100,52 +100,53 @@ int StoredLineCount(const QStringList& description) {
     return count;
 }
 
-void CheckFilmRoom(std::uint16_t slot, const TFilmFields& film) {
+void CheckFilmRoom(TCatalogue& catalogue, std::uint16_t slot, const TFilmFields& film) {
     if (slot > MaxFilms)
         RefuseFilm();
     const int lines = StoredLineCount(film.Description);
-    if (!RoomLeft(1, lines))
-        CheckRoomAfterFreeing(CompactDescriptions(true, ReplacedFilm(slot)), 1, lines);
+    if (!RoomLeft(catalogue, 1, lines))
+        CheckRoomAfterFreeing(CompactDescriptions(catalogue, true, ReplacedFilm(catalogue, slot)),
+                              1, lines);
 }
 
-void CheckNewFilmsRoom(const std::vector<TFilmFields>& films) {
+void CheckNewFilmsRoom(TCatalogue& catalogue, const std::vector<TFilmFields>& films) {
     if (films.empty())
         return;
     const qsizetype count = static_cast<qsizetype>(films.size());
     const qsizetype lines = StoredLineCount(films);
-    if (NextFilm + count - 1 > MaxFilms)
+    if (catalogue.NextFilm + count - 1 > MaxFilms)
         RefuseFilm();
-    if (!RoomLeft(count, lines))
-        CheckRoomAfterFreeing(CompactDescriptions(true), count, lines);
+    if (!RoomLeft(catalogue, count, lines))
+        CheckRoomAfterFreeing(CompactDescriptions(catalogue, true), count, lines);
 }
 
-std::uint16_t PutFilm(int slot, const TFilmFields& film) {
-    const std::uint16_t target = FilmSlotFor(slot);
-    CheckFilmRoom(target, film);
-    if (!RoomLeft(1, StoredLineCount(film.Description)))
-        CompactDescriptions(false, ReplacedFilm(target));
-    TFilmRecord& record = Films[target];
+std::uint16_t PutFilm(TCatalogue& catalogue, int slot, const TFilmFields& film) {
+    const std::uint16_t target = FilmSlotFor(catalogue, slot);
+    CheckFilmRoom(catalogue, target, film);
+    if (!RoomLeft(catalogue, 1, StoredLineCount(film.Description)))
+        CompactDescriptions(catalogue, false, ReplacedFilm(catalogue, target));
+    TFilmRecord& record = catalogue.Films[target];
     WriteRecord(record, target, film);
-    WriteDescription(record, film.Description);
-    if (target == NextFilm)
-        ++NextFilm;
+    WriteDescription(catalogue, record, film.Description);
+    if (target == catalogue.NextFilm)
+        ++catalogue.NextFilm;
     return target;
 }
 
-void PutNewFilms(const std::vector<TFilmFields>& films) {
-    CheckNewFilmsRoom(films);
-    if (!RoomLeft(qsizetype(films.size()), StoredLineCount(films)))
-        CompactDescriptions(false);
+void PutNewFilms(TCatalogue& catalogue, const std::vector<TFilmFields>& films) {
+    CheckNewFilmsRoom(catalogue, films);
+    if (!RoomLeft(catalogue, qsizetype(films.size()), StoredLineCount(films)))
+        CompactDescriptions(catalogue, false);
     for (const TFilmFields& film : films)
-        PutFilm(NextFilm, film);
+        PutFilm(catalogue, catalogue.NextFilm, film);
 }
 
-void PutDescriptionLine(std::uint16_t line, QByteArrayView text) {
-    AssignText(DescriptionLines[line], text);
+void PutDescriptionLine(TCatalogue& catalogue, std::uint16_t line, QByteArrayView text) {
+    AssignText(catalogue.DescriptionLines[line], text);
 }
 
-TFilmFields ReadFilm(unsigned n) {
-    const TFilmRecord& F = FilmEntry(n);
+TFilmFields ReadFilm(const TCatalogue& catalogue, unsigned n) {
+    const TFilmRecord& F = catalogue.FilmEntry(n);
     TFilmFields film;
     film.Title = StringOf(F.Title);
     film.Category = StringOf(F.Category);
@@ -162,12 +163,12 @@ TFilmFields ReadFilm(unsigned n) {
     film.MagnetHash = StringOf(F.MagnetHash);
     if (F.DescriptionRow == 0)
         return film;
-    const TDescriptionRow& R = DescriptionRowEntry(F.DescriptionRow);
+    const TDescriptionRow& R = catalogue.DescriptionRowEntry(F.DescriptionRow);
     for (int j = 0; j < LinesPerDescription; ++j) {
         const std::uint16_t L = R.Lines[j];
         if (L == 0)
             break;
-        film.Description.append(StringOf(DescriptionLineEntry(L)));
+        film.Description.append(StringOf(catalogue.DescriptionLineEntry(L)));
     }
     return film;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/catalogue.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -34,7 +36,7 @@ struct TFilmFields {
 // The slot a store into film number `selected` writes: that slot while it holds
 // a film (1 .. NextFilm - 1), the first free slot NextFilm for any other number,
 // so that no film ever lies beyond the used part of the table.
-std::uint16_t FilmSlotFor(int selected);
+std::uint16_t FilmSlotFor(const TCatalogue& catalogue, int selected);
 
 // The description lines a store takes: those before the first empty one, at
 // most LinesPerDescription.
@@ -44,11 +46,11 @@ int StoredLineCount(const QStringList& description);
 // film into the slot would write beyond a table: a slot above MaxFilms, or no
 // description row or too few description lines left even once the rows and
 // lines that no other film uses are freed. Writes nothing.
-void CheckFilmRoom(std::uint16_t slot, const TFilmFields& film);
+void CheckFilmRoom(TCatalogue& catalogue, std::uint16_t slot, const TFilmFields& film);
 
 // Raises the same refusals when the films, stored one after the other into the
 // free slots from NextFilm on, would not all fit. Writes nothing.
-void CheckNewFilmsRoom(const std::vector<TFilmFields>& films);
+void CheckNewFilmsRoom(TCatalogue& catalogue, const std::vector<TFilmFields>& films);
 
 // Stores the film into slot FilmSlotFor(slot) and returns that slot. The room
 // is checked first (CheckFilmRoom; on a refusal nothing is written); when the
@@ -63,21 +65,21 @@ void CheckNewFilmsRoom(const std::vector<TFilmFields>& films);
 // grows by 1, NextDescriptionLine by the lines stored, and NextFilm by 1 when
 // the slot was the first free one. Reserved and the bytes after each text are
 // not touched.
-std::uint16_t PutFilm(int slot, const TFilmFields& film);
+std::uint16_t PutFilm(TCatalogue& catalogue, int slot, const TFilmFields& film);
 
 // Stores the films as new films, one after the other from NextFilm on, by the
 // rules of PutFilm. The room for all of them is checked first
 // (CheckNewFilmsRoom; on a refusal nothing is written), and the rows and lines
 // no film uses are freed first when the films would not fit without that.
-void PutNewFilms(const std::vector<TFilmFields>& films);
+void PutNewFilms(TCatalogue& catalogue, const std::vector<TFilmFields>& films);
 
 // Assigns the first 80 windows-1251 bytes of the text to description line
 // `line`, 1 .. MaxDescriptionLines; tests nothing and changes no counter (the
 // store checks the room before it writes any line).
-void PutDescriptionLine(std::uint16_t line, QByteArrayView text);
+void PutDescriptionLine(TCatalogue& catalogue, std::uint16_t line, QByteArrayView text);
 
 // Film n as the details view shows it. A number outside the table reads as an
 // empty slot. The description: none for row 0; otherwise the row's line numbers
 // in order, at most 32, up to the first 0; a row or line number beyond its
 // table reads as an empty entry (no description, an empty line).
-TFilmFields ReadFilm(unsigned n);
+TFilmFields ReadFilm(const TCatalogue& catalogue, unsigned n);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pendingposters.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguelock.h"
 #include "store/filecalls.h"
 #include "store/ioerror.h"
 #include "store/records.h"
 #include "store/saverecord.h"
-#include "store/tables.h"
 #include "toolkit/core/filenames.h"
 #include "toolkit/graphics/jpegimage.h"
 

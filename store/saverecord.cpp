@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "saverecord.h"
 
+#include "store/catalogue.h"
 #include "store/filecalls.h"
-#include "store/tables.h"
 
 #include <algorithm>
 #include <cerrno>

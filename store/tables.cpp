@@ -1,40 +1,101 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tables.h"
 
-#include <cstring>
+namespace {
+// Constant-initialized, so that the names below are bound before any other
+// static object of the program can use them.
+constinit TCatalogue TheProgramCatalogue;
+} // namespace
 
-TFilmRecord Films[MaxFilms + 1];
-TDescriptionRow DescriptionRows[MaxDescriptionRows + 1];
-TDescriptionLine DescriptionLines[MaxDescriptionLines + 1];
+TCatalogue& ProgramCatalogue() {
+    return TheProgramCatalogue;
+}
 
-// 1 from the start, so that nothing run before the load can write entry 0.
-std::uint16_t NextFilm = 1;
-std::uint16_t NextDescriptionRow = 1;
-std::uint16_t NextDescriptionLine = 1;
-
-bool CatalogueLoadFailed = false;
+TFilmRecord (&Films)[MaxFilms + 1] = TheProgramCatalogue.Films;
+TDescriptionRow (&DescriptionRows)[MaxDescriptionRows + 1] = TheProgramCatalogue.DescriptionRows;
+TDescriptionLine (&DescriptionLines)[MaxDescriptionLines + 1] =
+    TheProgramCatalogue.DescriptionLines;
+std::uint16_t& NextFilm = TheProgramCatalogue.NextFilm;
+std::uint16_t& NextDescriptionRow = TheProgramCatalogue.NextDescriptionRow;
+std::uint16_t& NextDescriptionLine = TheProgramCatalogue.NextDescriptionLine;
+bool& CatalogueLoadFailed = TheProgramCatalogue.CatalogueLoadFailed;
 
 const TFilmRecord& FilmEntry(unsigned n) {
-    static const TFilmRecord empty{};
-    return n >= 1 && n <= MaxFilms ? Films[n] : empty;
+    return TheProgramCatalogue.FilmEntry(n);
 }
-
 const TDescriptionRow& DescriptionRowEntry(unsigned n) {
-    static const TDescriptionRow empty{};
-    return n >= 1 && n <= MaxDescriptionRows ? DescriptionRows[n] : empty;
+    return TheProgramCatalogue.DescriptionRowEntry(n);
 }
-
 const TDescriptionLine& DescriptionLineEntry(unsigned n) {
-    static const TDescriptionLine empty{};
-    return n >= 1 && n <= MaxDescriptionLines ? DescriptionLines[n] : empty;
+    return TheProgramCatalogue.DescriptionLineEntry(n);
 }
 
 void ResetCatalogue() {
-    std::memset(Films, 0, sizeof Films);
-    std::memset(DescriptionRows, 0, sizeof DescriptionRows);
-    std::memset(DescriptionLines, 0, sizeof DescriptionLines);
-    NextFilm = 1;
-    NextDescriptionRow = 1;
-    NextDescriptionLine = 1;
-    CatalogueLoadFailed = false;
+    TheProgramCatalogue.ResetTables();
+}
+
+void LoadCatalogue(const QString& folder, TCatalogueAccess access, TCatalogueUse use) {
+    LoadCatalogue(TheProgramCatalogue, folder, access, use);
+}
+bool SaveCatalogue(const QString& folder, const TReplaceQuestion& replaceChanged,
+                   const std::vector<TPendingPoster>& newPosters,
+                   const TFollowLinkOut& followLinkOut) {
+    return SaveCatalogue(TheProgramCatalogue, folder, replaceChanged, newPosters, followLinkOut);
+}
+void RequireCatalogueWhole() {
+    RequireCatalogueWhole(TheProgramCatalogue);
+}
+const std::vector<TOverfullFile>& CatalogueOverfullFiles() {
+    return CatalogueOverfullFiles(TheProgramCatalogue);
+}
+const TRecoveryNotes& CatalogueRecoveryNotes() {
+    return CatalogueRecoveryNotes(TheProgramCatalogue);
+}
+
+std::uint16_t FilmSlotFor(int selected) {
+    return FilmSlotFor(TheProgramCatalogue, selected);
+}
+void CheckFilmRoom(std::uint16_t slot, const TFilmFields& film) {
+    CheckFilmRoom(TheProgramCatalogue, slot, film);
+}
+void CheckNewFilmsRoom(const std::vector<TFilmFields>& films) {
+    CheckNewFilmsRoom(TheProgramCatalogue, films);
+}
+std::uint16_t PutFilm(int slot, const TFilmFields& film) {
+    return PutFilm(TheProgramCatalogue, slot, film);
+}
+void PutNewFilms(const std::vector<TFilmFields>& films) {
+    PutNewFilms(TheProgramCatalogue, films);
+}
+void PutDescriptionLine(std::uint16_t line, QByteArrayView text) {
+    PutDescriptionLine(TheProgramCatalogue, line, text);
+}
+TFilmFields ReadFilm(unsigned n) {
+    return ReadFilm(TheProgramCatalogue, n);
+}
+
+bool DeleteFilm(unsigned n) {
+    return DeleteFilm(TheProgramCatalogue, n);
+}
+bool DeleteFilms(std::vector<unsigned> numbers) {
+    return DeleteFilms(TheProgramCatalogue, std::move(numbers));
+}
+TCompactCounts CompactDescriptions(bool dryRun, unsigned replacedFilm) {
+    return CompactDescriptions(TheProgramCatalogue, dryRun, replacedFilm);
+}
+
+TFilmDescription DescriptionOf(const TFilmRecord& film) {
+    return DescriptionOf(TheProgramCatalogue, film);
+}
+TReferences ReferencedEntries() {
+    return ReferencedEntries(TheProgramCatalogue);
+}
+int UsedFilms() {
+    return UsedFilms(TheProgramCatalogue);
+}
+int UsedDescriptionRows() {
+    return UsedDescriptionRows(TheProgramCatalogue);
+}
+int UsedDescriptionLines() {
+    return UsedDescriptionLines(TheProgramCatalogue);
 }

@@ -1,39 +1,63 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "store/records.h"
+#include "store/catalogue.h"
+#include "store/cataloguefiles.h"
+#include "store/compaction.h"
+#include "store/descriptionrefs.h"
+#include "store/filmremoval.h"
+#include "store/filmstore.h"
+
+#include <QString>
 
 #include <cstdint>
+#include <vector>
 
-// The whole catalogue lives in these fixed tables for the life of the process.
-// Entries are numbered from 1 (entry 0 is never used), so Films[n] is film n.
+// The program's catalogue: one TCatalogue for the callers that hold none of
+// their own yet, under the names the forms have always used. The store's own
+// sources never include this header, so the store works only on the catalogue
+// it is given; each function here is its namesake over ProgramCatalogue().
+TCatalogue& ProgramCatalogue();
 
-inline constexpr std::uint16_t MaxFilms = 1024;
-inline constexpr std::uint16_t MaxDescriptionRows = 1024;
-inline constexpr std::uint16_t MaxDescriptionLines = 8192;
-inline constexpr std::uint16_t LinesPerDescription = 32;
+extern TFilmRecord (&Films)[MaxFilms + 1];
+extern TDescriptionRow (&DescriptionRows)[MaxDescriptionRows + 1];
+extern TDescriptionLine (&DescriptionLines)[MaxDescriptionLines + 1];
+extern std::uint16_t& NextFilm;
+extern std::uint16_t& NextDescriptionRow;
+extern std::uint16_t& NextDescriptionLine;
+extern bool& CatalogueLoadFailed;
 
-static_assert(sizeof(TDescriptionRow::Lines) / sizeof(std::uint16_t) == LinesPerDescription);
-
-extern TFilmRecord Films[MaxFilms + 1];
-extern TDescriptionRow DescriptionRows[MaxDescriptionRows + 1];
-extern TDescriptionLine DescriptionLines[MaxDescriptionLines + 1];
-
-// The first free entry of each table; the used part is 1 .. counter - 1.
-extern std::uint16_t NextFilm;
-extern std::uint16_t NextDescriptionRow;
-extern std::uint16_t NextDescriptionLine;
-
-// Readers for numbers that may point outside a table (a damaged file, a row
-// number of 0): such a number reads an all-zero entry.
 const TFilmRecord& FilmEntry(unsigned n);
 const TDescriptionRow& DescriptionRowEntry(unsigned n);
 const TDescriptionLine& DescriptionLineEntry(unsigned n);
 
-// True while the tables hold less than the catalogue files: the last load
-// stopped at an error, so the entries it did not read exist only on disk and a
-// save would lose them (SaveCatalogue refuses then).
-extern bool CatalogueLoadFailed;
-
 // Back to the start state: every entry all zero, every counter 1, no failed load.
 void ResetCatalogue();
+
+void LoadCatalogue(const QString& folder = QString(),
+                   TCatalogueAccess access = TCatalogueAccess::ReadWrite,
+                   TCatalogueUse use = TCatalogueUse::Opening);
+bool SaveCatalogue(const QString& folder = QString(), const TReplaceQuestion& replaceChanged = {},
+                   const std::vector<TPendingPoster>& newPosters = {},
+                   const TFollowLinkOut& followLinkOut = {});
+void RequireCatalogueWhole();
+const std::vector<TOverfullFile>& CatalogueOverfullFiles();
+const TRecoveryNotes& CatalogueRecoveryNotes();
+
+std::uint16_t FilmSlotFor(int selected);
+void CheckFilmRoom(std::uint16_t slot, const TFilmFields& film);
+void CheckNewFilmsRoom(const std::vector<TFilmFields>& films);
+std::uint16_t PutFilm(int slot, const TFilmFields& film);
+void PutNewFilms(const std::vector<TFilmFields>& films);
+void PutDescriptionLine(std::uint16_t line, QByteArrayView text);
+TFilmFields ReadFilm(unsigned n);
+
+bool DeleteFilm(unsigned n);
+bool DeleteFilms(std::vector<unsigned> numbers);
+TCompactCounts CompactDescriptions(bool dryRun, unsigned replacedFilm = 0);
+
+TFilmDescription DescriptionOf(const TFilmRecord& film);
+TReferences ReferencedEntries();
+int UsedFilms();
+int UsedDescriptionRows();
+int UsedDescriptionLines();

@@ -16,6 +16,7 @@
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/poster.h"
+#include "store/tables.h"
 #include "toolkit/core/exception.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "store/cataloguefiles.h"
 #include "store/cataloguefolder.h"
+#include "store/tables.h"
 #include "toolkit/core/exception.h"
 
 #include <QDir>

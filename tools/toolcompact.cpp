@@ -4,6 +4,8 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 
+#include "store/tables.h"
+
 QString FormatCompact(const TCompactCounts& counts, bool dryRun) {
     if (!counts.Changes)
         return QStringLiteral("Nothing to free: every description row and line is used, in film "
