@@ -2,6 +2,7 @@
 #include "formtestsupport.h"
 
 #include "store/tables.h"
+#include "tests/support/referencepicture.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/checkbox.h"
 #include "toolkit/controls/edit.h"
@@ -55,6 +56,19 @@ TEST_F(FilmDetails, FullFilmFillsEveryControl) {
     EXPECT_TRUE(NearColour(PixelAt(form->Image2, 179, 249), qRgb(200, 40, 40)));
     // The check boxes are not touched by showing a film.
     EXPECT_TRUE(form->CheckBox1->isChecked());
+}
+
+// The left column with a film shown: the texts in their boxes, the cast, the
+// description in its own font, the hash on the magnet bar and the preview.
+TEST_F(FilmDetails, LooksAsDesigned) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reference picture is drawn with Debian's fonts";
+#endif
+    PutFilm(1, FullFilm());
+    WritePoster("tiha", 180, 250, qRgb(200, 40, 40));
+    const auto form = OpenForm(false);
+    form->ShowFilm(1);
+    EXPECT_TRUE(MatchesReferencePicture(form->Panel9->grab().toImage(), "filmdetails"));
 }
 
 TEST_F(FilmDetails, DescriptionStopsAtTheFirstZeroOrAfter32Lines) {

@@ -159,8 +159,7 @@ TEST_F(StartUp, LooksAsDesignedAtTheDesignSize) {
     EXPECT_TRUE(MatchesReferencePicture(form->Panel8->grab().toImage(), "editingpanel"));
 }
 
-// What the pictures cannot show: the state the other parts start from, and the
-// description's font, which an empty box does not draw.
+// What the pictures cannot show: the state the other parts start from.
 TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
     const auto form = OpenForm(false);
     EXPECT_TRUE(form->Panel8->isHidden());
@@ -173,8 +172,6 @@ TEST_F(StartUp, DesignStateOfTheSettingsThatMatter) {
     EXPECT_TRUE(form->CheckBox3->Checked());
     EXPECT_FALSE(form->CheckBox4->Checked());
     EXPECT_TRUE(form->Memo3->WordWrap());
-    EXPECT_EQ(form->Memo1->font().family(), "Courier New");
-    EXPECT_EQ(form->Memo1->font().pixelSize(), 16);
     EXPECT_EQ(form->GroupBox1->maximumWidth(), 500);
     // The film list: 3 columns and 500 rows of 16 pixels, the header row and
     // the number column fixed.
