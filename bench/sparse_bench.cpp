@@ -88,8 +88,8 @@ int Parent(int rounds) {
     QTemporaryDir dir;
     const QString ordinary = dir.filePath("ordinary");
     const QString sparse = dir.filePath("sparse");
-    WriteDemoCatalogue(ordinary, kFilms, 1930);
-    WriteDemoCatalogue(sparse, kFilms, 1930);
+    WriteDemoCatalogue(ProgramCatalogue(), ordinary, kFilms, 1930);
+    WriteDemoCatalogue(ProgramCatalogue(), sparse, kFilms, 1930);
     QFile source(ordinary + "/base/records.dat");
     if (!source.open(QIODevice::ReadOnly))
         std::abort();

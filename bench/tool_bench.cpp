@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const QString folder = dir.filePath("catalogue");
-    WriteDemoCatalogue(folder, kFilms, 1930);
+    WriteDemoCatalogue(ProgramCatalogue(), folder, kFilms, 1930);
     std::vector<QString> paths;
     for (int n = 1; n <= kFilms; ++n)
         paths.push_back(*PosterPath(TextOf(Films[n].PosterName), folder));

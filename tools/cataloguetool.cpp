@@ -16,7 +16,6 @@
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/core/exception.h"
 
 namespace {
@@ -25,7 +24,7 @@ struct TSubcommand {
     const char* Name;
     QString (*Help)();
     // Raises TArgumentError on bad usage and Exception when the work fails.
-    int (*Run)(const QStringList& args, TToolIo& io);
+    int (*Run)(const QStringList& args, TToolIo& io, TCatalogue& catalogue);
 };
 
 // clang-format off
@@ -84,16 +83,18 @@ int RunSubcommand(const TSubcommand& subcommand, const QStringList& args, TToolI
     }
     SetCatalogueWriterName(QStringLiteral("zarvesta-catalogue %1").arg(subcommand.Name));
     LetRecoveryFindPosters();
+    // The subcommand's own catalogue, on the heap for its size.
+    const auto catalogue = std::make_unique<TCatalogue>();
     int code = ToolDone;
     try {
-        code = subcommand.Run(args, io);
+        code = subcommand.Run(args, io, *catalogue);
     } catch (const TArgumentError& error) {
         return Refuse(io, error.Message, subcommand.Help());
     } catch (const Exception& error) {
         code = ToolFailure(io, ToolMessageOf(error));
     }
     // What the recovery of an interrupted save kept aside is told, whatever came after.
-    for (const TRecoveryNote& note : CatalogueRecoveryNotes())
+    for (const TRecoveryNote& note : CatalogueRecoveryNotes(*catalogue))
         io.Err << "zarvesta-catalogue: note: " << RecoveryNoteInWords(note) << '\n';
     return code;
 }

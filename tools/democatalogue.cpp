@@ -4,11 +4,11 @@
 #include "demoposter.h"
 #include "demorandom.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguefolder.h"
 #include "store/filmstore.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -57,15 +57,16 @@ QString ExistingCatalogueFile(const QString& folder) {
     return {};
 }
 
-void StoreDemoFilms(const std::vector<TDemoFilm>& films) {
+void StoreDemoFilms(TCatalogue& catalogue, const std::vector<TDemoFilm>& films) {
     std::vector<TFilmFields> fields;
     fields.reserve(films.size());
     for (const TDemoFilm& film : films)
         fields.push_back(film.Fields);
-    PutNewFilms(fields);
+    PutNewFilms(catalogue, fields);
 }
 
-void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed, TLinksOut links) {
+void WriteDemoCatalogue(TCatalogue& catalogue, const QString& folder, int films, std::uint64_t seed,
+                        TLinksOut links) {
     if (films < 1 || films > MaxFilms)
         throw Exception(QStringLiteral("The number of films must be 1 to %1").arg(MaxFilms));
     const QString existing = ExistingCatalogueFile(folder);
@@ -88,7 +89,7 @@ void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed, TL
     for (TDemoFilm& film : demo)
         WriteNewPoster(film, spare, names, folder);
 
-    ResetCatalogue();
-    StoreDemoFilms(demo);
-    SaveCatalogue(folder, {}, {}, FollowLinksOut(links));
+    catalogue.ResetTables();
+    StoreDemoFilms(catalogue, demo);
+    SaveCatalogue(catalogue, folder, {}, {}, FollowLinksOut(links));
 }

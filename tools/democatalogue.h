@@ -4,6 +4,8 @@
 #include "demofilms.h"
 #include "toolcatalogue.h"
 
+#include "store/catalogue.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ QString ExistingCatalogueFile(const QString& folder);
 // Stores the films as new films from NextFilm on, as the editor stores a film
 // (PutNewFilms): each film, a description row and its lines. The store's
 // Exception, with nothing written, when they do not fit the tables.
-void StoreDemoFilms(const std::vector<TDemoFilm>& films);
+void StoreDemoFilms(TCatalogue& catalogue, const std::vector<TDemoFilm>& films);
 
 // Makes the films of the seed and writes their posters and then the catalogue
 // into the folder, creating FOLDER/base/posters. A folder that already holds
@@ -30,5 +32,5 @@ void StoreDemoFilms(const std::vector<TDemoFilm>& films);
 // A catalogue file that is a symbolic link out of the folder (a dangling one
 // passes for no file) is refused before any poster is written, unless `links`
 // follows it.
-void WriteDemoCatalogue(const QString& folder, int films, std::uint64_t seed,
+void WriteDemoCatalogue(TCatalogue& catalogue, const QString& folder, int films, std::uint64_t seed,
                         TLinksOut links = TLinksOut::Refuse);

@@ -4,8 +4,8 @@
 #include "demowords.h"
 #include "filmcolumns.h"
 
+#include "store/catalogue.h"
 #include "store/poster.h"
-#include "store/tables.h"
 
 #include <QColor>
 #include <QSet>

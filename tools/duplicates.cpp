@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "duplicates.h"
 
+#include "store/catalogue.h"
 #include "store/descriptionrefs.h"
 #include "store/records.h"
-#include "store/tables.h"
 
 #include <QHash>
 #include <QSet>
@@ -44,20 +44,23 @@ struct TKeys {
 
 } // namespace
 
-std::vector<TImportDuplicate> ImportDuplicates(const std::vector<TFilmEntry>& entries,
+std::vector<TImportDuplicate> ImportDuplicates(const TCatalogue& catalogue,
+                                               const std::vector<TFilmEntry>& entries,
                                                bool replace) {
     QSet<int> replaced;
     if (replace)
         for (const TFilmEntry& entry : entries)
-            if (entry.Number >= 1 && entry.Number <= UsedFilms())
+            if (entry.Number >= 1 && entry.Number <= UsedFilms(catalogue))
                 replaced.insert(entry.Number);
     TKeys keys;
-    for (int n = 1; n <= UsedFilms(); ++n)
+    for (int n = 1; n <= UsedFilms(catalogue); ++n)
         if (!replaced.contains(n))
-            keys.Add(HashKey(StringOf(Films[n].MagnetHash)),
-                     TitleKey(StringOf(Films[n].Title), StringOf(Films[n].Year)), {n, 0});
+            keys.Add(
+                HashKey(StringOf(catalogue.Films[n].MagnetHash)),
+                TitleKey(StringOf(catalogue.Films[n].Title), StringOf(catalogue.Films[n].Year)),
+                {n, 0});
     std::vector<TImportDuplicate> duplicates;
-    int next = UsedFilms() + 1;
+    int next = UsedFilms(catalogue) + 1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const TFilmFields& film = entries[i].Film;
         const QString hash = HashKey(film.MagnetHash);
@@ -77,12 +80,13 @@ std::vector<TImportDuplicate> ImportDuplicates(const std::vector<TFilmEntry>& en
     return duplicates;
 }
 
-std::vector<TFilmDuplicate> CatalogueDuplicates() {
+std::vector<TFilmDuplicate> CatalogueDuplicates(const TCatalogue& catalogue) {
     TKeys keys;
     std::vector<TFilmDuplicate> duplicates;
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        const QString hash = HashKey(StringOf(Films[n].MagnetHash));
-        const QString title = TitleKey(StringOf(Films[n].Title), StringOf(Films[n].Year));
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        const QString hash = HashKey(StringOf(catalogue.Films[n].MagnetHash));
+        const QString title =
+            TitleKey(StringOf(catalogue.Films[n].Title), StringOf(catalogue.Films[n].Year));
         int sameHash = 0;
         if (const auto first = keys.Hashes.constFind(hash);
             !hash.isEmpty() && first != keys.Hashes.cend()) {

@@ -3,6 +3,8 @@
 
 #include "filmformat.h"
 
+#include "store/catalogue.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -28,8 +30,8 @@ struct TImportDuplicate {
 // duplicate only of a film with the same hash; one without a hash, of any film
 // with its title and year. A duplicate is not counted as imported, so that
 // the entries after it are compared with the films that are imported.
-std::vector<TImportDuplicate> ImportDuplicates(const std::vector<TFilmEntry>& entries,
-                                               bool replace);
+std::vector<TImportDuplicate>
+ImportDuplicates(const TCatalogue& catalogue, const std::vector<TFilmEntry>& entries, bool replace);
 
 // A film of the loaded tables that repeats an earlier one: each film is
 // compared by its hash and by its title and year, and named once a way, with
@@ -40,4 +42,4 @@ struct TFilmDuplicate {
     TSameBy By = TSameBy::Hash;
 };
 
-std::vector<TFilmDuplicate> CatalogueDuplicates();
+std::vector<TFilmDuplicate> CatalogueDuplicates(const TCatalogue& catalogue);

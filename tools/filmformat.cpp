@@ -4,7 +4,7 @@
 #include "csv.h"
 #include "filmcolumns.h"
 
-#include "store/tables.h"
+#include "store/catalogue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,6 @@
 
 #include "store/cataloguefiles.h"
 #include "store/cataloguefolder.h"
-#include "store/tables.h"
 #include "toolkit/core/exception.h"
 
 #include <QDir>
@@ -104,10 +103,11 @@ QString LockProblemInWords(const Exception& error, const QString& folder) {
         .arg(Shown(folder), holder);
 }
 
-void Load(const QString& folder, TCatalogueAccess access, TCatalogueUse use) {
+void Load(TCatalogue& catalogue, const QString& folder, TCatalogueAccess access,
+          TCatalogueUse use) {
     RequirePlainFiles(folder);
     try {
-        LoadCatalogue(folder, access, use);
+        LoadCatalogue(catalogue, folder, access, use);
     } catch (const Exception& error) {
         if (const QString refusal = LockProblemInWords(error, folder); !refusal.isEmpty())
             throw Exception(refusal);
@@ -121,9 +121,9 @@ QString BaseFolderOf(const QString& folder) {
     return TCatalogueFolder(folder).Base();
 }
 
-void LoadForReading(const QString& folder) {
+void LoadForReading(TCatalogue& catalogue, const QString& folder) {
     RequireBase(folder);
-    Load(folder, TCatalogueAccess::ReadOnly, TCatalogueUse::Opening);
+    Load(catalogue, folder, TCatalogueAccess::ReadOnly, TCatalogueUse::Opening);
 }
 
 TFollowLinkOut FollowLinksOut(TLinksOut links) {
@@ -144,7 +144,8 @@ QString FollowLinksHelp() {
         "                  elsewhere may link to any file of yours)\n");
 }
 
-void LoadForWriting(const QString& folder, bool mayBeEmpty, TLinksOut links) {
+void LoadForWriting(TCatalogue& catalogue, const QString& folder, bool mayBeEmpty,
+                    TLinksOut links) {
     if (!mayBeEmpty || QFileInfo::exists(BaseFolderOf(folder)))
         RequireBase(folder);
     // A link out of the catalogue folder is the user's to allow before this
@@ -160,9 +161,9 @@ void LoadForWriting(const QString& folder, bool mayBeEmpty, TLinksOut links) {
     } catch (const Exception& error) {
         throw refused(error);
     }
-    Load(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
+    Load(catalogue, folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
     try {
-        RequireCatalogueWhole();
+        RequireCatalogueWhole(catalogue);
     } catch (const Exception& error) {
         throw refused(error);
     }
@@ -196,9 +197,9 @@ TToolLock::TToolLock(const QString& folder, TToolIo& io, TLinksOut links) {
     }
 }
 
-void SaveCatalogueTo(const QString& folder, TLinksOut links) {
+void SaveCatalogueTo(TCatalogue& catalogue, const QString& folder, TLinksOut links) {
     try {
-        SaveCatalogue(folder, {}, {}, FollowLinksOut(links));
+        SaveCatalogue(catalogue, folder, {}, {}, FollowLinksOut(links));
     } catch (const Exception& error) {
         if (const QString refusal = LockProblemInWords(error, folder); !refusal.isEmpty())
             throw Exception(refusal);
@@ -212,17 +213,17 @@ void SaveCatalogueTo(const QString& folder, TLinksOut links) {
     }
 }
 
-void ChangeCatalogue(const QString& folder, bool dryRun, TToolIo& io,
+void ChangeCatalogue(TCatalogue& catalogue, const QString& folder, bool dryRun, TToolIo& io,
                      const std::function<bool()>& change, TLinksOut links) {
     if (dryRun) {
-        LoadForReading(folder);
+        LoadForReading(catalogue, folder);
         change();
         return;
     }
     const TToolLock lock(folder, io, links);
-    LoadForWriting(folder, false, links);
+    LoadForWriting(catalogue, folder, false, links);
     if (change())
-        SaveCatalogueTo(folder, links);
+        SaveCatalogueTo(catalogue, folder, links);
 }
 
 void TMadeFolders::Make(const QString& path) {

@@ -23,7 +23,7 @@ QString BaseFolderOf(const QString& folder);
 
 // Loads the catalogue for a subcommand that only reads: the files are opened for
 // reading only. A FOLDER without "base" is refused.
-void LoadForReading(const QString& folder);
+void LoadForReading(TCatalogue& catalogue, const QString& folder);
 
 // Whether a writing subcommand writes through a catalogue file that is a
 // symbolic link out of the catalogue folder: only where the user gave
@@ -40,7 +40,7 @@ QString FollowLinksHelp();
 // refused unless `mayBeEmpty`, when the tables stay empty. A catalogue file
 // that links out of the folder is refused here, before the subcommand makes
 // anything, unless `links` follows it.
-void LoadForWriting(const QString& folder, bool mayBeEmpty = false,
+void LoadForWriting(TCatalogue& catalogue, const QString& folder, bool mayBeEmpty = false,
                     TLinksOut links = TLinksOut::Refuse);
 
 // The writer's lock of a writing subcommand, taken before its load and held
@@ -59,13 +59,14 @@ private:
 };
 
 // Saves the tables through the store's save.
-void SaveCatalogueTo(const QString& folder, TLinksOut links = TLinksOut::Refuse);
+void SaveCatalogueTo(TCatalogue& catalogue, const QString& folder,
+                     TLinksOut links = TLinksOut::Refuse);
 
 // The frame of a subcommand that changes the catalogue, or with `dryRun` only
 // tells what it would change: the writer's lock from the load to the save (no
 // lock and a load for reading only with `dryRun`), then `change` on the
 // tables, which says whether there is anything to save.
-void ChangeCatalogue(const QString& folder, bool dryRun, TToolIo& io,
+void ChangeCatalogue(TCatalogue& catalogue, const QString& folder, bool dryRun, TToolIo& io,
                      const std::function<bool()>& change, TLinksOut links = TLinksOut::Refuse);
 
 // The folders a writing subcommand makes, to be removed again when it fails.

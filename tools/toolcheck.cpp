@@ -8,10 +8,10 @@
 #include "toolcatalogue.h"
 #include "toolmessages.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/descriptionrefs.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/core/files.h"
@@ -44,11 +44,11 @@ QString NulProblem(QByteArrayView text) {
         .arg(text.size());
 }
 
-void CheckLengths(int n, std::vector<TProblem>& problems) {
+void CheckLengths(const TCatalogue& catalogue, int n, std::vector<TProblem>& problems) {
     for (const TFilmColumn& column : FilmColumnTable()) {
         if (column.Kind != TColumnKind::Text)
             continue;
-        const TStoredText field = column.Stored(Films[n]);
+        const TStoredText field = column.Stored(catalogue.Films[n]);
         if (field.Length > field.Capacity)
             problems.push_back(
                 {n, QStringLiteral("%1 has a length byte of %2, above its %3 characters")
@@ -71,25 +71,26 @@ struct TDescriptionUses {
     QHash<unsigned, TFirstUse> Lines;
 };
 
-void CheckDescriptionLine(int n, int place, std::uint16_t line, TDescriptionUses& uses,
-                          std::vector<TProblem>& problems) {
-    if (line > UsedDescriptionLines()) {
+void CheckDescriptionLine(const TCatalogue& catalogue, int n, int place, std::uint16_t line,
+                          TDescriptionUses& uses, std::vector<TProblem>& problems) {
+    if (line > UsedDescriptionLines(catalogue)) {
         problems.push_back({n, QStringLiteral("description line %1 is line %2, outside the "
                                               "lines table (%3 lines): it reads as empty")
                                    .arg(place)
                                    .arg(line)
-                                   .arg(UsedDescriptionLines())});
+                                   .arg(UsedDescriptionLines(catalogue))});
         return;
     }
-    const bool tooLong = DescriptionLines[line].Length > DescriptionLineCapacity;
+    const bool tooLong = catalogue.DescriptionLines[line].Length > DescriptionLineCapacity;
     if (tooLong)
         problems.push_back({n, QStringLiteral("description line %1 (line %2) has a length byte "
                                               "of %3, above its %4 characters")
                                    .arg(place)
                                    .arg(line)
-                                   .arg(DescriptionLines[line].Length)
+                                   .arg(catalogue.DescriptionLines[line].Length)
                                    .arg(DescriptionLineCapacity)});
-    if (const QString nul = NulProblem(TextOf(DescriptionLines[line])); !nul.isEmpty() && !tooLong)
+    if (const QString nul = NulProblem(TextOf(catalogue.DescriptionLines[line]));
+        !nul.isEmpty() && !tooLong)
         problems.push_back(
             {n, QStringLiteral("description line %1 (line %2): %3").arg(place).arg(line).arg(nul)});
     const auto first = uses.Lines.constFind(line);
@@ -107,15 +108,16 @@ void CheckDescriptionLine(int n, int place, std::uint16_t line, TDescriptionUses
                                .arg(owner)});
 }
 
-void CheckDescription(int n, TDescriptionUses& uses, std::vector<TProblem>& problems) {
-    const std::uint16_t rowNumber = Films[n].DescriptionRow;
+void CheckDescription(const TCatalogue& catalogue, int n, TDescriptionUses& uses,
+                      std::vector<TProblem>& problems) {
+    const std::uint16_t rowNumber = catalogue.Films[n].DescriptionRow;
     if (rowNumber == 0)
         return;
-    if (rowNumber > UsedDescriptionRows()) {
+    if (rowNumber > UsedDescriptionRows(catalogue)) {
         problems.push_back({n, QStringLiteral("description row %1 is outside the rows table "
                                               "(%2 rows): the film shows no description")
                                    .arg(rowNumber)
-                                   .arg(UsedDescriptionRows())});
+                                   .arg(UsedDescriptionRows(catalogue))});
         return;
     }
     if (const auto first = uses.Rows.constFind(rowNumber); first != uses.Rows.cend()) {
@@ -127,19 +129,19 @@ void CheckDescription(int n, TDescriptionUses& uses, std::vector<TProblem>& prob
     uses.Rows.insert(rowNumber, n);
     // A row of 32 numbers without an ending 0 is a full description, which the
     // window's store writes itself: readers stop after the 32nd line.
-    const TFilmDescription description = DescriptionOf(Films[n]);
+    const TFilmDescription description = DescriptionOf(catalogue, catalogue.Films[n]);
     for (std::size_t j = 0; j < description.Lines.size(); ++j)
-        CheckDescriptionLine(n, int(j) + 1, description.Lines[j], uses, problems);
+        CheckDescriptionLine(catalogue, n, int(j) + 1, description.Lines[j], uses, problems);
 }
 
 // The film list and the wall end at the first film without a title or a poster
 // name; that film and every one after it is never shown there.
 template <typename Field>
-void CheckShownBy(Field field, const char* fieldName, const char* view,
+void CheckShownBy(const TCatalogue& catalogue, Field field, const char* fieldName, const char* view,
                   std::vector<TProblem>& problems) {
     int firstEmpty = 0;
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        if (firstEmpty == 0 && (Films[n].*field).Length == 0) {
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        if (firstEmpty == 0 && (catalogue.Films[n].*field).Length == 0) {
             firstEmpty = n;
             problems.push_back({n, QStringLiteral("no %1: the %2 ends before this film")
                                        .arg(QLatin1String(fieldName), QLatin1String(view))});
@@ -153,8 +155,8 @@ void CheckShownBy(Field field, const char* fieldName, const char* view,
     }
 }
 
-void CheckHash(int n, std::vector<TProblem>& problems) {
-    const QByteArrayView hash = TextOf(Films[n].MagnetHash);
+void CheckHash(const TCatalogue& catalogue, int n, std::vector<TProblem>& problems) {
+    const QByteArrayView hash = TextOf(catalogue.Films[n].MagnetHash);
     const bool hex = std::all_of(hash.begin(), hash.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     });
@@ -260,14 +262,15 @@ std::vector<QString> PosterVerdicts(const std::vector<QString>& paths, TProgress
     return verdicts;
 }
 
-void CheckPosters(const QString& folder, TProgress* progress, std::vector<TProblem>& problems) {
+void CheckPosters(const TCatalogue& catalogue, const QString& folder, TProgress* progress,
+                  std::vector<TProblem>& problems) {
     // Each file is decoded once, however many films name it.
     std::vector<QString> paths;
     std::map<QString, std::size_t> index;
     std::vector<std::pair<int, std::size_t>> uses;
     QSet<QString> named;
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        const QByteArrayView name = TextOf(Films[n].PosterName);
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        const QByteArrayView name = TextOf(catalogue.Films[n].PosterName);
         if (name.isEmpty())
             continue;
         const std::optional<QString> path = PosterPath(name, folder);
@@ -297,10 +300,10 @@ void CheckPosters(const QString& folder, TProgress* progress, std::vector<TProbl
 }
 
 // The number of distinct poster files the films name, for the progress.
-int NamedPosterFiles(const QString& folder) {
+int NamedPosterFiles(const TCatalogue& catalogue, const QString& folder) {
     QSet<QString> paths;
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        if (const auto path = PosterPath(TextOf(Films[n].PosterName), folder))
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        if (const auto path = PosterPath(TextOf(catalogue.Films[n].PosterName), folder))
             paths.insert(*path);
     }
     return int(paths.size());
@@ -308,10 +311,11 @@ int NamedPosterFiles(const QString& folder) {
 
 } // namespace
 
-std::vector<TProblem> CheckCatalogue(const QString& folder, TProgress* progress) {
+std::vector<TProblem> CheckCatalogue(const TCatalogue& catalogue, const QString& folder,
+                                     TProgress* progress) {
     std::vector<TProblem> problems;
     // The entries beyond a table were never read, and no save may drop them.
-    for (const TOverfullFile& file : CatalogueOverfullFiles())
+    for (const TOverfullFile& file : CatalogueOverfullFiles(catalogue))
         problems.push_back({0, QStringLiteral("%1 holds %2 entries, more than the %3 its table "
                                               "holds: only the first %3 are read, and the "
                                               "catalogue cannot be saved")
@@ -319,20 +323,20 @@ std::vector<TProblem> CheckCatalogue(const QString& folder, TProgress* progress)
                                    .arg(file.Entries)
                                    .arg(file.Capacity)});
     TDescriptionUses uses;
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        CheckLengths(n, problems);
-        CheckDescription(n, uses, problems);
-        CheckHash(n, problems);
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        CheckLengths(catalogue, n, problems);
+        CheckDescription(catalogue, n, uses, problems);
+        CheckHash(catalogue, n, problems);
     }
-    for (const TFilmDuplicate& d : CatalogueDuplicates())
+    for (const TFilmDuplicate& d : CatalogueDuplicates(catalogue))
         problems.push_back(
             {d.Film, QStringLiteral("the same %1 as film %2")
                          .arg(d.By == TSameBy::Hash ? QStringLiteral("magnet hash")
                                                     : QStringLiteral("title and year"))
                          .arg(d.Earlier)});
-    CheckShownBy(&TFilmRecord::Title, "title", "film list", problems);
-    CheckShownBy(&TFilmRecord::PosterName, "poster name", "poster wall", problems);
-    CheckPosters(folder, progress, problems);
+    CheckShownBy(catalogue, &TFilmRecord::Title, "title", "film list", problems);
+    CheckShownBy(catalogue, &TFilmRecord::PosterName, "poster name", "poster wall", problems);
+    CheckPosters(catalogue, folder, progress, problems);
     // By film; a film's problems keep the order in which they were found.
     std::stable_sort(problems.begin(), problems.end(), [](const TProblem& a, const TProblem& b) {
         const unsigned left = a.Film == 0 ? ~0u : unsigned(a.Film);
@@ -367,14 +371,15 @@ QString CheckHelp() {
         "2 bad usage.\n");
 }
 
-int RunCheck(const QStringList& args, TToolIo& io) {
+int RunCheck(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed = ParseToolArguments(QStringLiteral("check"), args, {}, {"FOLDER"});
     const QString& folder = parsed.Positional[0];
-    LoadForReading(folder);
+    LoadForReading(catalogue, folder);
     std::vector<TProblem> problems;
     {
-        TProgress progress(io, QStringLiteral("Checking poster files"), NamedPosterFiles(folder));
-        problems = CheckCatalogue(folder, &progress);
+        TProgress progress(io, QStringLiteral("Checking poster files"),
+                           NamedPosterFiles(catalogue, folder));
+        problems = CheckCatalogue(catalogue, folder, &progress);
     }
     for (const TProblem& problem : problems)
         io.Out << FormatProblem(problem) << '\n';

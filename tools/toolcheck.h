@@ -3,6 +3,8 @@
 
 #include "toolio.h"
 
+#include "store/catalogue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +21,11 @@ struct TProblem {
 // The problems of the loaded tables and of FOLDER's poster files, by film number
 // (those of no film last). Each poster file named by a film is decoded once,
 // the files on every core; `progress` shows the files done when given.
-std::vector<TProblem> CheckCatalogue(const QString& folder, TProgress* progress = nullptr);
+std::vector<TProblem> CheckCatalogue(const TCatalogue& catalogue, const QString& folder,
+                                     TProgress* progress = nullptr);
 
 // "film N: text", or the text alone for a problem of no film.
 QString FormatProblem(const TProblem& problem);
 
 QString CheckHelp();
-int RunCheck(const QStringList& args, TToolIo& io);
+int RunCheck(const QStringList& args, TToolIo& io, TCatalogue& catalogue);

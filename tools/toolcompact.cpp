@@ -4,8 +4,6 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 
-#include "store/tables.h"
-
 QString FormatCompact(const TCompactCounts& counts, bool dryRun) {
     if (!counts.Changes)
         return QStringLiteral("Nothing to free: every description row and line is used, in film "
@@ -42,16 +40,16 @@ QString CompactHelp() {
                "it was), 2 bad usage.\n");
 }
 
-int RunCompact(const QStringList& args, TToolIo& io) {
+int RunCompact(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed = ParseToolArguments(
         QStringLiteral("compact"), args, {{"--dry-run", false}, FollowLinksOption}, {"FOLDER"});
     const QString& folder = parsed.Positional[0];
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
     TCompactCounts counts;
     ChangeCatalogue(
-        folder, dryRun, io,
+        catalogue, folder, dryRun, io,
         [&] {
-            counts = CompactDescriptions(dryRun);
+            counts = CompactDescriptions(catalogue, dryRun);
             return counts.Changes;
         },
         LinksOutOf(parsed));

@@ -3,6 +3,7 @@
 
 #include "toolio.h"
 
+#include "store/catalogue.h"
 #include "store/compaction.h"
 
 #include <QString>
@@ -15,4 +16,4 @@
 QString FormatCompact(const TCompactCounts& counts, bool dryRun);
 
 QString CompactHelp();
-int RunCompact(const QStringList& args, TToolIo& io);
+int RunCompact(const QStringList& args, TToolIo& io, TCatalogue& catalogue);

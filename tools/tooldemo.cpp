@@ -6,8 +6,8 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefolder.h"
-#include "store/tables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +71,7 @@ QString DemoHelp() {
         .arg(FollowLinksHelp());
 }
 
-int RunDemo(const QStringList& args, TToolIo& io) {
+int RunDemo(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed =
         ParseToolArguments(QStringLiteral("demo"), args,
                            {{"--films", true}, {"--seed", true}, FollowLinksOption}, {"FOLDER"});
@@ -86,7 +86,7 @@ int RunDemo(const QStringList& args, TToolIo& io) {
                             .arg(QDir::toNativeSeparators(QFileInfo(existing).absoluteFilePath())));
         return ToolRefused;
     }
-    WriteDemoCatalogue(folder, films, seed, LinksOutOf(parsed));
+    WriteDemoCatalogue(catalogue, folder, films, seed, LinksOutOf(parsed));
     const TCatalogueFolder written(QFileInfo(folder).absoluteFilePath());
     io.Out << "Wrote a demo catalogue of " << films << (films == 1 ? " film" : " films")
            << " (seed " << seed << ") to " << QDir::toNativeSeparators(written.Base()) << '\n'

@@ -3,10 +3,12 @@
 
 #include "toolio.h"
 
+#include "store/catalogue.h"
+
 #include <QString>
 #include <QStringList>
 
 // zarvesta-catalogue demo FOLDER: a catalogue of made-up films with posters.
 
 QString DemoHelp();
-int RunDemo(const QStringList& args, TToolIo& io);
+int RunDemo(const QStringList& args, TToolIo& io, TCatalogue& catalogue);

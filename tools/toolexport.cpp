@@ -8,10 +8,10 @@
 #include "toolcatalogue.h"
 #include "toolfiles.h"
 
+#include "store/catalogue.h"
 #include "store/descriptionrefs.h"
 #include "store/filmstore.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/core/exception.h"
 
 #include <QDir>
@@ -47,11 +47,12 @@ struct TPosterCopy {
 
 // The poster file of each film, once each, and where it goes in DIR; a film
 // whose file is missing is told on `io.Err` and passed over.
-std::vector<TPosterCopy> PosterCopies(const QString& folder, const QString& dir, TToolIo& io) {
+std::vector<TPosterCopy> PosterCopies(const TCatalogue& catalogue, const QString& folder,
+                                      const QString& dir, TToolIo& io) {
     std::vector<TPosterCopy> copies;
     QSet<QString> taken;
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        const QByteArrayView name = TextOf(Films[n].PosterName);
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        const QByteArrayView name = TextOf(catalogue.Films[n].PosterName);
         const std::optional<QString> from = PosterPath(name, folder);
         if (name.isEmpty() || !from || taken.contains(*from))
             continue;
@@ -95,17 +96,17 @@ void CopyPosters(const std::vector<TPosterCopy>& copies, const QString& folder,
 
 } // namespace
 
-QByteArray ExportFilms(TExportFormat format) {
+QByteArray ExportFilms(const TCatalogue& catalogue, TExportFormat format) {
     if (format == TExportFormat::Json) {
         QJsonArray films;
-        for (int n = 1; n <= UsedFilms(); ++n)
-            films.append(FilmToJson(n, ReadFilm(unsigned(n))));
+        for (int n = 1; n <= UsedFilms(catalogue); ++n)
+            films.append(FilmToJson(n, ReadFilm(catalogue, unsigned(n))));
         return QJsonDocument(QJsonObject{{QStringLiteral("Films"), films}})
             .toJson(QJsonDocument::Indented);
     }
     QList<QStringList> records{FilmColumns()};
-    for (int n = 1; n <= UsedFilms(); ++n)
-        records.append(FilmToCsv(n, ReadFilm(unsigned(n))));
+    for (int n = 1; n <= UsedFilms(catalogue); ++n)
+        records.append(FilmToCsv(n, ReadFilm(catalogue, unsigned(n))));
     return CsvText(records).toUtf8();
 }
 
@@ -142,7 +143,7 @@ QString ExportHelp() {
         "2 bad usage.\n");
 }
 
-int RunExport(const QStringList& args, TToolIo& io) {
+int RunExport(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed = ParseToolArguments(
         QStringLiteral("export"), args,
         {{"--format", true}, {"-o", true}, {"--posters", true}, {"--bom", false}}, {"FOLDER"});
@@ -154,13 +155,14 @@ int RunExport(const QStringList& args, TToolIo& io) {
         throw TArgumentError{QStringLiteral("the folder name of --posters is empty")};
     if (parsed.Has(QStringLiteral("-o")) && parsed.Value(QStringLiteral("-o")).isEmpty())
         throw TArgumentError{QStringLiteral("the file name of -o is empty")};
-    LoadForReading(parsed.Positional[0]);
+    LoadForReading(catalogue, parsed.Positional[0]);
     // The posters first: an export that says it is done has them all.
     if (parsed.Has(QStringLiteral("--posters"))) {
         const QString dir = parsed.Value(QStringLiteral("--posters"));
-        CopyPosters(PosterCopies(parsed.Positional[0], dir, io), parsed.Positional[0], dir);
+        CopyPosters(PosterCopies(catalogue, parsed.Positional[0], dir, io), parsed.Positional[0],
+                    dir);
     }
-    QByteArray text = ExportFilms(format);
+    QByteArray text = ExportFilms(catalogue, format);
     if (parsed.Has(QStringLiteral("--bom")))
         text.prepend("\xEF\xBB\xBF");
     WriteOutputFile(parsed.Has(QStringLiteral("-o")) ? parsed.Value(QStringLiteral("-o"))

@@ -11,8 +11,8 @@
 #include "toolmessages.h"
 
 #include "store/cataloguefiles.h"
+#include "store/cataloguesnapshot.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/core/files.h"
@@ -206,40 +206,6 @@ void CheckPoster(TImportFilm& film, const TImportOptions& options, std::vector<T
     }
 }
 
-} // namespace
-
-namespace {
-
-// The tables as they were, to put back when a store of the import fails.
-class TTablesSnapshot {
-public:
-    TTablesSnapshot()
-        : films_(std::make_unique<TFilmRecord[]>(std::size(Films))),
-          rows_(std::make_unique<TDescriptionRow[]>(std::size(DescriptionRows))),
-          lines_(std::make_unique<TDescriptionLine[]>(std::size(DescriptionLines))),
-          counters_{NextFilm, NextDescriptionRow, NextDescriptionLine} {
-        std::copy(std::begin(Films), std::end(Films), films_.get());
-        std::copy(std::begin(DescriptionRows), std::end(DescriptionRows), rows_.get());
-        std::copy(std::begin(DescriptionLines), std::end(DescriptionLines), lines_.get());
-    }
-    void Restore() const {
-        std::copy(films_.get(), films_.get() + std::size(Films), std::begin(Films));
-        std::copy(rows_.get(), rows_.get() + std::size(DescriptionRows),
-                  std::begin(DescriptionRows));
-        std::copy(lines_.get(), lines_.get() + std::size(DescriptionLines),
-                  std::begin(DescriptionLines));
-        NextFilm = counters_[0];
-        NextDescriptionRow = counters_[1];
-        NextDescriptionLine = counters_[2];
-    }
-
-private:
-    std::unique_ptr<TFilmRecord[]> films_;
-    std::unique_ptr<TDescriptionRow[]> rows_;
-    std::unique_ptr<TDescriptionLine[]> lines_;
-    std::uint16_t counters_[3];
-};
-
 // The poster file of a folder of posters, read again as the check read it (it
 // may have changed since), written as the program writes a new poster: only
 // ever created, noted first, flushed with its folder.
@@ -287,16 +253,17 @@ void CopyPosterFiles(const QString& folder, const std::vector<TImportFilm>& film
     }
 }
 
-void StoreFilms(const std::vector<TImportFilm>& films, const TImportOptions& options) {
+void StoreFilms(TCatalogue& catalogue, const std::vector<TImportFilm>& films,
+                const TImportOptions& options) {
     if (!options.Replace) {
         std::vector<TFilmFields> fields;
         for (const TImportFilm& film : films)
             fields.push_back(film.Entry.Film);
-        PutNewFilms(fields);
+        PutNewFilms(catalogue, fields);
         return;
     }
     for (const TImportFilm& film : films)
-        PutFilm(film.Entry.Number, film.Entry.Film);
+        PutFilm(catalogue, film.Entry.Number, film.Entry.Film);
 }
 
 } // namespace
@@ -320,18 +287,19 @@ std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntr
     return FilmsFromCsv(decoded, errors, room);
 }
 
-TFilmRoom ImportRoom(const TImportOptions& options) {
+TFilmRoom ImportRoom(const TCatalogue& catalogue, const TImportOptions& options) {
     if (options.Replace)
         return {MaxFilms, -1};
-    const int present = NextFilm - 1;
+    const int present = catalogue.NextFilm - 1;
     return {std::max(0, MaxFilms - present), present};
 }
 
-std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImportOptions& options,
+std::vector<TImportFilm> CheckImport(const TCatalogue& catalogue, std::vector<TFilmEntry> entries,
+                                     const TImportOptions& options,
                                      std::vector<TEntryError>& errors, TProgress* progress,
                                      std::vector<TEntryError>* warnings) {
     std::vector<TImportFilm> films;
-    int nextFilm = NextFilm;
+    int nextFilm = catalogue.NextFilm;
     for (TFilmEntry& entry : entries) {
         TImportFilm film{std::move(entry), {}, {}};
         CheckTexts(film.Entry, options, errors);
@@ -348,9 +316,10 @@ std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImp
     return films;
 }
 
-QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
-                        const TImportOptions& options) {
-    const TTablesSnapshot snapshot;
+QStringList StoreImport(TCatalogue& catalogue, const QString& folder,
+                        std::vector<TImportFilm>& films, const TImportOptions& options) {
+    // The tables as they were, to put back when a store of the import fails.
+    const TCatalogueSnapshot snapshot(catalogue);
     QStringList written;
     try {
         for (TImportFilm& film : films) {
@@ -361,7 +330,7 @@ QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
             film.Entry.Film.PosterName = name;
         }
         CopyPosterFiles(folder, films, written);
-        StoreFilms(films, options);
+        StoreFilms(catalogue, films, options);
         return written;
     } catch (...) {
         for (const QString& path : written)
@@ -377,9 +346,10 @@ namespace {
 // A save that fails takes the posters made for it away again, with their
 // note, while the writer's lock is still held; one whose commit may stand
 // leaves them to the next writer's recovery, which keeps those it names.
-void SaveOrTakeBack(const QString& folder, const QStringList& written, TLinksOut links) {
+void SaveOrTakeBack(TCatalogue& catalogue, const QString& folder, const QStringList& written,
+                    TLinksOut links) {
     try {
-        SaveCatalogueTo(folder, links);
+        SaveCatalogueTo(catalogue, folder, links);
     } catch (const Exception&) {
         if (!SaveLeftUnsettled(folder)) {
             for (const QString& path : written)
@@ -487,9 +457,9 @@ namespace {
 
 // Takes the films out that repeat one of the catalogue or of the file, each
 // told with the film it repeats.
-qsizetype SkipDuplicates(std::vector<TFilmEntry>& entries, bool replace,
-                         std::vector<TEntryError>& told) {
-    const std::vector<TImportDuplicate> duplicates = ImportDuplicates(entries, replace);
+qsizetype SkipDuplicates(const TCatalogue& catalogue, std::vector<TFilmEntry>& entries,
+                         bool replace, std::vector<TEntryError>& told) {
+    const std::vector<TImportDuplicate> duplicates = ImportDuplicates(catalogue, entries, replace);
     std::vector<bool> skipped(entries.size());
     for (const TImportDuplicate& d : duplicates) {
         skipped[d.Entry] = true;
@@ -516,19 +486,20 @@ qsizetype SkipDuplicates(std::vector<TFilmEntry>& entries, bool replace,
 }
 
 // Checks the whole of the file's bytes; on problems reports them and returns false.
-bool ReadAndCheck(const QString& file, const QByteArray& input, const TImportOptions& options,
-                  TToolIo& io, std::vector<TImportFilm>& films, qsizetype& skipped) {
+bool ReadAndCheck(const TCatalogue& catalogue, const QString& file, const QByteArray& input,
+                  const TImportOptions& options, TToolIo& io, std::vector<TImportFilm>& films,
+                  qsizetype& skipped) {
     std::vector<TEntryError> errors;
     std::vector<TEntryError> warnings;
-    std::vector<TFilmEntry> entries = ReadImportFile(input, errors, ImportRoom(options));
+    std::vector<TFilmEntry> entries = ReadImportFile(input, errors, ImportRoom(catalogue, options));
     std::vector<TEntryError> notes;
-    skipped = options.Duplicates ? 0 : SkipDuplicates(entries, options.Replace, notes);
+    skipped = options.Duplicates ? 0 : SkipDuplicates(catalogue, entries, options.Replace, notes);
     const auto pictures = std::count_if(entries.begin(), entries.end(), [](const TFilmEntry& e) {
         return !e.PosterPicture.isEmpty();
     });
     {
         TProgress progress(io, QStringLiteral("Making posters"), int(pictures));
-        films = CheckImport(std::move(entries), options, errors, &progress, &warnings);
+        films = CheckImport(catalogue, std::move(entries), options, errors, &progress, &warnings);
     }
     // The problems and warnings in the order of the file.
     std::vector<TEntryError> told = errors;
@@ -545,7 +516,8 @@ bool ReadAndCheck(const QString& file, const QByteArray& input, const TImportOpt
     return errors.empty();
 }
 
-int Import(const QString& folder, const QString& file, const TImportOptions& options, TToolIo& io) {
+int Import(TCatalogue& catalogue, const QString& folder, const QString& file,
+           const TImportOptions& options, TToolIo& io) {
     TMadeFolders made;
     try {
         RequireInputFile(file);
@@ -563,11 +535,11 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
 #endif
             made.Undo();
         };
-        LoadForWriting(folder, /*mayBeEmpty*/ true, options.Links);
-        const int nextFilm = NextFilm;
+        LoadForWriting(catalogue, folder, /*mayBeEmpty*/ true, options.Links);
+        const int nextFilm = catalogue.NextFilm;
         std::vector<TImportFilm> films;
         qsizetype skipped = 0;
-        if (!ReadAndCheck(file, input, options, io, films, skipped)) {
+        if (!ReadAndCheck(catalogue, file, input, options, io, films, skipped)) {
             undo();
             return ToolFailed;
         }
@@ -583,8 +555,8 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
             }))
             made.Make(PosterFolder(folder));
         // Each step takes its own posters back where it fails.
-        const QStringList written = StoreImport(folder, films, options);
-        SaveOrTakeBack(folder, written, options.Links);
+        const QStringList written = StoreImport(catalogue, folder, films, options);
+        SaveOrTakeBack(catalogue, folder, written, options.Links);
         io.Out << Summary(films, options.Replace, nextFilm, int(written.size()), skipped);
     } catch (const Exception& error) {
         made.Undo();
@@ -595,7 +567,7 @@ int Import(const QString& folder, const QString& file, const TImportOptions& opt
 
 } // namespace
 
-int RunImport(const QStringList& args, TToolIo& io) {
+int RunImport(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed = ParseToolArguments(QStringLiteral("import"), args,
                                                      {{"--posters", true},
                                                       {"--replace", false},
@@ -615,5 +587,5 @@ int RunImport(const QStringList& args, TToolIo& io) {
     options.Pictures = parsed.Has(QStringLiteral("--posters"))
                            ? parsed.Value(QStringLiteral("--posters"))
                            : QFileInfo(file).absolutePath();
-    return Import(parsed.Positional[0], file, options, io);
+    return Import(catalogue, parsed.Positional[0], file, options, io);
 }

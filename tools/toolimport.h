@@ -5,6 +5,7 @@
 #include "toolcatalogue.h"
 #include "toolio.h"
 
+#include "store/catalogue.h"
 #include "toolkit/graphics/jpegimage.h"
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ std::vector<TFilmEntry> ReadImportFile(const QByteArray& text, std::vector<TEntr
 
 // The room an import has: without Replace the free slots, with it the whole
 // table.
-TFilmRoom ImportRoom(const TImportOptions& options);
+TFilmRoom ImportRoom(const TCatalogue& catalogue, const TImportOptions& options);
 
 // Checks every film against the fields of the record and the loaded tables
 // (with Replace, every Number must name a film or the next free slot; a hash
@@ -50,7 +51,8 @@ TFilmRoom ImportRoom(const TImportOptions& options);
 // makes the posters of the picture files, stepping `progress` once for each.
 // Appends every problem to `errors`, and to `warnings` a poster name whose
 // file is neither in the catalogue nor in Pictures (to `errors` with Strict).
-std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImportOptions& options,
+std::vector<TImportFilm> CheckImport(const TCatalogue& catalogue, std::vector<TFilmEntry> entries,
+                                     const TImportOptions& options,
                                      std::vector<TEntryError>& errors,
                                      TProgress* progress = nullptr,
                                      std::vector<TEntryError>* warnings = nullptr);
@@ -60,8 +62,8 @@ std::vector<TImportFilm> CheckImport(std::vector<TFilmEntry> entries, const TImp
 // stays) and stores the films into the tables; returns the poster files written. On an error those
 // files are removed, the tables are as they were before, and the error is
 // raised again.
-QStringList StoreImport(const QString& folder, std::vector<TImportFilm>& films,
-                        const TImportOptions& options);
+QStringList StoreImport(TCatalogue& catalogue, const QString& folder,
+                        std::vector<TImportFilm>& films, const TImportOptions& options);
 
 QString ImportHelp();
-int RunImport(const QStringList& args, TToolIo& io);
+int RunImport(const QStringList& args, TToolIo& io, TCatalogue& catalogue);

@@ -5,10 +5,10 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/descriptionrefs.h"
 #include "store/poster.h"
-#include "store/tables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,9 +16,9 @@
 namespace {
 
 // Films 1, 2, ... up to the first whose field is empty.
-template <typename Field> int FilmsBeforeEmpty(Field field) {
+template <typename Field> int FilmsBeforeEmpty(const TCatalogue& catalogue, Field field) {
     int n = 0;
-    while (n < UsedFilms() && (Films[n + 1].*field).Length != 0)
+    while (n < UsedFilms(catalogue) && (catalogue.Films[n + 1].*field).Length != 0)
         ++n;
     return n;
 }
@@ -54,18 +54,18 @@ QString LastFilmLine(const TCatalogueInfo& info) {
 
 } // namespace
 
-TCatalogueInfo GatherInfo(const QString& folder) {
+TCatalogueInfo GatherInfo(const TCatalogue& catalogue, const QString& folder) {
     TCatalogueInfo info;
-    const TReferences refs = ReferencedEntries();
-    info.Films = UsedFilms();
-    info.Rows = UsedDescriptionRows();
+    const TReferences refs = ReferencedEntries(catalogue);
+    info.Films = UsedFilms(catalogue);
+    info.Rows = UsedDescriptionRows(catalogue);
     info.RowsReferenced = refs.RowCount;
-    info.Lines = UsedDescriptionLines();
+    info.Lines = UsedDescriptionLines(catalogue);
     info.LinesReferenced = refs.LineCount;
     info.PosterFiles = int(PosterFilesOnDisk(folder).size());
-    info.Listed = FilmsBeforeEmpty(&TFilmRecord::Title);
-    info.OnWall = FilmsBeforeEmpty(&TFilmRecord::PosterName);
-    info.Overfull = CatalogueOverfullFiles();
+    info.Listed = FilmsBeforeEmpty(catalogue, &TFilmRecord::Title);
+    info.OnWall = FilmsBeforeEmpty(catalogue, &TFilmRecord::PosterName);
+    info.Overfull = CatalogueOverfullFiles(catalogue);
     return info;
 }
 
@@ -102,10 +102,10 @@ QString InfoHelp() {
         "Exit codes: 0 done, 1 the catalogue could not be read, 2 bad usage.\n");
 }
 
-int RunInfo(const QStringList& args, TToolIo& io) {
+int RunInfo(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed = ParseToolArguments(QStringLiteral("info"), args, {}, {"FOLDER"});
     const QString& folder = parsed.Positional[0];
-    LoadForReading(folder);
-    io.Out << FormatInfo(folder, GatherInfo(folder));
+    LoadForReading(catalogue, folder);
+    io.Out << FormatInfo(folder, GatherInfo(catalogue, folder));
     return ToolDone;
 }

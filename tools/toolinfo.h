@@ -3,6 +3,7 @@
 
 #include "toolio.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 
 #include <QString>
@@ -26,10 +27,10 @@ struct TCatalogueInfo {
 };
 
 // The figures of the loaded tables and of FOLDER's poster folder.
-TCatalogueInfo GatherInfo(const QString& folder);
+TCatalogueInfo GatherInfo(const TCatalogue& catalogue, const QString& folder);
 
 // The report, one figure a line.
 QString FormatInfo(const QString& folder, const TCatalogueInfo& info);
 
 QString InfoHelp();
-int RunInfo(const QStringList& args, TToolIo& io);
+int RunInfo(const QStringList& args, TToolIo& io, TCatalogue& catalogue);

@@ -5,10 +5,10 @@
 #include "toolcatalogue.h"
 #include "toolmessages.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/descriptionrefs.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/core/codepage.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -16,11 +16,12 @@
 #include <QDir>
 #include <QFile>
 
-QString GivePoster(const QString& folder, int film, const QString& image, TLinksOut links) {
-    if (film < 1 || film > UsedFilms())
+QString GivePoster(TCatalogue& catalogue, const QString& folder, int film, const QString& image,
+                   TLinksOut links) {
+    if (film < 1 || film > UsedFilms(catalogue))
         throw Exception(QStringLiteral("there is no film %1: the catalogue holds films 1 to %2")
                             .arg(film)
-                            .arg(UsedFilms()));
+                            .arg(UsedFilms(catalogue)));
     TJPEGImage poster;
     try {
         poster = PosterOfPicture(image);
@@ -29,14 +30,14 @@ QString GivePoster(const QString& folder, int film, const QString& image, TLinks
     }
     TMadeFolders made;
     QString name;
-    const TShortString<10> old = Films[film].PosterName;
+    const TShortString<10> old = catalogue.Films[film].PosterName;
     try {
         made.Make(PosterFolder(folder));
         name = SaveNewPoster(poster, RandomPosterName, folder);
-        AssignString(Films[film].PosterName, name);
-        SaveCatalogueTo(folder, links);
+        AssignString(catalogue.Films[film].PosterName, name);
+        SaveCatalogueTo(catalogue, folder, links);
     } catch (const Exception&) {
-        Films[film].PosterName = old;
+        catalogue.Films[film].PosterName = old;
         // A save whose commit may stand leaves its poster and the note to the
         // next writer's recovery, which keeps the poster if the catalogue names it.
         if (SaveLeftUnsettled(folder))
@@ -65,7 +66,7 @@ QString PosterHelp() {
                "changed), 2 bad usage.\n");
 }
 
-int RunPoster(const QStringList& args, TToolIo& io) {
+int RunPoster(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed = ParseToolArguments(
         QStringLiteral("poster"), args, {FollowLinksOption}, {"FOLDER", "FILM", "IMAGE"});
     bool ok = false;
@@ -76,8 +77,8 @@ int RunPoster(const QStringList& args, TToolIo& io) {
     const QString& folder = parsed.Positional[0];
     const TLinksOut links = LinksOutOf(parsed);
     const TToolLock lock(folder, io, links);
-    LoadForWriting(folder, false, links);
-    const QString name = GivePoster(folder, film, parsed.Positional[2], links);
+    LoadForWriting(catalogue, folder, false, links);
+    const QString name = GivePoster(catalogue, folder, film, parsed.Positional[2], links);
     io.Out << QStringLiteral("Film %1 has the poster \"%2\": %3\n")
                   .arg(film)
                   .arg(name, QDir::toNativeSeparators(*PosterPath(StringToAnsi(name), folder)));

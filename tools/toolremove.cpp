@@ -4,10 +4,10 @@
 #include "toolargs.h"
 #include "toolcatalogue.h"
 
+#include "store/catalogue.h"
 #include "store/descriptionrefs.h"
 #include "store/filmremoval.h"
 #include "store/records.h"
-#include "store/tables.h"
 #include "toolkit/core/exception.h"
 
 #include <QRegularExpression>
@@ -41,8 +41,8 @@ std::vector<unsigned> FilmNumbersOf(const QStringList& films) {
     return {numbers.begin(), numbers.end()};
 }
 
-QString RemoveFilms(const std::vector<unsigned>& films, bool dryRun) {
-    const unsigned used = unsigned(UsedFilms());
+QString RemoveFilms(TCatalogue& catalogue, const std::vector<unsigned>& films, bool dryRun) {
+    const unsigned used = unsigned(UsedFilms(catalogue));
     for (const unsigned n : films) {
         if (n > used)
             throw Exception(
@@ -57,9 +57,9 @@ QString RemoveFilms(const std::vector<unsigned>& films, bool dryRun) {
         said += QStringLiteral("%1 film %2 \"%3\"\n")
                     .arg(dryRun ? QStringLiteral("Would remove") : QStringLiteral("Removed"))
                     .arg(n)
-                    .arg(StringOf(Films[n].Title));
+                    .arg(StringOf(catalogue.Films[n].Title));
     if (!dryRun)
-        DeleteFilms(films);
+        DeleteFilms(catalogue, films);
     const unsigned left = used - unsigned(films.size());
     return said + QStringLiteral("The catalogue %1 %2 film%3; the films after a removed one %4 up. "
                                  "Poster files stay: check lists those no film names.\n")
@@ -88,7 +88,7 @@ QString RemoveHelp() {
                "read or saved (it is then as it was), 2 bad usage.\n");
 }
 
-int RunRemove(const QStringList& args, TToolIo& io) {
+int RunRemove(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed =
         ParseToolArguments(QStringLiteral("remove"), args,
                            {{"--dry-run", false}, FollowLinksOption}, {"FOLDER", "FILM..."});
@@ -97,9 +97,9 @@ int RunRemove(const QStringList& args, TToolIo& io) {
     const bool dryRun = parsed.Has(QStringLiteral("--dry-run"));
     QString said;
     ChangeCatalogue(
-        folder, dryRun, io,
+        catalogue, folder, dryRun, io,
         [&] {
-            said = RemoveFilms(films, dryRun);
+            said = RemoveFilms(catalogue, films, dryRun);
             return true;
         },
         LinksOutOf(parsed));

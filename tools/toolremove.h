@@ -3,6 +3,8 @@
 
 #include "toolio.h"
 
+#include "store/catalogue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,7 @@ std::vector<unsigned> FilmNumbersOf(const QStringList& films);
 // Deletes the films from the loaded tables (DeleteFilms), or with `dryRun`
 // only checks them, and returns what it says of them. Raises Exception,
 // deleting nothing, when a number holds no film.
-QString RemoveFilms(const std::vector<unsigned>& films, bool dryRun);
+QString RemoveFilms(TCatalogue& catalogue, const std::vector<unsigned>& films, bool dryRun);
 
 QString RemoveHelp();
-int RunRemove(const QStringList& args, TToolIo& io);
+int RunRemove(const QStringList& args, TToolIo& io, TCatalogue& catalogue);

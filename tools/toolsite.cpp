@@ -5,11 +5,11 @@
 #include "toolcatalogue.h"
 #include "toolfiles.h"
 
+#include "store/catalogue.h"
 #include "store/descriptionrefs.h"
 #include "store/filecalls.h"
 #include "store/filmstore.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/core/filenames.h"
 #include "toolkit/graphics/jpegimage.h"
@@ -108,11 +108,12 @@ QString PosterProblem(const QString& path) {
 
 // The posters the page shows, each file once; a film whose poster cannot be
 // taken is told on `io.Err` and shows the black cell.
-std::vector<TSitePoster> SitePosters(const QString& folder, TToolIo& io) {
+std::vector<TSitePoster> SitePosters(const TCatalogue& catalogue, const QString& folder,
+                                     TToolIo& io) {
     std::vector<TSitePoster> posters;
     std::map<QString, QString> problems; // by file, told once
-    for (int n = 1; n <= UsedFilms(); ++n) {
-        const QByteArrayView name = TextOf(Films[n].PosterName);
+    for (int n = 1; n <= UsedFilms(catalogue); ++n) {
+        const QByteArrayView name = TextOf(catalogue.Films[n].PosterName);
         if (name.isEmpty())
             continue;
         const std::optional<QString> from = PosterPath(name, folder);
@@ -367,10 +368,11 @@ QByteArray SitePage(const QString& title) {
         .toUtf8();
 }
 
-QByteArray SiteFilmsScript(const QString& title, const QHash<int, QString>& posters) {
+QByteArray SiteFilmsScript(const TCatalogue& catalogue, const QString& title,
+                           const QHash<int, QString>& posters) {
     QJsonArray films;
-    for (int n = 1; n <= UsedFilms(); ++n)
-        films.append(FilmObject(n, ReadFilm(unsigned(n)), posters.value(n)));
+    for (int n = 1; n <= UsedFilms(catalogue); ++n)
+        films.append(FilmObject(n, ReadFilm(catalogue, unsigned(n)), posters.value(n)));
     const QJsonObject site{{QStringLiteral("title"), title}, {QStringLiteral("films"), films}};
     return "\"use strict\";\nwindow.ZarvestaSite = " +
            QJsonDocument(site).toJson(QJsonDocument::Compact) + ";\n";
@@ -399,7 +401,7 @@ QString SiteHelp() {
         "2 bad usage.\n");
 }
 
-int RunSite(const QStringList& args, TToolIo& io) {
+int RunSite(const QStringList& args, TToolIo& io, TCatalogue& catalogue) {
     const TToolArguments parsed =
         ParseToolArguments(QStringLiteral("site"), args, {{"--title", true}}, {"FOLDER", "OUT"});
     const QString folder = parsed.Positional[0];
@@ -407,14 +409,14 @@ int RunSite(const QStringList& args, TToolIo& io) {
     const QString title = parsed.Value(QStringLiteral("--title")).isEmpty()
                               ? DefaultTitle(folder)
                               : parsed.Value(QStringLiteral("--title"));
-    LoadForReading(folder);
+    LoadForReading(catalogue, folder);
     RefuseOutInTheCatalogue(folder, out);
     if (QFileInfo(out).exists() && !QFileInfo(out).isDir())
         throw Exception(QStringLiteral("%1 is no folder").arg(Shown(out)));
     const QSet<QString> made = MadeBefore(out);
 
     TSitePlan plan;
-    plan.Posters = SitePosters(folder, io);
+    plan.Posters = SitePosters(catalogue, folder, io);
     QHash<int, QString> withPoster;
     for (const TSitePoster& poster : plan.Posters)
         withPoster.insert(poster.Film, poster.Name.chopped(4));
@@ -423,10 +425,10 @@ int RunSite(const QStringList& args, TToolIo& io) {
     plan.PageFiles[QStringLiteral("site.css")] = Resource(QStringLiteral("site.css"));
     plan.PageFiles[QStringLiteral("icon.png")] =
         Resource(QStringLiteral("io.github.zarvesta.Zarvesta-32.png"));
-    plan.PageFiles[QStringLiteral("films.js")] = SiteFilmsScript(title, withPoster);
+    plan.PageFiles[QStringLiteral("films.js")] = SiteFilmsScript(catalogue, title, withPoster);
     WriteSite(out, plan, made);
     io.Out << QStringLiteral("%1 films, %2 posters in %3\n")
-                  .arg(UsedFilms())
+                  .arg(UsedFilms(catalogue))
                   .arg(withPoster.size())
                   .arg(Shown(QDir(out).filePath(QStringLiteral("index.html"))));
     return ToolDone;

@@ -3,6 +3,8 @@
 
 #include "toolio.h"
 
+#include "store/catalogue.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -22,7 +24,8 @@ QString HtmlEscaped(const QString& text);
 QByteArray SitePage(const QString& title);
 // films.js: the title and every film of the loaded tables, each with the name
 // of its poster file in OUT/posters (without ".jpg") where `posters` has one.
-QByteArray SiteFilmsScript(const QString& title, const QHash<int, QString>& posters);
+QByteArray SiteFilmsScript(const TCatalogue& catalogue, const QString& title,
+                           const QHash<int, QString>& posters);
 
 QString SiteHelp();
-int RunSite(const QStringList& args, TToolIo& io);
+int RunSite(const QStringList& args, TToolIo& io, TCatalogue& catalogue);
