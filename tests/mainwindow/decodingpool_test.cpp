@@ -13,9 +13,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <latch>
+#include <condition_variable>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -48,6 +48,31 @@ int MarkOf(const TPosterSlot& slot) {
     const QImage& image = slot.Poster->Part.isNull() ? slot.Poster->Cell : slot.Poster->Part;
     return int(image.pixel(0, 0) & 0xFFFFFF);
 }
+
+// A count that one thread raises and another takes, waiting for it. Not
+// std::latch or std::binary_semaphore: mingw-w64's libstdc++ 12, without
+// futexes, can lose their wake-up (its wait reads the value outside the lock
+// that the notifier never takes) and then waits for ever.
+class TSignal {
+public:
+    void Raise() {
+        {
+            const std::lock_guard lock(mutex_);
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+    void Take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return count_ > 0; });
+        --count_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
 
 // The batch posted to the pool for the scope: no worker touches it after,
 // whichever way the test leaves.
@@ -157,15 +182,11 @@ TEST(DecodingPool, WorkersWaitWhileTheFinishedPostersFillTheWindow) {
 // A worker held up in poster 0: a cheap poster is decoded again by the
 // consumer, whose result is taken; one that is not cheap is waited for.
 TEST(DecodingPool, HeldUpWorkersPosterIsDecodedAgainWhenCheap) {
-#ifdef _WIN32
-    GTEST_SKIP() << "hangs now and then under Wine, in the test's own latch and semaphore: not "
-                    "understood yet";
-#else
     constexpr int kWorkers = 100;
     constexpr int kConsumers = 200;
     for (const bool cheap : {true, false}) {
-        std::latch workerStarted(1);
-        std::binary_semaphore release(0);
+        TSignal workerStarted;
+        TSignal release;
         std::atomic<int> finished{0};
         const auto decode = [&](std::size_t index, TMemoryBudget&,
                                 bool cheapOnly) -> std::optional<TDecodedPoster> {
@@ -174,21 +195,21 @@ TEST(DecodingPool, HeldUpWorkersPosterIsDecodedAgainWhenCheap) {
             if (cheapOnly) {
                 if (cheap)
                     return Marked(kConsumers);
-                release.release();
+                release.Raise();
                 return std::nullopt;
             }
-            workerStarted.count_down();
-            release.acquire();
+            workerStarted.Raise();
+            release.Take();
             ++finished;
             return Marked(kWorkers);
         };
         TDecoderPool pool(1);
         TPosterBatch batch(3, kBudget, decode, {.StallTimeout = std::chrono::microseconds(0)});
         pool.Post(batch);
-        workerStarted.wait();
+        workerStarted.Take();
         const int first = MarkOf(batch.Take(0));
         if (cheap)
-            release.release();
+            release.Raise();
         // The later result of poster 0 is dropped, and the walk goes on.
         const int second = MarkOf(batch.Take(1));
         const int third = MarkOf(batch.Take(2));
@@ -198,7 +219,6 @@ TEST(DecodingPool, HeldUpWorkersPosterIsDecodedAgainWhenCheap) {
         EXPECT_EQ(third, 3) << cheap;
         EXPECT_EQ(finished.load(), 1) << cheap;
     }
-#endif
 }
 
 // A stretched poster keeps its part only while the next one may need it:
