@@ -2,6 +2,11 @@
 # Shared by the scripts that build: configures a build folder with Ninja and,
 # where it is installed, ccache.
 # Usage: configure_tree FOLDER [CMAKE ARGUMENT...]
+
+# ccache takes a source compiled with a precompiled header (the test programs')
+# only when told that the header's macros and time stamps may be trusted.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+
 configure_tree() {
     local tree=$1
     shift

@@ -216,7 +216,9 @@ TEST_F(ReadOnlyCatalogue, IsShownAtStartUpAndNeverWritten) {
         Boxes.clear();
         TOpenPictureDialog::SetNextAnswer(picture);
         form->BitBtn1->click();
-        TOpenPictureDialog::SetNextAnswer(std::nullopt);
+        // The refusal came before the dialog: its answer is still there, and
+        // used up here, so that no later dialog of this process gets it.
+        EXPECT_TRUE(TOpenPictureDialog(nullptr).Execute());
         form->Panel8->setVisible(true);
         RunHandler(
             [&] { EditorOf(*form).Image2DragDrop(nullptr, {QUrl::fromLocalFile(picture)}); });
