@@ -63,7 +63,8 @@ public:
         constexpr uid_t nobodyUser = 65534;
         if (setegid(nobodyGroup) != 0 || seteuid(nobodyUser) != 0) {
             Problem = QStringLiteral("cannot act as nobody: %1").arg(std::strerror(errno));
-            setegid(0);
+            if (setegid(0) != 0)
+                std::abort();
             return;
         }
         actingAsNobody_ = true;

@@ -333,8 +333,11 @@ public:
     int Unlink(const char* path) override {
         const int err = TFileCallsLayer::Unlink(path);
         const QByteArray name(path);
-        if (name.endsWith(".tmp") || name.endsWith(".saving"))
+        if (!name.endsWith(".tmp") && !name.endsWith(".saving"))
+            return err;
+        const int taken =
             fifo_ ? mkfifo(path, 0644) : symlink(QFile::encodeName(target_).constData(), path);
+        EXPECT_EQ(taken, 0) << "the name " << path << " could not be taken";
         return err;
     }
 

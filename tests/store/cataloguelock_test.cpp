@@ -129,7 +129,8 @@ TEST_F(CatalogueLock, AKilledHolderLeavesNoStaleLock) {
     if (child == 0) {
         close(ready[0]);
         const TCatalogueLock held(QString{});
-        (void)write(ready[1], "x", 1);
+        if (write(ready[1], "x", 1) != 1)
+            _exit(1);
         pause();
         _exit(0);
     }

@@ -174,7 +174,9 @@ TStoppedHolder::TStoppedHolder(const QString& folder, bool writer, const QString
             lock.emplace(folder);
         const TCatalogueFilesLock files(folder, writer ? TCatalogueFilesLock::Renaming
                                                        : TCatalogueFilesLock::Reading);
-        (void)write(ready[1], "x", 1);
+        // A holder that cannot say it is ready is not taken for stopped.
+        if (write(ready[1], "x", 1) != 1)
+            _exit(1);
         raise(SIGSTOP);
         pause();
         _exit(0);
