@@ -23,6 +23,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 # No bytecode cache in the source tree.
 sys.dont_write_bytecode = True
@@ -43,6 +44,7 @@ SEED = "1930"
 PICK = 8  # column 1, row 2
 NEW_TITLE = "Ёжик в тумане"
 NEW_YEAR = "1975"
+COPY_MARKER = "nothing copied yet"
 PREVIEW = (180, 250)
 # The libjpeg of Debian's PIL rounds a few pixels of a poster otherwise than
 # the program's decoder does (seen: at most 3 levels); a wrong poster is off
@@ -170,22 +172,45 @@ class WineSuite(harness.Suite):
         settled(self.desktop, f"{what}: the wall drawn")
         return self.client_image()
 
-    def copied_text(self, place, what):
-        """The text of the box at place, through the clipboard: a click into
-        it, Ctrl+A and Ctrl+C."""
-        self.click(place)
-        self.desktop.xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+c")
+    def clipboard(self):
+        """The clipboard's text, None when no one offers any."""
+        result = harness.run(["xclip", "-o", "-selection", "clipboard"], self.desktop.env,
+                             timeout=10, check=False)
+        return result.stdout if result.returncode == 0 else None
 
-        def copied():
-            result = harness.run(["xclip", "-o", "-selection", "clipboard"], self.desktop.env,
-                                 timeout=10, check=False)
-            return result.returncode == 0, result.stdout or result.stderr.strip()
+    def offer(self, text):
+        """Puts text on the clipboard, offered by an xclip of this session
+        until someone else takes the clipboard; returns that xclip."""
+        clipboard = self.processes.start(["xclip", "-selection", "clipboard", "-quiet"],
+                                         env=self.desktop.env, stdin=subprocess.PIPE,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        clipboard.stdin.write(text.encode())
+        clipboard.stdin.close()
+        wait_until("xclip to offer its text", lambda: (self.clipboard() == text, self.clipboard()))
+        return clipboard
 
-        return wait_until(f"the text of {what} on the clipboard", copied)
+    def copied_text(self, place):
+        """The text of the box at place as the program copies it (a click
+        into it, Ctrl+A and Ctrl+C), None when it copies nothing in a moment.
+        A marker is on the clipboard before: an empty box copies nothing, and
+        an earlier copy must not read as this one's."""
+        marker = self.offer(COPY_MARKER)
+        try:
+            self.click(place)
+            self.desktop.xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+c")
+            deadline = time.monotonic() + 2
+            while time.monotonic() < deadline:
+                seen = self.clipboard()
+                if seen != COPY_MARKER:
+                    return seen
+                time.sleep(0.1)
+            return None
+        finally:
+            self.processes.stop(marker)
 
     def expect_copied(self, place, what, expected):
         def probe():
-            seen = self.copied_text(place, what)
+            seen = self.copied_text(place)
             return seen == expected, f"{what} reads {seen!r}, expected {expected!r}"
 
         wait_until(f"{what} to read {expected!r}", probe, interval=0.5)
@@ -205,28 +230,21 @@ class WineSuite(harness.Suite):
         is pasted, not typed: Wine gives each key of a layout it does not know
         a virtual key of a small spare range, which the keys xdotool binds
         for Cyrillic letters soon run out of, and then it loses letters."""
-        clipboard = self.processes.start(["xclip", "-selection", "clipboard", "-quiet"],
-                                         env=self.desktop.env, stdin=subprocess.PIPE,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            clipboard.stdin.write(text.encode())
-            clipboard.stdin.close()
 
-            def offered():
-                result = harness.run(["xclip", "-o", "-selection", "clipboard"],
-                                     self.desktop.env, timeout=10, check=False)
-                return result.stdout == text, result.stdout
+        def pasted():
+            clipboard = self.offer(text)
+            try:
+                self.click(place)
+                self.desktop.xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+v")
+                # Wine takes the X clipboard into its own a moment after it
+                # changes, and a paste before that pastes what it held: such a
+                # paste is made again, over the whole box as the first one.
+                seen = self.copied_text(place)
+            finally:
+                self.processes.stop(clipboard)
+            return seen == text, f"the box reads {seen!r}"
 
-            wait_until("the text on the clipboard", offered)
-            self.click(place)
-            self.desktop.xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+v")
-            # The program takes the text when it asks for it: the copy below
-            # is the program's own, after xclip is gone.
-            wait_until("the program to take the pasted text",
-                       lambda: (self.copied_text(place, "the box") == text, "not yet"),
-                       interval=0.5)
-        finally:
-            self.processes.stop(clipboard)
+        wait_until(f"the box to hold the pasted {text!r}", pasted, interval=0.5)
 
     def expect_saved(self, folder, before, what):
         """Waits until the catalogue's files change from before and hold
