@@ -96,11 +96,12 @@ int main(int argc, char** argv) {
     // The form opens an empty catalogue in a folder of its own; the working
     // folder stays as it was.
     QTemporaryDir folder;
-    auto form = std::make_unique<TForm1>(folder.path());
+    auto form = std::make_unique<TForm1>(ProgramCatalogue(), folder.path());
     FillCatalogue();
     form->ToggleFindBox();
     form->Edit9->setText(kNeedle);
-    if (FindFilm(kNeedle, 1, TFindStep::FromCurrent) || FindFilm(kLetter, 1, TFindStep::Next) ||
+    if (FindFilm(ProgramCatalogue(), kNeedle, 1, TFindStep::FromCurrent) ||
+        FindFilm(ProgramCatalogue(), kLetter, 1, TFindStep::Next) ||
         Baseline(StringToAnsi(kNeedle))) {
         std::fprintf(stderr, "search_bench: the needle is in the catalogue\n");
         return 1;
@@ -108,10 +109,10 @@ int main(int argc, char** argv) {
     const QByteArray needle = *FoldedSearchText(kNeedle);
     volatile bool sink = false;
     const std::function<void()> scan = [&] {
-        sink = FindFilm(kNeedle, 1, TFindStep::Next).has_value();
+        sink = FindFilm(ProgramCatalogue(), kNeedle, 1, TFindStep::Next).has_value();
     };
     const std::function<void()> letter = [&] {
-        sink = FindFilm(kLetter, 1, TFindStep::Next).has_value();
+        sink = FindFilm(ProgramCatalogue(), kLetter, 1, TFindStep::Next).has_value();
     };
     const std::function<void()> keyPress = [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);

@@ -42,7 +42,7 @@ double Milliseconds(const QElapsedTimer& timer) {
 // The start-up child: the window made and shown as main does; prints its
 // time from the start of main.
 int StartUp(const QElapsedTimer& sinceMain, const QString& catalogue) {
-    auto form = std::make_unique<TForm1>(catalogue);
+    auto form = std::make_unique<TForm1>(ProgramCatalogue(), catalogue);
     form->showMaximized();
     QApplication::processEvents();
     std::printf("%.3f\n", Milliseconds(sinceMain));

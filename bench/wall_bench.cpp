@@ -182,7 +182,7 @@ double Milliseconds(const QElapsedTimer& timer) {
 // The start-up child: the window made and shown as main does, then its own
 // time from the start of main and its resident peak.
 int StartUp(const QElapsedTimer& sinceMain, const QString& catalogue) {
-    auto form = std::make_unique<TForm1>(catalogue);
+    auto form = std::make_unique<TForm1>(ProgramCatalogue(), catalogue);
     form->showMaximized();
     QApplication::processEvents();
     std::printf("%.3f %ld\n", Milliseconds(sinceMain), StatusKiB("VmHWM:"));
@@ -194,7 +194,7 @@ int StartUp(const QElapsedTimer& sinceMain, const QString& catalogue) {
 // what that drawing added to the resident memory at its peak, the pool's
 // threads and buffers included.
 int FirstDrawing(const QString& empty, const QString& catalogue) {
-    auto form = std::make_unique<TForm1>(empty);
+    auto form = std::make_unique<TForm1>(ProgramCatalogue(), empty);
     form->resize(1243, 838);
     form->CatalogueFolder = catalogue;
     LoadCatalogue(catalogue);
@@ -277,7 +277,7 @@ void Round(TForm1& form, const std::vector<QString>& paths, const QString& fullF
     form.ApplyWallFilter();
     s.Reorder.push_back(Milliseconds(timer));
     timer.start();
-    const std::vector<uint16_t> sorted = FilteredFilms(byYear);
+    const std::vector<uint16_t> sorted = FilteredFilms(ProgramCatalogue(), byYear);
     s.Sort.push_back(Milliseconds(timer));
     if (sorted.size() != std::size_t(kFilms))
         std::abort();
@@ -290,7 +290,7 @@ void Round(TForm1& form, const std::vector<QString>& paths, const QString& fullF
 
 // The measuring child, under an affinity of `cores`: prints one row of the table.
 int Measure(int cores, const QString& fullFolder, const QString& emptyFolder, int rounds) {
-    auto form = std::make_unique<TForm1>(fullFolder);
+    auto form = std::make_unique<TForm1>(ProgramCatalogue(), fullFolder);
     form->resize(1243, 838); // Panel7 850 x 838: 10 rows of 83 x 62 cells, 1290 cells
     std::vector<QString> paths;
     for (int k = 1; k <= kFilms; ++k)

@@ -7,13 +7,13 @@
 #include "mainwindow/filmboxes.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/windowlock.h"
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/filmremoval.h"
 #include "store/filmstore.h"
 #include "store/poster.h"
 #include "store/records.h"
-#include "store/tables.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/checkbox.h"
@@ -147,15 +147,15 @@ void TCatalogueEditor::Button1Click(QObject*) {
 void TCatalogueEditor::StoreFilm() {
     const TFilmFields film = FilmFromBoxes(Form);
     const int selectedRow = Form.StringGrid1->Selection().Top;
-    const uint16_t slot = FilmSlotFor(selectedRow);
+    const uint16_t slot = FilmSlotFor(Form.Catalogue, selectedRow);
     // A refused store changes nothing, not even the link box or the selection.
-    CheckFilmRoom(slot, film);
+    CheckFilmRoom(Form.Catalogue, slot, film);
     if (slot != selectedRow)
         Form.StringGrid1->SetSelection(TGridRect{1, slot, 2, slot});
 
     Form.Memo3->Clear();
-    const bool newFilm = slot == NextFilm;
-    PutFilm(slot, film);
+    const bool newFilm = slot == Form.Catalogue.NextFilm;
+    PutFilm(Form.Catalogue, slot, film);
     StoredSinceSave = true;
     if (newFilm)
         Form.ClearFilmDetails();
@@ -190,13 +190,14 @@ void TCatalogueEditor::Button2Click(QObject*) {
 
 void TCatalogueEditor::DeleteShownFilm() {
     const uint16_t n = Form.ShownFilm;
-    if (n == 0 || n >= NextFilm)
+    if (n == 0 || n >= Form.Catalogue.NextFilm)
         return;
-    const QString question = QStringLiteral("Удалить фильм «%1»?").arg(StringOf(Films[n].Title));
+    const QString question =
+        QStringLiteral("Удалить фильм «%1»?").arg(StringOf(Form.Catalogue.Films[n].Title));
     if (!AskYesNo(ApplicationTitle(), question))
         return;
-    const uint16_t lastRow = NextFilm - 1;
-    DeleteFilm(n);
+    const uint16_t lastRow = Form.Catalogue.NextFilm - 1;
+    DeleteFilm(Form.Catalogue, n);
     StoredSinceSave = true;
     // The rows from the deleted film on are written again; the last one, whose
     // film moved up, is left empty.
@@ -206,7 +207,7 @@ void TCatalogueEditor::DeleteShownFilm() {
     }
     Form.FillFilmList();
     Form.DrawPosterWall(Form.WallRows);
-    if (n < NextFilm) {
+    if (n < Form.Catalogue.NextFilm) {
         Form.ShowFilm(n);
         return;
     }
@@ -344,8 +345,8 @@ void TCatalogueEditor::Button3Click(QObject*) {
             };
             bool saved = false;
             try {
-                saved = SaveCatalogue(folder, replace, PostersToNote(PostersSinceSave, folder),
-                                      followLinkOut);
+                saved = SaveCatalogue(Form.Catalogue, folder, replace,
+                                      PostersToNote(PostersSinceSave, folder), followLinkOut);
             } catch (...) {
                 // The edits that name the posters stay in the window: the next
                 // save notes them again, and no other writer may take them

@@ -3,6 +3,7 @@
 
 #include "editor/catalogueeditor.h"
 #include "mainwindow/form1.h"
+#include "store/tables.h"
 #include "toolkit/controls/messagebox.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ QString FuzzFolder() {
 
 TForm1& FuzzForm() {
     static TForm1* form = [] {
-        auto* created = new TForm1(FuzzFolder());
+        auto* created = new TForm1(ProgramCatalogue(), FuzzFolder());
         new TCatalogueEditor(created);
         Form1 = created;
         return created;

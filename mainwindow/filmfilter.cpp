@@ -2,7 +2,7 @@
 #include "filmfilter.h"
 
 #include "mainwindow/filmsearch.h"
-#include "store/tables.h"
+#include "store/catalogue.h"
 #include "toolkit/core/codepage.h"
 
 #include <algorithm>
@@ -111,29 +111,29 @@ bool TFilmMatcher::Matches(const TFilmRecord& film) const {
     return filter_.Word.isEmpty() || FilmContains(film, word_);
 }
 
-int CatalogueFilmCount() {
-    return std::clamp(int{NextFilm} - 1, 0, int{MaxFilms});
+int CatalogueFilmCount(const TCatalogue& catalogue) {
+    return std::clamp(int{catalogue.NextFilm} - 1, 0, int{MaxFilms});
 }
 
-std::vector<uint16_t> FilteredFilms(const TFilmFilter& filter) {
+std::vector<uint16_t> FilteredFilms(const TCatalogue& catalogue, const TFilmFilter& filter) {
     const TFilmMatcher matcher(filter);
     std::vector<uint16_t> films;
-    const int count = CatalogueFilmCount();
+    const int count = CatalogueFilmCount(catalogue);
     for (int k = 1; k <= count; ++k)
-        if (matcher.Matches(Films[k]))
+        if (matcher.Matches(catalogue.Films[k]))
             films.push_back(static_cast<uint16_t>(k));
     if (filter.Order != TWallOrder{})
-        OrderFilms(films, filter.Order);
+        OrderFilms(catalogue, films, filter.Order);
     return films;
 }
 
-TFilterChoices FilterChoices() {
+TFilterChoices FilterChoices(const TCatalogue& catalogue) {
     TFilterChoices choices;
     std::set<int> decades;
     std::map<QByteArray, TCategoryChoice> categories;
-    const int count = CatalogueFilmCount();
+    const int count = CatalogueFilmCount(catalogue);
     for (int k = 1; k <= count; ++k) {
-        const TFilmRecord& film = Films[k];
+        const TFilmRecord& film = catalogue.Films[k];
         const int decade = FilmDecade(film);
         if (decade == kNoYear)
             choices.NoYear = true;

@@ -3,6 +3,7 @@
 
 #include "mainwindow/filmorder.h"
 #include "mainwindow/filmsearch.h"
+#include "store/catalogue.h"
 #include "store/records.h"
 
 #include <QByteArray>
@@ -70,10 +71,10 @@ private:
 };
 
 // The films 1 .. NextFilm - 1 that match, in the filter's order.
-std::vector<uint16_t> FilteredFilms(const TFilmFilter& filter);
+std::vector<uint16_t> FilteredFilms(const TCatalogue& catalogue, const TFilmFilter& filter);
 
 // The number of films of the catalogue, 1 .. NextFilm - 1.
-int CatalogueFilmCount();
+int CatalogueFilmCount(const TCatalogue& catalogue);
 
 // A category word on offer: as first spelt in the catalogue (trimmed), folded
 // as the filter compares it, and how many films it names.
@@ -92,7 +93,7 @@ struct TFilterChoices {
     std::vector<TCategoryChoice> Categories;
 };
 
-TFilterChoices FilterChoices();
+TFilterChoices FilterChoices(const TCatalogue& catalogue);
 
 // "1970-е", or "без года" for kNoYear.
 QString DecadeCaption(int decade);

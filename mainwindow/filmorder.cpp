@@ -3,7 +3,7 @@
 
 #include "mainwindow/filmfilter.h"
 #include "mainwindow/filmsearch.h"
-#include "store/tables.h"
+#include "store/catalogue.h"
 #include "toolkit/core/codepage.h"
 
 #include <QString>
@@ -124,7 +124,8 @@ QByteArray TitleOrderKey(const TFilmRecord& film) {
     return FoldedAnsi(title);
 }
 
-void OrderFilms(std::vector<uint16_t>& films, const TWallOrder& order) {
+void OrderFilms(const TCatalogue& catalogue, std::vector<uint16_t>& films,
+                const TWallOrder& order) {
     struct TEntry {
         TKey Key;
         uint16_t Film;
@@ -132,15 +133,15 @@ void OrderFilms(std::vector<uint16_t>& films, const TWallOrder& order) {
     std::vector<TEntry> entries;
     entries.reserve(films.size());
     for (const uint16_t film : films)
-        entries.push_back({KeyOf(FilmEntry(film), order.By), film});
-    const bool catalogue = order.By == TFilmOrder::Catalogue;
+        entries.push_back({KeyOf(catalogue.FilmEntry(film), order.By), film});
+    const bool inCatalogueOrder = order.By == TFilmOrder::Catalogue;
     std::sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
         if (a.Key.Missing != b.Key.Missing)
             return b.Key.Missing;
         const int by = Compare(a.Key, b.Key);
         if (by != 0)
             return order.Descending ? by > 0 : by < 0;
-        if (catalogue && order.Descending)
+        if (inCatalogueOrder && order.Descending)
             return a.Film > b.Film;
         return a.Film < b.Film;
     });

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/catalogue.h"
 #include "store/records.h"
 
 #include <QByteArray>
@@ -36,4 +37,4 @@ QByteArray TitleOrderKey(const TFilmRecord& film);
 // duration or a title to compare comes after every film that has one, in
 // either direction. The catalogue's order ascending leaves the films by their
 // numbers; reversed it shows the last film first.
-void OrderFilms(std::vector<uint16_t>& films, const TWallOrder& order);
+void OrderFilms(const TCatalogue& catalogue, std::vector<uint16_t>& films, const TWallOrder& order);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filmsearch.h"
 
-#include "store/tables.h"
+#include "store/catalogue.h"
 #include "toolkit/core/codepage.h"
 
 #include <QString>
@@ -163,8 +163,9 @@ bool FilmContains(const TFilmRecord& film, const TSearchNeedle& needle) {
            Contains(TextOf(film.Cast3), needle, fold) || Contains(TextOf(film.Cast4), needle, fold);
 }
 
-std::optional<uint16_t> FindFilm(QStringView text, uint16_t current, TFindStep step) {
-    const int count = NextFilm > 0 ? qMin<int>(NextFilm - 1, MaxFilms) : 0;
+std::optional<uint16_t> FindFilm(const TCatalogue& catalogue, QStringView text, uint16_t current,
+                                 TFindStep step) {
+    const int count = catalogue.NextFilm > 0 ? qMin<int>(catalogue.NextFilm - 1, MaxFilms) : 0;
     const TSearchNeedle needle = SearchNeedle(text);
     if (needle.Bytes.isEmpty() || count == 0)
         return std::nullopt;
@@ -177,14 +178,15 @@ std::optional<uint16_t> FindFilm(QStringView text, uint16_t current, TFindStep s
     else if (backward)
         k = k == 1 ? count : k - 1;
     for (int seen = 0; seen < count; ++seen) {
-        if (FilmContains(Films[k], needle))
+        if (FilmContains(catalogue.Films[k], needle))
             return static_cast<uint16_t>(k);
         k = backward ? (k == 1 ? count : k - 1) : k % count + 1;
     }
     return std::nullopt;
 }
 
-std::optional<uint16_t> FindFilmAmong(QStringView text, uint16_t current, TFindStep step,
+std::optional<uint16_t> FindFilmAmong(const TCatalogue& catalogue, QStringView text,
+                                      uint16_t current, TFindStep step,
                                       std::span<const uint16_t> films) {
     const auto count = static_cast<std::ptrdiff_t>(films.size());
     const TSearchNeedle needle = SearchNeedle(text);
@@ -213,7 +215,7 @@ std::optional<uint16_t> FindFilmAmong(QStringView text, uint16_t current, TFindS
         i = from == films.end() ? 0 : from - films.begin();
     }
     for (std::ptrdiff_t seen = 0; seen < count; ++seen) {
-        if (FilmContains(FilmEntry(films[static_cast<std::size_t>(i)]), needle))
+        if (FilmContains(catalogue.FilmEntry(films[static_cast<std::size_t>(i)]), needle))
             return films[static_cast<std::size_t>(i)];
         i = backward ? (i == 0 ? count - 1 : i - 1) : (i + 1) % count;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/catalogue.h"
 #include "store/records.h"
 
 #include <QByteArray>
@@ -51,12 +52,14 @@ bool FilmContains(const TFilmRecord& film, const TSearchNeedle& needle);
 // in the step's direction and wrapping at either end; every film is looked at
 // once. A current film outside the catalogue starts the walk at its first film
 // (forward) or its last (backward). No film for an empty text or no match.
-std::optional<uint16_t> FindFilm(QStringView text, uint16_t current, TFindStep step);
+std::optional<uint16_t> FindFilm(const TCatalogue& catalogue, QStringView text, uint16_t current,
+                                 TFindStep step);
 
 // The same walk over the given films only, in their order (the films the
 // wall shows, as it shows them). A current film that is not among them starts
 // the walk where it would stand when the films are ascending (forward at the
 // first film after it, backward at the last before it), and at the first
 // film (forward) or the last (backward) when they are in another order.
-std::optional<uint16_t> FindFilmAmong(QStringView text, uint16_t current, TFindStep step,
+std::optional<uint16_t> FindFilmAmong(const TCatalogue& catalogue, QStringView text,
+                                      uint16_t current, TFindStep step,
                                       std::span<const uint16_t> films);

@@ -5,10 +5,10 @@
 #include "keysform/keysform.h"
 #include "mainwindow/filmboxes.h"
 #include "mainwindow/windowlock.h"
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/checkbox.h"
@@ -49,7 +49,8 @@ void LabelFor(TLabel* label, const QString& caption, QWidget* buddy = nullptr) {
 }
 } // namespace
 
-TForm1::TForm1(const QString& catalogueFolder) : CatalogueFolder(catalogueFolder) {
+TForm1::TForm1(TCatalogue& catalogue, const QString& catalogueFolder)
+    : CatalogueFolder(catalogueFolder), Catalogue(catalogue) {
     // What a writer kept waiting by this window's save is told holds the catalogue.
     SetCatalogueWriterName(QStringLiteral("Зарвеста"));
     LetRecoveryFindPosters();
@@ -308,8 +309,8 @@ void TForm1::FormCreate(QObject*) {
     LoadAtStartUp();
     // A file that an interrupted save had made and the recovery kept aside is
     // the author's to judge: they hear of it before anything else.
-    if (!CatalogueRecoveryNotes().isEmpty())
-        HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes())));
+    if (!CatalogueRecoveryNotes(Catalogue).isEmpty())
+        HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes(Catalogue))));
     FillFilmList();
     DrawPosterWall(5);
 }
@@ -317,10 +318,10 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::LoadAtStartUp() {
     TWindowLoad load;
     try {
-        load = LoadForWindow(CatalogueFolder);
+        load = LoadForWindow(Catalogue, CatalogueFolder);
     } catch (const ECatalogueBusy& busy) {
         // Nothing was read: no save may write the empty tables over the files.
-        CatalogueLoadFailed = true;
+        Catalogue.CatalogueLoadFailed = true;
         throw Exception(BusyAtStartUpMessage(busy));
     }
     ReadOnlyReason = load.ReadOnlyReason;
@@ -329,7 +330,7 @@ void TForm1::LoadAtStartUp() {
     if (!load.Denied.isEmpty())
         HandleException(Exception(load.Denied));
     // Said once, so that the author knows why Сохранить will refuse.
-    if (const QString overfull = OverfullAtOpeningMessage(CatalogueOverfullFiles());
+    if (const QString overfull = OverfullAtOpeningMessage(CatalogueOverfullFiles(Catalogue));
         !overfull.isEmpty())
         HandleException(Exception(overfull));
 }
@@ -342,6 +343,6 @@ void TForm1::FormResize(QObject*) {
 void TForm1::BitBtn2Click(QObject*) {
     if (!About)
         return;
-    About->FilmCount = static_cast<uint16_t>(NextFilm - 1);
+    About->FilmCount = static_cast<uint16_t>(Catalogue.NextFilm - 1);
     About->ShowModal();
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/filmsearch.h"
 #include "mainwindow/posterdecoding.h"
 #include "mainwindow/walllayout.h"
+#include "store/catalogue.h"
 #include "toolkit/controls/form.h"
 #include "toolkit/controls/image.h"
 
@@ -50,14 +51,17 @@ TDemoWriter SetDemoWriter(TDemoWriter writer);
 class TForm1 : public TForm {
     Q_OBJECT
 public:
-    // The window works on the catalogue in catalogueFolder (the folder that
-    // holds "base"); an empty folder is the working folder.
-    explicit TForm1(const QString& catalogueFolder = QString());
+    // The window shows and edits `catalogue` (its maker's, which outlives it),
+    // loaded from and saved to catalogueFolder (the folder that holds
+    // "base"); an empty folder is the working folder.
+    explicit TForm1(TCatalogue& catalogue, const QString& catalogueFolder = QString());
     ~TForm1() override;
 
     // Where the catalogue is loaded from and saved to and the posters are read
     // and written.
     QString CatalogueFolder;
+    // The catalogue in memory: what the window shows and its editor changes.
+    TCatalogue& Catalogue;
 
     // The controls, by parent.
     TPanel* Panel7;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/form1.h"
 
-#include "store/tables.h"
+#include "store/catalogue.h"
 #include "toolkit/controls/accessibleimage.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
@@ -39,7 +39,7 @@ QList<TImagePart> TForm1::WallPartsOnView() const {
                           poster.Cell.Height());
         if (!place.intersects(view))
             continue;
-        const QString title = StringOf(FilmEntry(poster.Slot).Title);
+        const QString title = StringOf(Catalogue.FilmEntry(poster.Slot).Title);
         // The cell's column and row, counted from 1 as a reader says them.
         const int column = CellWidth ? poster.Cell.Left / CellWidth + 1 : 0;
         const int row = CellHeight ? poster.Cell.Top / CellHeight + 1 : 0;

@@ -2,9 +2,9 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/filmboxes.h"
+#include "store/catalogue.h"
 #include "store/filmstore.h"
 #include "store/poster.h"
-#include "store/tables.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/edit.h"
 #include "toolkit/controls/memo.h"
@@ -28,13 +28,13 @@ const QString kLinkNotOpened = QStringLiteral(
 } // namespace
 
 void TForm1::ShowFilm(uint16_t n) {
-    if (int(n) == int(NextFilm) + 1) {
+    if (int(n) == int(Catalogue.NextFilm) + 1) {
         ClearFilmDetails();
         return;
     }
-    ShownFilm = n >= 1 && n < NextFilm ? n : 0;
+    ShownFilm = n >= 1 && n < Catalogue.NextFilm ? n : 0;
     // A number beyond the table reads as an empty slot.
-    const TFilmFields film = ReadFilm(n);
+    const TFilmFields film = ReadFilm(Catalogue, n);
     TMemo* cast = this->*CastBox;
     TMemo* description = this->*DescriptionBox;
     description->Clear();
@@ -50,7 +50,7 @@ void TForm1::ShowFilm(uint16_t n) {
 
     // The path from the stored bytes, as the wall takes it.
     const std::optional<QString> path =
-        PosterPath(TextOf(FilmEntry(n).PosterName), CatalogueFolder);
+        PosterPath(TextOf(Catalogue.FilmEntry(n).PosterName), CatalogueFolder);
     if (!path || !FileExists(*path)) {
         DrawPosterPlaceholder();
         return;

@@ -96,7 +96,7 @@ void TForm1::CreateFilterControls() {
 }
 
 void TForm1::FillFilterChoices() {
-    const TFilterChoices choices = FilterChoices();
+    const TFilterChoices choices = FilterChoices(Catalogue);
     QStringList captions{QStringLiteral("Все годы")};
     QList<QVariant> values{QVariant()};
     std::vector<int> decades = choices.Decades;
@@ -182,7 +182,7 @@ void TForm1::ReadFilterStrip() {
 }
 
 void TForm1::ShowShownCount() {
-    const int total = CatalogueFilmCount();
+    const int total = CatalogueFilmCount(Catalogue);
     Label14->SetCaption(
         ShownCountCaption(WallFiltered ? static_cast<int>(ShownFilms.size()) : total, total));
     AnnounceShownCount();
@@ -205,7 +205,7 @@ void TForm1::ShowFilteredWall(bool fromStart) {
     if (!WallFiltered)
         PlaceBeforeFilter = {Image1->Left(), Drag.ScrollOffset, ScrollBar1->Position()};
     WallFiltered = true;
-    ShownFilms = FilteredFilms(WallFilter);
+    ShownFilms = FilteredFilms(Catalogue, WallFilter);
     ShowShownCount();
     if (fromStart) {
         // Other films: the wall starts at its beginning.
@@ -248,7 +248,7 @@ void TForm1::FilmListRefilled() {
     FillFilterChoices();
     // The films that match now, for every drawing and click from here on.
     if (WallFiltered)
-        ShownFilms = FilteredFilms(AppliedFilter);
+        ShownFilms = FilteredFilms(Catalogue, AppliedFilter);
     ShowShownCount();
     if (!WallFiltered)
         return;

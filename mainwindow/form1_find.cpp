@@ -116,8 +116,9 @@ void TForm1::FindFilmStep(TFindStep step) {
     const int current = StringGrid1->Selection().Top;
     const auto from = static_cast<uint16_t>(qBound(0, current, 65535));
     // A filtered wall is searched through the films it shows.
-    const std::optional<uint16_t> n =
-        WallFiltered ? FindFilmAmong(text, from, step, ShownFilms) : FindFilm(text, from, step);
+    const std::optional<uint16_t> n = WallFiltered
+                                          ? FindFilmAmong(Catalogue, text, from, step, ShownFilms)
+                                          : FindFilm(Catalogue, text, from, step);
     // An empty box looks for nothing, so it has nothing to report either.
     ShowFindResult(n.has_value() || text.isEmpty());
     if (n)

@@ -6,7 +6,7 @@
 #include "mainwindow/wallkeys.h"
 #include "mainwindow/walllayout.h"
 #include "mainwindow/wallreveal.h"
-#include "store/tables.h"
+#include "store/catalogue.h"
 #include "toolkit/controls/accessibleimage.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/panel.h"
@@ -53,8 +53,8 @@ void TForm1::OpenMagnetLink() {
 uint16_t TForm1::WallPlaceCount() const {
     const TWallLayout layout = WallLayoutFor(WallRows);
     const int64_t cells = int64_t(layout.Columns) * layout.Rows;
-    const int64_t films =
-        WallFiltered ? int64_t(ShownFilms.size()) : std::min<int64_t>(NextFilm - 1, MaxFilms);
+    const int64_t films = WallFiltered ? int64_t(ShownFilms.size())
+                                       : std::min<int64_t>(Catalogue.NextFilm - 1, MaxFilms);
     return static_cast<uint16_t>(std::clamp<int64_t>(std::min(cells, films), 0, 65535));
 }
 
@@ -171,7 +171,7 @@ void TForm1::MoveWallFocus(uint16_t place) {
         AnnounceImagePartFocus(Image1, film);
         return;
     }
-    const QString title = film ? StringOf(FilmEntry(film).Title) : QString();
+    const QString title = film ? StringOf(Catalogue.FilmEntry(film).Title) : QString();
     Image1->setAccessibleDescription(
         QStringLiteral("%1: столбец %2, ряд %3, без постера")
             .arg(title.isEmpty() ? QStringLiteral("Фильм %1").arg(film) : title)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/form1.h"
 
-#include "store/tables.h"
+#include "store/catalogue.h"
 #include "toolkit/controls/stringgrid.h"
 
 void TForm1::FillFilmList() {
@@ -14,11 +14,11 @@ void TForm1::FillFilmList() {
     // The list ends at the first film without a title; rows after it keep
     // whatever an earlier fill wrote there.
     for (int k = 1; k <= MaxFilms; ++k) {
-        if (TextOf(Films[k].Title).isEmpty())
+        if (TextOf(Catalogue.Films[k].Title).isEmpty())
             break;
         StringGrid1->SetCell(0, k, QString::number(k));
-        StringGrid1->SetCell(1, k, StringOf(Films[k].Title));
-        StringGrid1->SetCell(2, k, StringOf(Films[k].MagnetHash));
+        StringGrid1->SetCell(1, k, StringOf(Catalogue.Films[k].Title));
+        StringGrid1->SetCell(2, k, StringOf(Catalogue.Films[k].MagnetHash));
     }
     FilmListRefilled();
 }

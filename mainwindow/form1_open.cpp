@@ -3,9 +3,9 @@
 
 #include "mainwindow/cataloguefolder.h"
 #include "mainwindow/windowlock.h"
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguesnapshot.h"
-#include "store/tables.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/edit.h"
@@ -83,9 +83,9 @@ void TForm1::OpenCatalogue(const QString& folder) {
     TWindowLoad load;
     if (problem.isEmpty()) {
         // A load that fails leaves the tables as the catalogue on show had them.
-        const TCatalogueSnapshot before(ProgramCatalogue());
+        const TCatalogueSnapshot before(Catalogue);
         try {
-            load = LoadForWindow(path);
+            load = LoadForWindow(Catalogue, path);
         } catch (const Exception& error) {
             before.Restore();
             problem = error.Message();
@@ -107,12 +107,12 @@ void TForm1::OpenCatalogue(const QString& folder) {
     // the catalogue is shown for viewing.
     if (!load.Denied.isEmpty())
         HandleException(Exception(load.Denied));
-    if (const QString overfull = OverfullAtOpeningMessage(CatalogueOverfullFiles());
+    if (const QString overfull = OverfullAtOpeningMessage(CatalogueOverfullFiles(Catalogue));
         !overfull.isEmpty())
         HandleException(Exception(overfull));
     // As at start-up: a file the recovery kept aside is the author's to judge.
-    if (!CatalogueRecoveryNotes().isEmpty())
-        HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes())));
+    if (!CatalogueRecoveryNotes(Catalogue).isEmpty())
+        HandleException(Exception(RecoveryNotesText(CatalogueRecoveryNotes(Catalogue))));
 }
 
 // The list, the details and the wall as a start-up leaves them: no film

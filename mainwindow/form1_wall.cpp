@@ -4,7 +4,7 @@
 #include "mainwindow/posterdecoding.h"
 #include "mainwindow/shownwall.h"
 #include "mainwindow/walllayout.h"
-#include "store/tables.h"
+#include "store/catalogue.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/graphics/bitmap.h"
@@ -83,11 +83,14 @@ TWallLayout TForm1::WallLayoutFor(uint16_t rows) const {
     if (WallFiltered)
         return ShownWallLayout(rows, Panel7->width(), Panel7->height(), ShownFilms.size(),
                                Image1->width());
-    return ComputeWallLayout(rows, Panel7->width(), Panel7->height(), NextFilm, Image1->width());
+    return ComputeWallLayout(rows, Panel7->width(), Panel7->height(), Catalogue.NextFilm,
+                             Image1->width());
 }
 
 std::vector<TWallPoster> TForm1::WallPostersFor(const TWallLayout& layout) const {
-    const auto posterName = [](uint16_t slot) { return TextOf(Films[slot].PosterName); };
+    const auto posterName = [this](uint16_t slot) {
+        return TextOf(Catalogue.Films[slot].PosterName);
+    };
     if (WallFiltered)
         return ShownWallPosters(layout, ShownFilms, posterName, CatalogueFolder);
     return WallPosters(layout, MaxFilms, posterName, CatalogueFolder);

@@ -3,6 +3,7 @@
 #include "editor/catalogueeditor.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/form1.h"
+#include "store/catalogue.h"
 #include "toolkit/controls/accessibility.h"
 #include "toolkit/controls/application.h"
 #include "toolkit/controls/desktop.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -84,8 +86,10 @@ int main(int argc, char** argv) {
     // One id names the desktop entry, the icon and the AppStream data.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zarvesta.Zarvesta"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.zarvesta.Zarvesta")));
+    // The program's catalogue, on the heap for its size, outlives its window.
+    const auto catalogue = std::make_unique<TCatalogue>();
     // Creating the main window runs its start-up and its first resize.
-    Form1 = new TForm1;
+    Form1 = new TForm1(*catalogue);
     // The window's editor, its child, wires itself to the editing panel.
     new TCatalogueEditor(Form1);
     About = new TAbout;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowlock.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/ioerror.h"
 #include "store/lockpolicy.h"
-#include "store/tables.h"
 #include "toolkit/core/exception.h"
 
 #include <QCursor>
@@ -59,11 +59,11 @@ QString ReadOnlyReasonOf(const QString& folder, const EInOutError& denied) {
 }
 } // namespace
 
-TWindowLoad LoadForWindow(const QString& folder) {
+TWindowLoad LoadForWindow(TCatalogue& catalogue, const QString& folder) {
     TWindowLoad load;
     try {
         const std::unique_ptr<TCatalogueLock> lock = TakeWindowLoadLock(folder);
-        LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Opening);
+        LoadCatalogue(catalogue, folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Opening);
         return load;
     } catch (const EInOutError& error) {
         if (error.ErrorCode() != ioAccessDenied)
@@ -73,7 +73,7 @@ TWindowLoad LoadForWindow(const QString& folder) {
     }
     // Reading needs no writer's lock: a writer that comes meanwhile renames
     // nothing while these files are read.
-    LoadCatalogue(folder, TCatalogueAccess::ReadOnly);
+    LoadCatalogue(catalogue, folder, TCatalogueAccess::ReadOnly);
     return load;
 }
 

@@ -36,7 +36,7 @@ struct TWindowLoad {
 // loads them read-only, as the tool's readers do, for viewing. A catalogue
 // another writer keeps raises ECatalogueBusy; any other failure raises as
 // LoadCatalogue does.
-TWindowLoad LoadForWindow(const QString& folder);
+TWindowLoad LoadForWindow(TCatalogue& catalogue, const QString& folder);
 
 // What the window tells once after a load that found files holding more
 // entries than their tables, so that the author knows before Сохранить why it

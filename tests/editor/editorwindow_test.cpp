@@ -332,7 +332,7 @@ TEST_F(Closing, ASaveThroughALinkOutOfTheCatalogueAsksNamingItsTarget) {
         ASSERT_TRUE(QFile::link(outside, FilmsFileName));
         const QByteArray theirs = Folder.ReadFile(FilmsFileName);
         const TFolderSnapshot elsewhereBefore(elsewhere.path());
-        const auto form = std::make_unique<TForm1>();
+        const auto form = std::make_unique<TForm1>(ProgramCatalogue());
         new TCatalogueEditor(form.get());
         SelectRow(*form, 4);
         form->Edit1->SetText("Новый");

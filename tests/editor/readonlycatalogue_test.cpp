@@ -185,7 +185,7 @@ TEST_F(ReadOnlyCatalogue, IsShownAtStartUpAndNeverWritten) {
         }
         Boxes.clear();
         Questions.clear();
-        auto form = std::make_unique<TForm1>();
+        auto form = std::make_unique<TForm1>(ProgramCatalogue());
         new TCatalogueEditor(form.get());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -258,7 +258,7 @@ TEST_F(ReadOnlyCatalogue, AFileThatCannotBeReadEitherIsNotShownAndNotOverwritten
     const TFolderSnapshot before(Folder.Path());
     {
         const TUnreadableFilms unreadable;
-        const auto form = std::make_unique<TForm1>();
+        const auto form = std::make_unique<TForm1>(ProgramCatalogue());
         new TCatalogueEditor(form.get());
         EXPECT_EQ(Boxes, QStringList{"File access denied."});
         EXPECT_EQ(NextFilm, 1);

@@ -97,13 +97,13 @@ TEST_F(CraftedCatalogue, OpeningChangesNothingOutside) {
             std::unique_ptr<TForm1> form;
             if (byCtrlO) {
                 ResetCatalogue();
-                form = std::make_unique<TForm1>(Folder.FilePath("empty"));
+                form = std::make_unique<TForm1>(ProgramCatalogue(), Folder.FilePath("empty"));
                 new TCatalogueEditor(form.get());
                 Boxes.clear();
                 // As Ctrl+O runs it: a refusal is shown in the message box.
                 RunHandler([&] { form->OpenCatalogue(Catalogue); });
             } else {
-                form = std::make_unique<TForm1>(Catalogue);
+                form = std::make_unique<TForm1>(ProgramCatalogue(), Catalogue);
                 new TCatalogueEditor(form.get());
             }
             EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
@@ -225,12 +225,12 @@ TEST_F(CraftedCatalogue, OpeningRecoversNothingBeyondALinkOut) {
             Boxes.clear();
             std::unique_ptr<TForm1> form;
             if (byCtrlO) {
-                form = std::make_unique<TForm1>(Folder.FilePath("empty"));
+                form = std::make_unique<TForm1>(ProgramCatalogue(), Folder.FilePath("empty"));
                 Boxes.clear();
                 // As Ctrl+O runs it: a refusal is shown in the message box.
                 RunHandler([&] { form->OpenCatalogue(Catalogue); });
             } else {
-                form = std::make_unique<TForm1>(Catalogue);
+                form = std::make_unique<TForm1>(ProgramCatalogue(), Catalogue);
             }
             ASSERT_EQ(Boxes.size(), 1);
             EXPECT_TRUE(Boxes[0].contains(QString::fromUtf8(craft.OpeningSays)))
@@ -266,12 +266,12 @@ TEST_F(CraftedCatalogue, ABaseLinkedOutIsReadAndWrittenOnlyOnYes) {
             ResetCatalogue();
             std::unique_ptr<TForm1> form;
             if (byCtrlO) {
-                form = std::make_unique<TForm1>(Folder.FilePath("empty"));
+                form = std::make_unique<TForm1>(ProgramCatalogue(), Folder.FilePath("empty"));
                 new TCatalogueEditor(form.get());
                 Boxes.clear();
                 RunHandler([&] { form->OpenCatalogue(Catalogue); });
             } else {
-                form = std::make_unique<TForm1>(Catalogue);
+                form = std::make_unique<TForm1>(ProgramCatalogue(), Catalogue);
                 new TCatalogueEditor(form.get());
             }
             EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
@@ -344,14 +344,14 @@ TEST_F(CraftedCatalogue, AnOpeningHeldUpSaysWhatTheOtherProgramDoes) {
             SCOPED_TRACE(std::string(c.Name) + (byCtrlO ? ", Ctrl+O" : ", start-up"));
             std::unique_ptr<TForm1> form;
             if (byCtrlO)
-                form = std::make_unique<TForm1>(Folder.FilePath("empty"));
+                form = std::make_unique<TForm1>(ProgramCatalogue(), Folder.FilePath("empty"));
             Boxes.clear();
             {
                 const TCatalogueFilesLock held(Catalogue, c.Held);
                 if (byCtrlO)
                     RunHandler([&] { form->OpenCatalogue(Catalogue); });
                 else
-                    form = std::make_unique<TForm1>(Catalogue);
+                    form = std::make_unique<TForm1>(ProgramCatalogue(), Catalogue);
             }
             ASSERT_EQ(Boxes.size(), 1);
             if (byCtrlO)

@@ -109,7 +109,7 @@ TEST_F(FilmFilterTest, ShowsTheFilmsThatPassEveryCriterionInCatalogueOrder) {
          {5, 7}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FilteredFilms(c.Filter), c.Shown) << c.What;
+        EXPECT_EQ(FilteredFilms(ProgramCatalogue(), c.Filter), c.Shown) << c.What;
 }
 
 TEST(FilmYear, IsReadFromFourDigitsOnly) {
@@ -154,7 +154,7 @@ TEST(CategoryWords, SplitsAtCommasTrimsFoldsAndKeepsEachWordOnce) {
 }
 
 TEST_F(FilmFilterTest, OffersTheCataloguesDecadesAndCategoryWordsWithTheirCounts) {
-    const TFilterChoices choices = FilterChoices();
+    const TFilterChoices choices = FilterChoices(ProgramCatalogue());
     EXPECT_EQ(choices.Decades, (std::vector<int>{1960, 1970, 1990, 2000}));
     EXPECT_TRUE(choices.NoYear);
     QStringList seen;
@@ -171,11 +171,11 @@ TEST_F(FilmFilterTest, OffersTheCataloguesDecadesAndCategoryWordsWithTheirCounts
 
 TEST(FilterChoicesEmpty, AnEmptyCatalogueOffersNothing) {
     ResetCatalogue();
-    const TFilterChoices choices = FilterChoices();
+    const TFilterChoices choices = FilterChoices(ProgramCatalogue());
     EXPECT_TRUE(choices.Decades.empty());
     EXPECT_FALSE(choices.NoYear);
     EXPECT_TRUE(choices.Categories.empty());
-    EXPECT_TRUE(FilteredFilms(Filter({}, {}, kNoYear)).empty());
+    EXPECT_TRUE(FilteredFilms(ProgramCatalogue(), Filter({}, {}, kNoYear)).empty());
 }
 
 } // namespace

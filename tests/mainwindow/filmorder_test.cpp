@@ -49,7 +49,7 @@ protected:
 
     static std::vector<uint16_t> Ordered(std::vector<uint16_t> films, TFilmOrder by,
                                          bool descending) {
-        OrderFilms(films, {by, descending});
+        OrderFilms(ProgramCatalogue(), films, {by, descending});
         return films;
     }
 };
@@ -131,7 +131,7 @@ TEST(OrderedFilteredWall, EveryFilmHasTheCellOfItsPlaceAndAClickThereGivesIt) {
     filter.Kind = TFilmKind::Films;
     filter.Order = {TFilmOrder::Year, true};
     ASSERT_TRUE(FilterIsSet(filter));
-    const std::vector<uint16_t> shown = FilteredFilms(filter);
+    const std::vector<uint16_t> shown = FilteredFilms(ProgramCatalogue(), filter);
     ASSERT_EQ(shown, expected);
 
     const TPosterNameOf names = [](uint16_t film) { return TextOf(Films[film].PosterName); };

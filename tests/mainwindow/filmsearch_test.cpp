@@ -58,8 +58,10 @@ TEST_F(FilmSearch, ComparesWithoutCaseAndWithYoAsYe) {
     for (const Case& c : cases) {
         ResetCatalogue();
         Put(1, QString::fromUtf8(c.title));
-        EXPECT_EQ(FindFilm(QString::fromUtf8(c.typed), 1, TFindStep::FromCurrent).has_value(),
-                  c.found)
+        EXPECT_EQ(
+            FindFilm(ProgramCatalogue(), QString::fromUtf8(c.typed), 1, TFindStep::FromCurrent)
+                .has_value(),
+            c.found)
             << c.typed << " in " << c.title;
     }
 }
@@ -72,9 +74,12 @@ TEST_F(FilmSearch, LooksAtTitleDirectorAndTheFourCastLinesOnly) {
     AssignString(f.MagnetHash, QStringLiteral("ABCDEF"));
     AssignString(f.PosterName, QStringLiteral("poster"));
     for (const char* typed : {"заголовок", "рязанов", "мягков", "брыльска", "яковлев", "талызина"})
-        EXPECT_EQ(FindFilm(QString::fromUtf8(typed), 1, TFindStep::FromCurrent), 1) << typed;
+        EXPECT_EQ(FindFilm(ProgramCatalogue(), QString::fromUtf8(typed), 1, TFindStep::FromCurrent),
+                  1)
+            << typed;
     for (const char* typed : {"комедия", "1976", "abcdef", "poster"})
-        EXPECT_EQ(FindFilm(QString::fromUtf8(typed), 1, TFindStep::FromCurrent), std::nullopt)
+        EXPECT_EQ(FindFilm(ProgramCatalogue(), QString::fromUtf8(typed), 1, TFindStep::FromCurrent),
+                  std::nullopt)
             << typed;
 }
 
@@ -83,12 +88,14 @@ TEST_F(FilmSearch, LooksAtTitleDirectorAndTheFourCastLinesOnly) {
 TEST_F(FilmSearch, SeesOnlyTheFieldsTextNotTheBytesBehindIt) {
     Put(1, "Семнадцать мгновений весны");
     AssignString(Films[1].Title, QStringLiteral("Семь"));
-    EXPECT_EQ(FindFilm(QStringLiteral("мгновений"), 1, TFindStep::FromCurrent), std::nullopt);
-    EXPECT_EQ(FindFilm(QStringLiteral("семь"), 1, TFindStep::FromCurrent), 1);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("мгновений"), 1, TFindStep::FromCurrent),
+              std::nullopt);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("семь"), 1, TFindStep::FromCurrent), 1);
     // A text that ends exactly at the field's end is found; one that goes on
     // into the old bytes ("Семь" over "Семн|адцать") is not.
-    EXPECT_EQ(FindFilm(QStringLiteral("емь"), 1, TFindStep::FromCurrent), 1);
-    EXPECT_EQ(FindFilm(QStringLiteral("емьа"), 1, TFindStep::FromCurrent), std::nullopt);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("емь"), 1, TFindStep::FromCurrent), 1);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("емьа"), 1, TFindStep::FromCurrent),
+              std::nullopt);
 }
 
 // The scan takes the text in blocks, with a last block that overlaps the one
@@ -107,10 +114,10 @@ TEST_F(FilmSearch, FindsAMatchAtEveryPlaceOfAFieldOfAnyLength) {
                 Put(2, QStringLiteral("Другой"), {}, {{}, {}, {}, text.left(80)});
                 const std::optional<uint16_t> expected =
                     miss ? std::nullopt : std::optional<uint16_t>(1);
-                EXPECT_EQ(FindFilm(typed, 1, TFindStep::FromCurrent), expected)
+                EXPECT_EQ(FindFilm(ProgramCatalogue(), typed, 1, TFindStep::FromCurrent), expected)
                     << "length " << length << " place " << place;
                 if (length <= 80) {
-                    EXPECT_EQ(FindFilm(typed, 2, TFindStep::FromCurrent),
+                    EXPECT_EQ(FindFilm(ProgramCatalogue(), typed, 2, TFindStep::FromCurrent),
                               miss ? std::nullopt : std::optional<uint16_t>(2))
                         << "cast, length " << length << " place " << place;
                 }
@@ -150,11 +157,11 @@ TEST_F(FilmSearch, WalksFromTheCurrentFilmAndWrapsBothWays) {
         {7, TFindStep::Previous, 5},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindFilm(night, c.current, c.step), c.found)
+        EXPECT_EQ(FindFilm(ProgramCatalogue(), night, c.current, c.step), c.found)
             << "from " << c.current << " step " << int(c.step);
     // The only match is found again from itself, forward and back.
-    EXPECT_EQ(FindFilm(QStringLiteral("утро"), 3, TFindStep::Next), 3);
-    EXPECT_EQ(FindFilm(QStringLiteral("утро"), 3, TFindStep::Previous), 3);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("утро"), 3, TFindStep::Next), 3);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("утро"), 3, TFindStep::Previous), 3);
 }
 
 // The find box over the films a filter shows: the films between them are
@@ -187,11 +194,14 @@ TEST_F(FilmSearch, AmongShownFilmsWalksThemOnlyAndWrapsBothWays) {
         {600, TFindStep::Previous, 7},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindFilmAmong(night, c.current, c.step, shown), c.found)
+        EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), night, c.current, c.step, shown), c.found)
             << "from " << c.current << " step " << int(c.step);
-    EXPECT_EQ(FindFilmAmong(QStringLiteral("длинная"), 2, TFindStep::Next, shown), std::nullopt);
-    EXPECT_EQ(FindFilmAmong(night, 2, TFindStep::Next, {}), std::nullopt);
-    EXPECT_EQ(FindFilmAmong(QString(), 2, TFindStep::Next, shown), std::nullopt);
+    EXPECT_EQ(
+        FindFilmAmong(ProgramCatalogue(), QStringLiteral("длинная"), 2, TFindStep::Next, shown),
+        std::nullopt);
+    EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), night, 2, TFindStep::Next, {}), std::nullopt);
+    EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), QString(), 2, TFindStep::Next, shown),
+              std::nullopt);
 }
 
 // An ordered wall is walked in the order it shows its films; a current film
@@ -213,19 +223,21 @@ TEST_F(FilmSearch, AmongOrderedFilmsWalksThemInTheirOrder) {
         {3, TFindStep::FromCurrent, 6}, {3, TFindStep::Previous, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindFilmAmong(night, c.current, c.step, shown), c.found)
+        EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), night, c.current, c.step, shown), c.found)
             << "from " << c.current << " step " << int(c.step);
 }
 
 TEST_F(FilmSearch, EmptyTextsUnknownCharactersAndEmptyCataloguesFindNothing) {
-    EXPECT_EQ(FindFilm(QStringLiteral("а"), 1, TFindStep::FromCurrent), std::nullopt);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("а"), 1, TFindStep::FromCurrent),
+              std::nullopt);
     Put(1, "Кин-дза-дза?");
     Put(2, "Слёзы капали");
-    EXPECT_EQ(FindFilm(QString(), 1, TFindStep::FromCurrent), std::nullopt);
-    EXPECT_EQ(FindFilm(QString(), 1, TFindStep::Next), std::nullopt);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QString(), 1, TFindStep::FromCurrent), std::nullopt);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QString(), 1, TFindStep::Next), std::nullopt);
     // Not in the code page: stored as '?' it would match the title's '?'.
-    EXPECT_EQ(FindFilm(QStringLiteral("дза日"), 1, TFindStep::FromCurrent), std::nullopt);
-    EXPECT_EQ(FindFilm(QStringLiteral("дза?"), 2, TFindStep::FromCurrent), 1);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("дза日"), 1, TFindStep::FromCurrent),
+              std::nullopt);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("дза?"), 2, TFindStep::FromCurrent), 1);
 }
 
 // Only films 1 .. NextFilm - 1 are the catalogue; a slot behind it that holds
@@ -234,11 +246,13 @@ TEST_F(FilmSearch, SearchesTheUsedPartOfTheTableOnly) {
     Put(1, "Первый");
     Put(2, "Второй");
     AssignString(Films[3].Title, QStringLiteral("Третий"));
-    EXPECT_EQ(FindFilm(QStringLiteral("третий"), 1, TFindStep::FromCurrent), std::nullopt);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("третий"), 1, TFindStep::FromCurrent),
+              std::nullopt);
     NextFilm = 1025;
     AssignString(Films[1024].Title, QStringLiteral("Последний"));
-    EXPECT_EQ(FindFilm(QStringLiteral("последний"), 1, TFindStep::Previous), 1024);
-    EXPECT_EQ(FindFilm(QStringLiteral("первый"), 1024, TFindStep::Next), 1);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("последний"), 1, TFindStep::Previous),
+              1024);
+    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("первый"), 1024, TFindStep::Next), 1);
 }
 
 TEST(FoldedSearchText, FoldsToTheCodePagesSmallLettersWithYoAsYe) {

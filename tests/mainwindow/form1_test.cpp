@@ -254,7 +254,7 @@ TEST_F(StartUp, LoadsTheCatalogueFillsTheListAndDrawsFiveRows) {
 
 TEST_F(StartUp, NoBaseFolderIsAnEmptyCatalogue) {
     QDir("base").removeRecursively();
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<TForm1>(ProgramCatalogue());
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_EQ(NextFilm, 1);
     EXPECT_EQ(NextDescriptionRow, 1);
@@ -271,7 +271,7 @@ TEST_F(StartUp, LoadErrorIsShownAndSkipsTheListAndTheWall) {
     std::unique_ptr<TForm1> form;
     {
         NoFreeFileHandles exhausted;
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TForm1>(ProgramCatalogue());
     }
     EXPECT_EQ(Boxes, QStringList{"Too many open files."});
     // The steps before the load ran, those after it did not.
@@ -304,7 +304,7 @@ TEST_F(StartUp, ACatalogueAnotherWriterKeepsIsNotLoadedAndNotOverwritten) {
     {
         SetCatalogueWriterName(QStringLiteral("zarvesta-catalogue import"));
         const TCatalogueLock other(QString{});
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TForm1>(ProgramCatalogue());
     }
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].startsWith("Каталог в папке ")) << Boxes[0].toStdString();
@@ -366,7 +366,7 @@ TEST_F(StartUp, WorksInTheCatalogueFolderItIsGiven) {
     poster.SaveToFile(*PosterPath("p1", other));
     poster.SaveToFile(Folder.FilePath("picture.jpg"));
 
-    TForm1 form(other);
+    TForm1 form(ProgramCatalogue(), other);
     new TCatalogueEditor(&form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

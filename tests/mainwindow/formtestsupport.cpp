@@ -77,7 +77,7 @@ void FormTest::WritePosterImage(const QString& name, const QImage& image) {
 
 std::unique_ptr<TForm1> FormTest::OpenForm(bool show) {
     SaveAndForget();
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<TForm1>(ProgramCatalogue());
     new TCatalogueEditor(form.get());
     if (show) {
         form->show();

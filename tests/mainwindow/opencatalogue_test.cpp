@@ -210,7 +210,7 @@ TEST_F(OpenCatalogue, AFileHoldingMoreThanItsTableIsToldOnceAtOpening) {
             CtrlO(form->Edit1);
         } else {
             QDir::setCurrent(Folder.FilePath("b"));
-            started = std::make_unique<TForm1>();
+            started = std::make_unique<TForm1>(ProgramCatalogue());
             new TCatalogueEditor(started.get());
             shown = started.get();
         }

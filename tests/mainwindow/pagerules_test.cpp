@@ -80,7 +80,7 @@ protected:
         filter.Origin = origin == "soviet"    ? TFilmOrigin::Soviet
                         : origin == "russian" ? TFilmOrigin::Russian
                                               : TFilmOrigin::All;
-        const TFilterChoices choices = FilterChoices();
+        const TFilterChoices choices = FilterChoices(ProgramCatalogue());
         if (c.contains("Decade")) {
             std::vector<int> decades = choices.Decades;
             if (choices.NoYear)
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(PageRules, TheStripOffersTheChoicesOfTheTable) {
     ASSERT_FALSE(cases_.isEmpty()) << ZARVESTA_RULE_CASES;
-    const TFilterChoices choices = FilterChoices();
+    const TFilterChoices choices = FilterChoices(ProgramCatalogue());
     QStringList decades;
     for (int decade : choices.Decades)
         decades << DecadeCaption(decade);
@@ -153,7 +153,7 @@ TEST_F(PageRules, EachFilterShowsTheFilmsOfTheTable) {
     ASSERT_FALSE(filters.isEmpty());
     for (const QJsonValue& value : filters) {
         const QJsonObject c = value.toObject();
-        const std::vector<uint16_t> shown = FilteredFilms(FilterOf(c));
+        const std::vector<uint16_t> shown = FilteredFilms(ProgramCatalogue(), FilterOf(c));
         EXPECT_EQ(Numbers(c["Expect"].toArray()), std::vector<int>(shown.begin(), shown.end()))
             << c["Name"].toString().toStdString();
     }
@@ -164,7 +164,7 @@ TEST_F(PageRules, EachOrderShowsTheFilmsOfTheTable) {
     ASSERT_FALSE(orders.isEmpty());
     for (const QJsonValue& value : orders) {
         const QJsonObject c = value.toObject();
-        const std::vector<uint16_t> shown = FilteredFilms(ShownBy(c));
+        const std::vector<uint16_t> shown = FilteredFilms(ProgramCatalogue(), ShownBy(c));
         EXPECT_EQ(Numbers(c["Expect"].toArray()), std::vector<int>(shown.begin(), shown.end()))
             << c["Name"].toString().toStdString();
     }
@@ -179,9 +179,9 @@ TEST_F(PageRules, EachFindFindsTheFilmOfTheTable) {
         const TFindStep how = step == "next"       ? TFindStep::Next
                               : step == "previous" ? TFindStep::Previous
                                                    : TFindStep::FromCurrent;
-        const std::vector<uint16_t> films = FilteredFilms(ShownBy(c));
-        const std::optional<uint16_t> found =
-            FindFilmAmong(c["Text"].toString(), uint16_t(c["Current"].toInt()), how, films);
+        const std::vector<uint16_t> films = FilteredFilms(ProgramCatalogue(), ShownBy(c));
+        const std::optional<uint16_t> found = FindFilmAmong(
+            ProgramCatalogue(), c["Text"].toString(), uint16_t(c["Current"].toInt()), how, films);
         const std::optional<int> expected =
             c["Expect"].isNull() ? std::nullopt : std::optional<int>(c["Expect"].toInt());
         EXPECT_EQ(expected, found ? std::optional<int>(*found) : std::nullopt)
