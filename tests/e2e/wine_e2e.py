@@ -123,6 +123,7 @@ class WineSuite(harness.Suite):
     def __init__(self, args, processes, root):
         super().__init__(args, processes, root)
         self.linux_seen = {}
+        self.windows_picked = False
 
     def run(self):
         try:
@@ -444,8 +445,12 @@ class WineSuite(harness.Suite):
         if count:
             raise Failure(f"the preview differs from the Linux one in {count} pixels "
                           f"(by up to {largest})")
+        self.windows_picked = True
 
     def windows_store(self):
+        # The store goes to the film picked last.
+        if not self.windows_picked:
+            raise Failure("not run: no film was picked (the pick failed or did not run)")
         files = self.store_and_check("windows")
         linux = self.linux_seen["files"]
         differing = sorted(name for name in set(files) | set(linux)
