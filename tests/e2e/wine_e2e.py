@@ -5,7 +5,9 @@ compared cell by cell, a pick that shows the film, and a store and Сохран�
 that write the same files.
 
 The Windows tool writes the demo catalogue under Wine; each window gets a copy
-of it. The Linux window runs first and leaves what it showed and wrote; the
+of it, on one Xvfb screen under openbox, which maximises both to the same
+client area (without a window manager Wine keeps the window's X size while
+Windows lays it out maximised). The Linux window runs first and leaves what it showed and wrote; the
 Windows window gets the same real input (xdotool) at the same places of its
 client area and must show and write the same. The places of the controls are
 read from the Linux window's accessibility tree; the Windows window is seen
@@ -383,8 +385,8 @@ class WineSuite(harness.Suite):
         expected[PICK] = dict(self.films[PICK], Title=NEW_TITLE, Year=NEW_YEAR, IsFilm=False,
                               IsCartoon=False)
         # The store takes the cast box's lines as it wraps them on the screen,
-        # so the picked film's cast follows the fonts: the comparison of the
-        # two windows' files holds it.
+        # so the picked film's cast follows the fonts; the Wine prefix has the
+        # Linux fonts, and the comparison of the two windows' files holds it.
         wrong = [
             f"film {number}: {key} {film.get(key)!r}, expected {expected[number].get(key)!r}"
             for number, film in saved.items() if number in expected
