@@ -273,7 +273,8 @@ void TCatalogueEditor::ImportPoster() {
                     .arg(QDir::toNativeSeparators(posters), QDir::toNativeSeparators(target))))
             return;
     }
-    const QString name = ImportPosterPicture(Form.OpenPictureDialog1->FileName(), folder);
+    const QString name =
+        ImportPosterPicture(Form.Catalogue, Form.OpenPictureDialog1->FileName(), folder);
     PostersSinceSave.append(name);
     Form.Edit8->SetText(name);
 }
@@ -351,7 +352,7 @@ void TCatalogueEditor::Button3Click(QObject*) {
                 // The edits that name the posters stay in the window: the next
                 // save notes them again, and no other writer may take them
                 // away meanwhile.
-                ForgetPendingPosters(folder);
+                ForgetPendingPosters(Form.Catalogue, folder);
                 throw;
             }
             if (saved) {

@@ -10,6 +10,7 @@
 #include "store/poster.h"
 #include "store/records.h"
 #include "store/saverecord.h"
+#include "store/tables.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -53,7 +53,7 @@ TForm1::TForm1(TCatalogue& catalogue, const QString& catalogueFolder)
     : CatalogueFolder(catalogueFolder), Catalogue(catalogue) {
     // What a writer kept waiting by this window's save is told holds the catalogue.
     SetCatalogueWriterName(QStringLiteral("Зарвеста"));
-    LetRecoveryFindPosters();
+    LetRecoveryFindPosters(Catalogue);
     CreateControls();
     WireEvents();
     WireAccessibility();

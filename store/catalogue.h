@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/pendingposters.h"
 #include "store/records.h"
 #include "store/saverecord.h"
 #include "store/saverecovery.h"
@@ -9,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,4 +84,10 @@ public:
     TRecoveryNotes RecoveryNotes;
     std::string OverfullFile;
     std::vector<TOverfullFile> OverfullFiles;
+
+    // The note of posters pending that this catalogue's writer keeps while
+    // it holds the writer's lock (see NotePendingPosters), and the rule by
+    // which its recovery finds a noted poster's file (SetPosterFileRule).
+    std::optional<TOwnNote> OwnNote;
+    TPosterFileRule PosterFileRule;
 };

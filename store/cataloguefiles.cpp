@@ -612,7 +612,7 @@ void LoadCatalogue(TCatalogue& catalogue, const QString& folder, TCatalogueAcces
             for (int i = 0; i < 3; ++i)
                 read.Files[i].Path = sources[i];
         }
-        catalogue.RecoveryNotes << RemoveLeftoverPosters(folder, read.Files[0].Path);
+        catalogue.RecoveryNotes << RemoveLeftoverPosters(catalogue, folder, read.Files[0].Path);
         for (int i = 0; i < 3; ++i) {
             const std::string& path = read.Files[i].Path;
             LoadFile(CatalogueFiles[i], TableOf(catalogue, i), path,
@@ -662,14 +662,14 @@ bool SaveCatalogue(TCatalogue& catalogue, const QString& folder,
         TCatalogueFilesLock renaming(folder, TCatalogueFilesLock::Renaming);
         RecoverInterruptedSave(layout, TCatalogueUse::Writing);
     }
-    RemoveLeftoverPosters(folder, layout.Files[0].Path);
+    RemoveLeftoverPosters(catalogue, folder, layout.Files[0].Path);
     if (replaceChanged && ChangedSinceSeen(catalogue.FilesSeen, folder, layout) &&
         !replaceChanged())
         return false;
     RequireFreeNames(layout);
     RequireNoneGrownOverfull(layout);
     if (!newPosters.empty())
-        NotePendingPosters(folder, newPosters);
+        NotePendingPosters(catalogue, folder, newPosters);
 
     TSaveRecord record;
     TSavePart parts[3];
@@ -693,7 +693,7 @@ bool SaveCatalogue(TCatalogue& catalogue, const QString& folder,
     CommitFiles(folder, layout, parts, record);
     // Step 7.
     RemoveOldCopies(layout, parts);
-    ClearPendingPosters(folder);
+    ClearPendingPosters(catalogue, folder);
     RememberSaved(catalogue.FilesSeen, folder, record);
     return true;
 }

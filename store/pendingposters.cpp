@@ -33,16 +33,6 @@ const char* const NoteEnd = "end";
 // A catalogue holds at most 1024 films; a note far longer is no note of ours.
 constexpr std::size_t NoteLimit = 1 << 20;
 
-TPosterFileRule PosterFileRule;
-
-// The note this process writes while it holds the writer's lock.
-struct TOwnNote {
-    QString Key;               // the canonical "base" folder
-    std::uint64_t Holding = 0; // of the writer's lock, see CatalogueLockHolding
-    std::vector<TPendingPoster> Posters;
-};
-std::optional<TOwnNote> OwnNote;
-
 std::string NotePath(const QString& folder) {
     return TCatalogueFolder(folder).PendingPostersFile();
 }
@@ -57,9 +47,10 @@ QString KeyOf(const QString& folder) {
 
 // Only a holder of the writer's lock has a note of its own: once the lock is
 // given up, what it left is a leftover for the next writer.
-bool IsOwnNote(const QString& folder) {
-    return OwnNote && OwnNote->Key == KeyOf(folder) && OwnNote->Holding != 0 &&
-           OwnNote->Holding == CatalogueLockHolding(folder);
+bool IsOwnNote(const TCatalogue& catalogue, const QString& folder) {
+    const std::optional<TOwnNote>& own = catalogue.OwnNote;
+    return own && own->Key == KeyOf(folder) && own->Holding != 0 &&
+           own->Holding == CatalogueLockHolding(folder);
 }
 
 // The bytes of a PosterName field that name the file.
@@ -184,11 +175,12 @@ bool SaveRecordStands(const QString& folder) {
 // file may be named by many entries.
 using TPosterFiles = std::map<std::string, std::vector<const TPendingPoster*>>;
 
-TPosterFiles UnnamedPosterFiles(const QString& folder, const std::vector<TPendingPoster>& posters,
+TPosterFiles UnnamedPosterFiles(const TPosterFileRule& posterFileRule, const QString& folder,
+                                const std::vector<TPendingPoster>& posters,
                                 const std::set<QByteArray>& named) {
     TPosterFiles files;
     for (const TPendingPoster& poster : posters) {
-        const std::optional<QString> file = PosterFileRule(poster.Name, folder);
+        const std::optional<QString> file = posterFileRule(poster.Name, folder);
         if (file && !named.contains(poster.Name.left(PosterNameBytes)))
             files[EncodedFileName(*file)].push_back(&poster);
     }
@@ -257,8 +249,8 @@ bool MayRemovePoster(const std::string& path, const std::vector<const TPendingPo
 
 } // namespace
 
-void SetPosterFileRule(TPosterFileRule rule) {
-    PosterFileRule = std::move(rule);
+void SetPosterFileRule(TCatalogue& catalogue, TPosterFileRule rule) {
+    catalogue.PosterFileRule = std::move(rule);
 }
 
 bool ParsePendingPosters(std::string_view text, std::vector<TPendingPoster>& posters) {
@@ -271,42 +263,47 @@ TPendingPoster PendingPosterOf(QByteArrayView name, QByteArrayView bytes) {
             ContentHash(bytes.data(), static_cast<std::size_t>(bytes.size()))};
 }
 
-void NotePendingPosters(const QString& folder, const std::vector<TPendingPoster>& posters) {
-    if (!IsOwnNote(folder))
-        OwnNote = TOwnNote{KeyOf(folder), CatalogueLockHolding(folder), {}};
-    OwnNote->Posters.insert(OwnNote->Posters.end(), posters.begin(), posters.end());
-    if (const int err = WriteNote(folder, OwnNote->Posters); err != 0)
+void NotePendingPosters(TCatalogue& catalogue, const QString& folder,
+                        const std::vector<TPendingPoster>& posters) {
+    std::optional<TOwnNote>& own = catalogue.OwnNote;
+    if (!IsOwnNote(catalogue, folder))
+        own = TOwnNote{KeyOf(folder), CatalogueLockHolding(folder), {}};
+    own->Posters.insert(own->Posters.end(), posters.begin(), posters.end());
+    if (const int err = WriteNote(folder, own->Posters); err != 0)
         RaiseErrnoInOutError(err, false, NotePath(folder), true);
 }
 
-void ForgetPendingPosters(const QString& folder) {
-    if (!IsOwnNote(folder))
+void ForgetPendingPosters(TCatalogue& catalogue, const QString& folder) {
+    if (!IsOwnNote(catalogue, folder))
         return;
-    OwnNote.reset();
+    catalogue.OwnNote.reset();
     RemoveNote(folder);
 }
 
-void ClearPendingPosters(const QString& folder) {
+void ClearPendingPosters(TCatalogue& catalogue, const QString& folder) {
     std::vector<TPendingPoster> posters;
-    const bool own = IsOwnNote(folder);
+    const bool own = IsOwnNote(catalogue, folder);
     const TNoteState state = own ? TNoteState::Read : ReadNote(NotePath(folder), posters);
     // A leftover that no recovery will act on: no later writer would take it away.
-    const bool leftForLink = state == TNoteState::Read && !own && PosterFileRule &&
-                             !LinkedFolders(UnnamedPosterFiles(folder, posters, {})).isEmpty();
+    const TPosterFileRule& rule = catalogue.PosterFileRule;
+    const bool leftForLink =
+        state == TNoteState::Read && !own && rule &&
+        !LinkedFolders(UnnamedPosterFiles(rule, folder, posters, {})).isEmpty();
     if (own || state == TNoteState::Unreadable || leftForLink)
         RemoveNote(folder);
     if (own)
-        OwnNote.reset();
+        catalogue.OwnNote.reset();
 }
 
-TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& filmsFile) {
+TRecoveryNotes RemoveLeftoverPosters(const TCatalogue& catalogue, const QString& folder,
+                                     const std::string& filmsFile) {
     const std::string note = NotePath(folder);
     // A note cut off before it took its name is one of ours that stands for nothing.
     UnlinkFile((note + ".new").c_str());
     std::vector<TPendingPoster> posters;
     std::set<QByteArray> named;
     const TNoteState state = ReadNote(note, posters);
-    if (state == TNoteState::Absent || IsOwnNote(folder) || !PosterFileRule ||
+    if (state == TNoteState::Absent || IsOwnNote(catalogue, folder) || !catalogue.PosterFileRule ||
         SaveRecordStands(folder))
         return {};
     const QString noteName = DecodedFileName(note);
@@ -315,7 +312,7 @@ TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& f
     // A films file that cannot be read is the load's to report; the note waits.
     if (!NamedPosters(filmsFile, named))
         return {};
-    const TPosterFiles files = UnnamedPosterFiles(folder, posters, named);
+    const TPosterFiles files = UnnamedPosterFiles(catalogue.PosterFileRule, folder, posters, named);
     if (const QStringList linked = LinkedFolders(files); !linked.isEmpty())
         return {TRecoveryNote{TRecoveryNote::TKind::PostersLeft, noteName, QString(), linked}};
     std::set<std::string> folders;

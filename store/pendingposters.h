@@ -27,6 +27,8 @@
 // at all), then the note. The store knows no poster path: the rule that finds
 // a poster's file is handed in from above.
 
+class TCatalogue;
+
 struct TPendingPoster {
     QByteArray Name; // as a film's PosterName holds it
     std::uint64_t Size = 0;
@@ -37,9 +39,16 @@ struct TPendingPoster {
 // no poster file.
 using TPosterFileRule =
     std::function<std::optional<QString>(QByteArrayView name, const QString& folder)>;
-// Lets the recovery find the noted posters; without a rule it leaves the note
-// and every poster as they are.
-void SetPosterFileRule(TPosterFileRule rule);
+// Lets the recovery of the catalogue find the noted posters; without a rule
+// it leaves the note and every poster as they are.
+void SetPosterFileRule(TCatalogue& catalogue, TPosterFileRule rule);
+
+// The note a catalogue's writer keeps while it holds the writer's lock.
+struct TOwnNote {
+    QString Key;               // the canonical "base" folder
+    std::uint64_t Holding = 0; // of the writer's lock, see CatalogueLockHolding
+    std::vector<TPendingPoster> Posters;
+};
 
 // The entries of a note in `text`, as the recovery finds it in the file: false
 // where it is not a whole note of ours.
@@ -48,19 +57,21 @@ bool ParsePendingPosters(std::string_view text, std::vector<TPendingPoster>& pos
 // The note entry of poster bytes about to be written under that name.
 TPendingPoster PendingPosterOf(QByteArrayView name, QByteArrayView bytes);
 
-// Adds the posters to this process's note in the folder and makes it durable
-// before it returns. Only for a process that holds the writer's lock: a note
-// left from before (one the recovery could not read) is replaced. EInOutError.
-void NotePendingPosters(const QString& folder, const std::vector<TPendingPoster>& posters);
+// Adds the posters to the catalogue's own note in the folder and makes it
+// durable before it returns. Only for a process that holds the writer's lock:
+// a note left from before (one the recovery could not read) is replaced.
+// EInOutError.
+void NotePendingPosters(TCatalogue& catalogue, const QString& folder,
+                        const std::vector<TPendingPoster>& posters);
 
-// Takes this process's note in the folder away (its save failed and the
+// Takes the catalogue's own note in the folder away (its save failed and the
 // edits that name the posters live on); a note of another writer stays.
-void ForgetPendingPosters(const QString& folder);
+void ForgetPendingPosters(TCatalogue& catalogue, const QString& folder);
 
 // After a commit, under the writer's lock: the note goes, this process's or
 // one left over that the recovery could not read or leaves for a folder that
 // is a link; the posters stay.
-void ClearPendingPosters(const QString& folder);
+void ClearPendingPosters(TCatalogue& catalogue, const QString& folder);
 
 // The recovery's part, under the writer's lock, after the catalogue files are
 // whole again: takes away the leftover note of a writer that ended before
@@ -74,4 +85,5 @@ void ClearPendingPosters(const QString& folder);
 // picture may be, is no poster this program made and stays. Each poster file
 // is read at most once, however many entries name it. A poster that cannot
 // be removed keeps the note for the next writer.
-TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& filmsFile);
+TRecoveryNotes RemoveLeftoverPosters(const TCatalogue& catalogue, const QString& folder,
+                                     const std::string& filmsFile);

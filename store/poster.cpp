@@ -141,8 +141,8 @@ TJPEGImage EncodePoster(const TBitmap& bitmap) {
     return poster;
 }
 
-QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
-                      const QString& folder) {
+QString SaveNewPoster(TCatalogue& catalogue, const TJPEGImage& poster,
+                      const std::function<QString()>& drawName, const QString& folder) {
     const bool noted = HoldsCatalogueLock(folder);
     const QByteArray bytes = poster.Bytes();
     for (int draw = 1;; ++draw) {
@@ -154,7 +154,7 @@ QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& 
         // A name taken meanwhile is another's file, which its bytes keep from
         // the recovery.
         if (noted)
-            NotePendingPosters(folder, {PendingPosterOf(stored, bytes)});
+            NotePendingPosters(catalogue, folder, {PendingPosterOf(stored, bytes)});
         try {
             WriteNewPoster(*path, bytes);
             return name;
@@ -173,7 +173,8 @@ TJPEGImage PosterOfPicture(const QString& pictureFile) {
     return EncodePoster(bitmap);
 }
 
-void CopyNewPoster(const QString& source, QByteArrayView posterName, const QString& folder) {
+void CopyNewPoster(TCatalogue& catalogue, const QString& source, QByteArrayView posterName,
+                   const QString& folder) {
     const std::optional<QString> path = PosterPath(posterName, folder);
     if (!path)
         throw Exception(QStringLiteral("Invalid poster name: ") + AnsiToString(posterName));
@@ -181,13 +182,14 @@ void CopyNewPoster(const QString& source, QByteArrayView posterName, const QStri
     if (const int err = ReadPosterFile(source, bytes); err != 0)
         throw EFOpenError(source, err);
     if (HoldsCatalogueLock(folder))
-        NotePendingPosters(folder, {PendingPosterOf(posterName, bytes)});
+        NotePendingPosters(catalogue, folder, {PendingPosterOf(posterName, bytes)});
     WriteNewPoster(*path, bytes);
 }
 
-void LetRecoveryFindPosters() {
-    SetPosterFileRule(
-        [](QByteArrayView name, const QString& folder) { return PosterPath(name, folder); });
+void LetRecoveryFindPosters(TCatalogue& catalogue) {
+    SetPosterFileRule(catalogue, [](QByteArrayView name, const QString& folder) {
+        return PosterPath(name, folder);
+    });
 }
 
 std::vector<TPendingPoster> PostersToNote(const QStringList& names, const QString& folder) {
@@ -202,6 +204,7 @@ std::vector<TPendingPoster> PostersToNote(const QStringList& names, const QStrin
     return posters;
 }
 
-QString ImportPosterPicture(const QString& pictureFile, const QString& folder) {
-    return SaveNewPoster(PosterOfPicture(pictureFile), RandomPosterName, folder);
+QString ImportPosterPicture(TCatalogue& catalogue, const QString& pictureFile,
+                            const QString& folder) {
+    return SaveNewPoster(catalogue, PosterOfPicture(pictureFile), RandomPosterName, folder);
 }

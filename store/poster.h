@@ -75,8 +75,8 @@ TJPEGImage PosterOfPicture(const QString& pictureFile);
 // file cannot be created or written (no poster folder, a read-only folder,
 // every name taken, a full disk); EInOutError when the note cannot be written;
 // Exception when a drawn name is not a poster name.
-QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
-                      const QString& folder = QString());
+QString SaveNewPoster(TCatalogue& catalogue, const TJPEGImage& poster,
+                      const std::function<QString()>& drawName, const QString& folder = QString());
 
 // Copies a poster file made elsewhere (the catalogue tool's import from a
 // folder of posters) to the poster of that name, as SaveNewPoster writes one:
@@ -84,12 +84,13 @@ QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& 
 // folder. EFOpenError when the source cannot be read; EFCreateError, with the
 // system's words, when the file cannot be made (a file of that name already
 // there included) or written; EInOutError when the note cannot be written.
-void CopyNewPoster(const QString& source, QByteArrayView posterName,
+void CopyNewPoster(TCatalogue& catalogue, const QString& source, QByteArrayView posterName,
                    const QString& folder = QString());
 
-// Hands the poster path rule to the store's recovery, which then takes away the
-// posters of a save that was cut off before its commit. Called once at start-up.
-void LetRecoveryFindPosters();
+// Hands the poster path rule to the catalogue's recovery, which then takes
+// away the posters of a save that was cut off before its commit. Called once
+// for each catalogue a window or a subcommand loads.
+void LetRecoveryFindPosters(TCatalogue& catalogue);
 
 // The note entries of posters made earlier under these names, as their files
 // hold them now; a name whose file cannot be read is left out.
@@ -100,4 +101,5 @@ std::vector<TPendingPoster> PostersToNote(const QStringList& names,
 // name (RandomPosterName), which is returned. EFOpenError or EJPEG for a file
 // that cannot be read or decoded, then the errors of SaveNewPoster; nothing is
 // written unless the whole poster was made.
-QString ImportPosterPicture(const QString& pictureFile, const QString& folder = QString());
+QString ImportPosterPicture(TCatalogue& catalogue, const QString& pictureFile,
+                            const QString& folder = QString());

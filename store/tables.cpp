@@ -2,9 +2,9 @@
 #include "tables.h"
 
 namespace {
-// Constant-initialized, so that the names below are bound before any other
-// static object of the program can use them.
-constinit TCatalogue TheProgramCatalogue;
+// The names below are bound to it before any static object is made (an
+// address is a constant), so that other static tables may take them.
+TCatalogue TheProgramCatalogue;
 } // namespace
 
 TCatalogue& ProgramCatalogue() {
@@ -98,4 +98,33 @@ int UsedDescriptionRows() {
 }
 int UsedDescriptionLines() {
     return UsedDescriptionLines(TheProgramCatalogue);
+}
+
+void SetPosterFileRule(TPosterFileRule rule) {
+    SetPosterFileRule(TheProgramCatalogue, std::move(rule));
+}
+void LetRecoveryFindPosters() {
+    LetRecoveryFindPosters(TheProgramCatalogue);
+}
+void NotePendingPosters(const QString& folder, const std::vector<TPendingPoster>& posters) {
+    NotePendingPosters(TheProgramCatalogue, folder, posters);
+}
+void ForgetPendingPosters(const QString& folder) {
+    ForgetPendingPosters(TheProgramCatalogue, folder);
+}
+void ClearPendingPosters(const QString& folder) {
+    ClearPendingPosters(TheProgramCatalogue, folder);
+}
+TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& filmsFile) {
+    return RemoveLeftoverPosters(TheProgramCatalogue, folder, filmsFile);
+}
+QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
+                      const QString& folder) {
+    return SaveNewPoster(TheProgramCatalogue, poster, drawName, folder);
+}
+void CopyNewPoster(const QString& source, QByteArrayView posterName, const QString& folder) {
+    CopyNewPoster(TheProgramCatalogue, source, posterName, folder);
+}
+QString ImportPosterPicture(const QString& pictureFile, const QString& folder) {
+    return ImportPosterPicture(TheProgramCatalogue, pictureFile, folder);
 }

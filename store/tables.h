@@ -7,10 +7,14 @@
 #include "store/descriptionrefs.h"
 #include "store/filmremoval.h"
 #include "store/filmstore.h"
+#include "store/pendingposters.h"
+#include "store/poster.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 // The program's catalogue: one TCatalogue for the callers that hold none of
@@ -61,3 +65,15 @@ TReferences ReferencedEntries();
 int UsedFilms();
 int UsedDescriptionRows();
 int UsedDescriptionLines();
+
+void SetPosterFileRule(TPosterFileRule rule);
+void LetRecoveryFindPosters();
+void NotePendingPosters(const QString& folder, const std::vector<TPendingPoster>& posters);
+void ForgetPendingPosters(const QString& folder);
+void ClearPendingPosters(const QString& folder);
+TRecoveryNotes RemoveLeftoverPosters(const QString& folder, const std::string& filmsFile);
+QString SaveNewPoster(const TJPEGImage& poster, const std::function<QString()>& drawName,
+                      const QString& folder = QString());
+void CopyNewPoster(const QString& source, QByteArrayView posterName,
+                   const QString& folder = QString());
+QString ImportPosterPicture(const QString& pictureFile, const QString& folder = QString());

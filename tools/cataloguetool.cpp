@@ -82,9 +82,9 @@ int RunSubcommand(const TSubcommand& subcommand, const QStringList& args, TToolI
         return ToolDone;
     }
     SetCatalogueWriterName(QStringLiteral("zarvesta-catalogue %1").arg(subcommand.Name));
-    LetRecoveryFindPosters();
     // The subcommand's own catalogue, on the heap for its size.
     const auto catalogue = std::make_unique<TCatalogue>();
+    LetRecoveryFindPosters(*catalogue);
     int code = ToolDone;
     try {
         code = subcommand.Run(args, io, *catalogue);

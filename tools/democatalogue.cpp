@@ -28,8 +28,8 @@ QString NativePath(const QString& path) {
 // Writes the film's poster into the catalogue folder under its name, or, where
 // a file of that name is already there, under a new name drawn from `spare`,
 // so no file is replaced.
-void WriteNewPoster(TDemoFilm& film, TDemoRandom& spare, QSet<QString>& names,
-                    const QString& folder) {
+void WriteNewPoster(TCatalogue& catalogue, TDemoFilm& film, TDemoRandom& spare,
+                    QSet<QString>& names, const QString& folder) {
     TBitmap bitmap;
     DrawDemoPoster(film, bitmap);
     bool first = true;
@@ -43,7 +43,7 @@ void WriteNewPoster(TDemoFilm& film, TDemoRandom& spare, QSet<QString>& names,
         names.insert(name);
         return name;
     };
-    film.Fields.PosterName = SaveNewPoster(EncodePoster(bitmap), drawName, folder);
+    film.Fields.PosterName = SaveNewPoster(catalogue, EncodePoster(bitmap), drawName, folder);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void WriteDemoCatalogue(TCatalogue& catalogue, const QString& folder, int films,
     // folder held before.
     TDemoRandom spare(seed ^ 0x5A52564553544131ULL);
     for (TDemoFilm& film : demo)
-        WriteNewPoster(film, spare, names, folder);
+        WriteNewPoster(catalogue, film, spare, names, folder);
 
     catalogue.ResetTables();
     StoreDemoFilms(catalogue, demo);

@@ -209,8 +209,8 @@ void CheckPoster(TImportFilm& film, const TImportOptions& options, std::vector<T
 // The poster file of a folder of posters, read again as the check read it (it
 // may have changed since), written as the program writes a new poster: only
 // ever created, noted first, flushed with its folder.
-void CopyOfferedPoster(const QString& source, const QString& name, const QString& target,
-                       const QString& folder) {
+void CopyOfferedPoster(TCatalogue& catalogue, const QString& source, const QString& name,
+                       const QString& target, const QString& folder) {
     const auto failed = [&](const QString& why) {
         return Exception(
             QStringLiteral("cannot copy %1 to %2: %3")
@@ -225,7 +225,7 @@ void CopyOfferedPoster(const QString& source, const QString& name, const QString
     try {
         // The name is the film's own: one taken meanwhile is not replaced.
         SaveNewPoster(
-            poster,
+            catalogue, poster,
             [&] {
                 if (drawn)
                     throw EFCreateError(target, EEXIST);
@@ -239,8 +239,8 @@ void CopyOfferedPoster(const QString& source, const QString& name, const QString
 }
 
 // Films may share a poster name: its file is copied once.
-void CopyPosterFiles(const QString& folder, const std::vector<TImportFilm>& films,
-                     QStringList& written) {
+void CopyPosterFiles(TCatalogue& catalogue, const QString& folder,
+                     const std::vector<TImportFilm>& films, QStringList& written) {
     for (const TImportFilm& film : films) {
         if (film.PosterSource.isEmpty())
             continue;
@@ -248,7 +248,7 @@ void CopyPosterFiles(const QString& folder, const std::vector<TImportFilm>& film
         if (QFileInfo::exists(target))
             continue;
         const QByteArray name = StringToAnsi(film.Entry.Film.PosterName).left(PosterNameLength);
-        CopyOfferedPoster(film.PosterSource, AnsiToString(name), target, folder);
+        CopyOfferedPoster(catalogue, film.PosterSource, AnsiToString(name), target, folder);
         written.append(target);
     }
 }
@@ -325,17 +325,17 @@ QStringList StoreImport(TCatalogue& catalogue, const QString& folder,
         for (TImportFilm& film : films) {
             if (film.Poster.Empty())
                 continue;
-            const QString name = SaveNewPoster(film.Poster, RandomPosterName, folder);
+            const QString name = SaveNewPoster(catalogue, film.Poster, RandomPosterName, folder);
             written.append(*PosterPath(StringToAnsi(name), folder));
             film.Entry.Film.PosterName = name;
         }
-        CopyPosterFiles(folder, films, written);
+        CopyPosterFiles(catalogue, folder, films, written);
         StoreFilms(catalogue, films, options);
         return written;
     } catch (...) {
         for (const QString& path : written)
             QFile::remove(path);
-        ForgetPendingPosters(folder);
+        ForgetPendingPosters(catalogue, folder);
         snapshot.Restore();
         throw;
     }
@@ -354,7 +354,7 @@ void SaveOrTakeBack(TCatalogue& catalogue, const QString& folder, const QStringL
         if (!SaveLeftUnsettled(folder)) {
             for (const QString& path : written)
                 QFile::remove(path);
-            ForgetPendingPosters(folder);
+            ForgetPendingPosters(catalogue, folder);
         }
         throw;
     }

@@ -33,7 +33,7 @@ QString GivePoster(TCatalogue& catalogue, const QString& folder, int film, const
     const TShortString<10> old = catalogue.Films[film].PosterName;
     try {
         made.Make(PosterFolder(folder));
-        name = SaveNewPoster(poster, RandomPosterName, folder);
+        name = SaveNewPoster(catalogue, poster, RandomPosterName, folder);
         AssignString(catalogue.Films[film].PosterName, name);
         SaveCatalogueTo(catalogue, folder, links);
     } catch (const Exception&) {
@@ -44,7 +44,7 @@ QString GivePoster(TCatalogue& catalogue, const QString& folder, int film, const
             throw;
         if (!name.isEmpty())
             QFile::remove(*PosterPath(StringToAnsi(name), folder));
-        ForgetPendingPosters(folder);
+        ForgetPendingPosters(catalogue, folder);
         made.Undo();
         throw;
     }
