@@ -81,8 +81,14 @@ QString WriteDemoCatalogue(const QString& toolPath, const QString& folder) {
         tool.waitForFinished();
         return QStringLiteral("программа %1 не закончила работу").arg(kToolName);
     }
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return QStringLiteral("%1: %2").arg(kToolName,
-                                            QString::fromLocal8Bit(tool.readAll()).trimmed());
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+#ifdef _WIN32
+        // The tool writes UTF-8 everywhere; Windows' local code page is another.
+        const QString said = QString::fromUtf8(tool.readAll()).trimmed();
+#else
+        const QString said = QString::fromLocal8Bit(tool.readAll()).trimmed();
+#endif
+        return QStringLiteral("%1: %2").arg(kToolName, said);
+    }
     return {};
 }
