@@ -22,8 +22,9 @@ BUILD_PACKAGES=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev
     qt6-translations-l10n libgl-dev libjpeg62-turbo-dev libgtest-dev fonts-liberation xdg-utils
     zsh man-db)
 
-# clang's thread-safety analysis of the annotated mutex in scripts/check.
-THREAD_SAFETY_PACKAGES=(clang)
+# The quick loop's own: clang's thread-safety analysis of the annotated mutex,
+# and LLVM's linker, which links the test programs in half the time.
+LOOP_PACKAGES=(clang lld)
 
 # The browser that the web page of "zarvesta-catalogue site" is tested in, and
 # the client of its DevTools protocol.
