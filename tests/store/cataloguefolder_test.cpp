@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/cataloguefolder.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
-#include "store/tables.h"
 #include "tests/support/workfolder.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -96,18 +98,18 @@ TEST(CatalogueFolder, KeyIsOneForEverySpellingOfTheFolder) {
 TEST(CatalogueFolder, SaveWritesWhereTheFolderSays) {
     const WorkFolder work;
     work.MakeFolder(QStringLiteral("films/base"));
-    ResetCatalogue();
-    Films[1].Number = 7;
-    NextFilm = 2;
-    ASSERT_TRUE(SaveCatalogue(QStringLiteral("films/")));
+    const auto saved = std::make_unique<TCatalogue>();
+    saved->Films[1].Number = 7;
+    saved->NextFilm = 2;
+    ASSERT_TRUE(SaveCatalogue(*saved, QStringLiteral("films/")));
     EXPECT_EQ(
         work.ReadFile(QString::fromStdString(TCatalogueFolder(QStringLiteral("films")).DataFile(0)))
             .size(),
         qsizetype(sizeof(TFilmRecord)));
-    ResetCatalogue();
-    LoadCatalogue(QStringLiteral("films"));
-    EXPECT_EQ(NextFilm, 2);
-    EXPECT_EQ(Films[1].Number, 7);
+    const auto loaded = std::make_unique<TCatalogue>();
+    LoadCatalogue(*loaded, QStringLiteral("films"));
+    EXPECT_EQ(loaded->NextFilm, 2);
+    EXPECT_EQ(loaded->Films[1].Number, 7);
 }
 
 } // namespace
