@@ -6,7 +6,7 @@
 // interleaved rounds, compared by their medians. Target: each within 1 s of
 // the ordinary one. Run: build/.../bench/sparse_bench [rounds]
 #include "bench/benchsupport.h"
-#include "mainwindow/form1.h"
+#include "bench/startupchild.h"
 #include "tools/cataloguetool.h"
 #include "tools/democatalogue.h"
 
@@ -17,15 +17,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -35,25 +32,8 @@ namespace {
 constexpr int kFilms = 1024;
 constexpr off_t kSparseBytes = off_t(8) << 30;
 
-double Milliseconds(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// The start-up child: the window made and shown as main does; prints its
-// time from the start of main.
-int StartUp(const QElapsedTimer& sinceMain, const QString& catalogue) {
-    auto form = std::make_unique<TForm1>(ProgramCatalogue(), catalogue);
-    form->showMaximized();
-    QApplication::processEvents();
-    std::printf("%.3f\n", Milliseconds(sinceMain));
-    return 0;
-}
-
 double RunStartUp(const QString& catalogue) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--startup", catalogue});
-    child.waitForFinished(-1);
-    return child.readAllStandardOutput().trimmed().toDouble();
+    return RunChild({"--startup", catalogue}).Ms;
 }
 
 // The films file as the round starts: the catalogue's own bytes, and for the
@@ -136,6 +116,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.value(0) == "--startup")
-        return StartUp(sinceMain, args.value(1));
+        return StartUpChild(sinceMain, args.value(1));
     return Parent(args.isEmpty() ? 5 : std::max(1, args.value(0).toInt()));
 }

@@ -16,10 +16,12 @@
 // The start-ups and the first drawing are processes of their own, given their
 // catalogue's folder; no process changes its working folder.
 #include "bench/benchsupport.h"
+#include "bench/startupchild.h"
 #include "mainwindow/filmfilter.h"
 #include "mainwindow/form1.h"
 #include "store/cataloguefiles.h"
 #include "store/tables.h"
+#include "tests/support/processcost.h"
 #include "toolkit/graphics/bitmap.h"
 #include "toolkit/graphics/jpegimage.h"
 
@@ -91,15 +93,6 @@ void MakeCatalogues(const QString& folder, const QString& emptyFolder) {
     NextFilm = kFilms + 1;
     SaveCatalogue(folder);
     ResetCatalogue();
-}
-
-long StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    return -1;
 }
 
 struct TCoreTime {
@@ -175,20 +168,6 @@ double StealPercent(const std::vector<TCoreTime>& before) {
     return total > 0 ? 100.0 * double(steal) / double(total) : 0;
 }
 
-double Milliseconds(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// The start-up child: the window made and shown as main does, then its own
-// time from the start of main and its resident peak.
-int StartUp(const QElapsedTimer& sinceMain, const QString& catalogue) {
-    auto form = std::make_unique<TForm1>(ProgramCatalogue(), catalogue);
-    form->showMaximized();
-    QApplication::processEvents();
-    std::printf("%.3f %ld\n", Milliseconds(sinceMain), StatusKiB("VmHWM:"));
-    return 0;
-}
-
 // The first-drawing child: the window starts on the empty catalogue (its wall
 // image made and painted), then the full one is loaded and drawn once; prints
 // what that drawing added to the resident memory at its peak, the pool's
@@ -198,34 +177,18 @@ int FirstDrawing(const QString& empty, const QString& catalogue) {
     form->resize(1243, 838);
     form->CatalogueFolder = catalogue;
     LoadCatalogue(catalogue);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeakResident();
     const long before = StatusKiB("VmRSS:");
     form->DrawPosterWall(10);
     std::printf("0 %ld\n", StatusKiB("VmHWM:") - before);
     return 0;
 }
 
-struct TChildRun {
-    double Ms = 0;
-    double MiB = 0;
-};
-
-// Runs this program again and reads the two numbers it prints.
-TChildRun RunChild(const QStringList& args) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), args);
-    child.waitForFinished(-1);
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 2)
-        return {};
-    return {fields[0].toDouble(), fields[1].toDouble() / 1024};
-}
-
 // What one drawing adds to the process's resident memory at its peak, beyond
 // what the wall's own image already holds.
 double DrawingPeakMiB(TForm1& form) {
     form.DrawPosterWall(10);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeakResident();
     const long before = StatusKiB("VmRSS:");
     form.DrawPosterWall(10);
     const long peak = StatusKiB("VmHWM:");
@@ -371,7 +334,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (args.value(0) == "--startup")
-        return StartUp(sinceMain, args.value(1));
+        return StartUpChild(sinceMain, args.value(1));
     if (args.value(0) == "--first")
         return FirstDrawing(args.value(1), args.value(2));
     if (args.value(0) == "--measure")

@@ -94,8 +94,6 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     StartFormFuzzing(argc, argv);
-    FuzzForm();
-    TakeErrorBoxes();
     return 0;
 }
 

@@ -39,8 +39,6 @@ QList<QByteArray> SplitLines(QByteArrayView text) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     StartFormFuzzing(argc, argv);
-    FuzzForm();
-    TakeErrorBoxes();
     return 0;
 }
 

@@ -29,6 +29,8 @@ void StartFormFuzzing(int* argc, char*** argv) {
     if (!workFolder->isValid())
         Fault("no temporary catalogue folder");
     SetMessagePresenter([](const QString&, const QString& text) { errorBoxes << text; });
+    FuzzForm();
+    TakeErrorBoxes();
 }
 
 QString FuzzFolder() {

@@ -12,8 +12,9 @@ class TForm1;
 // platform, a catalogue folder of their own and the main window, each made once
 // per process. The process's working folder is never changed.
 
-// Creates the application (offscreen) and a fresh temporary catalogue folder.
-// Error boxes are recorded, never shown.
+// Creates the application (offscreen), a fresh temporary catalogue folder and
+// the main window on it (FuzzForm). Error boxes are recorded, never shown;
+// those of the start-up are forgotten, so that an input is told only its own.
 void StartFormFuzzing(int* argc, char*** argv);
 
 // The temporary catalogue folder, an absolute path.

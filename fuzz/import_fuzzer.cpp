@@ -31,8 +31,6 @@ QStringList Posters() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     StartFormFuzzing(argc, argv);
-    FuzzForm();
-    TakeErrorBoxes();
     QDir().mkpath(PosterFolder(FuzzFolder()));
     return 0;
 }

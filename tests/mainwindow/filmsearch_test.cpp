@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,34 @@ protected:
         if (slot >= NextFilm)
             NextFilm = slot + 1;
     }
+
+    // Films 1, 2, ... with these titles.
+    static void PutTitles(std::initializer_list<const char*> titles) {
+        uint16_t slot = 1;
+        for (const char* title : titles)
+            Put(slot++, QString::fromUtf8(title));
+    }
 };
+
+// From the current film, one step of the find box's walk and the film it
+// comes to.
+struct TStep {
+    uint16_t current;
+    TFindStep step;
+    std::optional<uint16_t> found;
+};
+
+// Each step's walk for "ночь": over the whole catalogue, or among the shown
+// films in their order.
+void ExpectSteps(std::initializer_list<TStep> steps,
+                 const std::optional<std::vector<uint16_t>>& shown = std::nullopt) {
+    const QString night = QStringLiteral("ночь");
+    for (const TStep& c : steps)
+        EXPECT_EQ(shown ? FindFilmAmong(ProgramCatalogue(), night, c.current, c.step, *shown)
+                        : FindFilm(ProgramCatalogue(), night, c.current, c.step),
+                  c.found)
+            << "from " << c.current << " step " << int(c.step);
+}
 
 // What is typed against a film's text: equal letters whatever their case, and
 // "ё" the same as "е" on either side.
@@ -128,15 +156,8 @@ TEST_F(FilmSearch, FindsAMatchAtEveryPlaceOfAFieldOfAnyLength) {
 
 TEST_F(FilmSearch, WalksFromTheCurrentFilmAndWrapsBothWays) {
     // Films 2, 4 and 5 contain "ночь"; 1, 3 and 6 do not.
-    const char* titles[] = {"День", "Ночь", "Утро", "Ночь длинная", "Белая ночь", "Вечер"};
-    for (int k = 0; k < 6; ++k)
-        Put(k + 1, QString::fromUtf8(titles[k]));
-    const QString night = QStringLiteral("ночь");
-    struct Case {
-        uint16_t current;
-        TFindStep step;
-        std::optional<uint16_t> found;
-    } cases[] = {
+    PutTitles({"День", "Ночь", "Утро", "Ночь длинная", "Белая ночь", "Вечер"});
+    ExpectSteps({
         {1, TFindStep::FromCurrent, 2},
         {2, TFindStep::FromCurrent, 2},
         {3, TFindStep::FromCurrent, 4},
@@ -155,10 +176,7 @@ TEST_F(FilmSearch, WalksFromTheCurrentFilmAndWrapsBothWays) {
         {0, TFindStep::Next, 2},
         {600, TFindStep::FromCurrent, 2},
         {7, TFindStep::Previous, 5},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FindFilm(ProgramCatalogue(), night, c.current, c.step), c.found)
-            << "from " << c.current << " step " << int(c.step);
+    });
     // The only match is found again from itself, forward and back.
     EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("утро"), 3, TFindStep::Next), 3);
     EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("утро"), 3, TFindStep::Previous), 3);
@@ -168,38 +186,31 @@ TEST_F(FilmSearch, WalksFromTheCurrentFilmAndWrapsBothWays) {
 // passed over, and a current film that is not shown starts the walk where it
 // would stand among them.
 TEST_F(FilmSearch, AmongShownFilmsWalksThemOnlyAndWrapsBothWays) {
-    const char* titles[] = {"День",       "Ночь",  "Утро",        "Ночь длинная",
-                            "Белая ночь", "Вечер", "Ночь вторая", "Полдень"};
-    for (int k = 0; k < 8; ++k)
-        Put(k + 1, QString::fromUtf8(titles[k]));
+    PutTitles(
+        {"День", "Ночь", "Утро", "Ночь длинная", "Белая ночь", "Вечер", "Ночь вторая", "Полдень"});
     const std::vector<uint16_t> shown = {2, 3, 5, 7, 8};
-    const QString night = QStringLiteral("ночь");
-    struct Case {
-        uint16_t current;
-        TFindStep step;
-        std::optional<uint16_t> found;
-    } cases[] = {
-        {2, TFindStep::FromCurrent, 2},
-        {4, TFindStep::FromCurrent, 5}, // film 4 matches but is not shown
-        {3, TFindStep::Next, 5},
-        {5, TFindStep::Next, 7},
-        {7, TFindStep::Next, 2},
-        {8, TFindStep::Next, 2},
-        {5, TFindStep::Previous, 2},
-        {2, TFindStep::Previous, 7},
-        {1, TFindStep::Previous, 7},
-        {6, TFindStep::Previous, 5},
-        {0, TFindStep::FromCurrent, 2},
-        {600, TFindStep::FromCurrent, 2},
-        {600, TFindStep::Previous, 7},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), night, c.current, c.step, shown), c.found)
-            << "from " << c.current << " step " << int(c.step);
+    ExpectSteps(
+        {
+            {2, TFindStep::FromCurrent, 2},
+            {4, TFindStep::FromCurrent, 5}, // film 4 matches but is not shown
+            {3, TFindStep::Next, 5},
+            {5, TFindStep::Next, 7},
+            {7, TFindStep::Next, 2},
+            {8, TFindStep::Next, 2},
+            {5, TFindStep::Previous, 2},
+            {2, TFindStep::Previous, 7},
+            {1, TFindStep::Previous, 7},
+            {6, TFindStep::Previous, 5},
+            {0, TFindStep::FromCurrent, 2},
+            {600, TFindStep::FromCurrent, 2},
+            {600, TFindStep::Previous, 7},
+        },
+        shown);
     EXPECT_EQ(
         FindFilmAmong(ProgramCatalogue(), QStringLiteral("длинная"), 2, TFindStep::Next, shown),
         std::nullopt);
-    EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), night, 2, TFindStep::Next, {}), std::nullopt);
+    EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), QStringLiteral("ночь"), 2, TFindStep::Next, {}),
+              std::nullopt);
     EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), QString(), 2, TFindStep::Next, shown),
               std::nullopt);
 }
@@ -207,24 +218,22 @@ TEST_F(FilmSearch, AmongShownFilmsWalksThemOnlyAndWrapsBothWays) {
 // An ordered wall is walked in the order it shows its films; a current film
 // that is not shown starts the walk at its first film, or backward its last.
 TEST_F(FilmSearch, AmongOrderedFilmsWalksThemInTheirOrder) {
-    const char* titles[] = {"Ночь", "День", "Ночь длинная", "Белая ночь", "Вечер", "Ночь вторая"};
-    for (int k = 0; k < 6; ++k)
-        Put(k + 1, QString::fromUtf8(titles[k]));
-    const std::vector<uint16_t> shown = {6, 2, 4, 1, 5};
-    const QString night = QStringLiteral("ночь");
-    struct Case {
-        uint16_t current;
-        TFindStep step;
-        std::optional<uint16_t> found;
-    } cases[] = {
-        {6, TFindStep::FromCurrent, 6}, {2, TFindStep::FromCurrent, 4}, {6, TFindStep::Next, 4},
-        {4, TFindStep::Next, 1},        {1, TFindStep::Next, 6},        {1, TFindStep::Previous, 4},
-        {4, TFindStep::Previous, 6},    {6, TFindStep::Previous, 1},    {3, TFindStep::Next, 6},
-        {3, TFindStep::FromCurrent, 6}, {3, TFindStep::Previous, 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), night, c.current, c.step, shown), c.found)
-            << "from " << c.current << " step " << int(c.step);
+    PutTitles({"Ночь", "День", "Ночь длинная", "Белая ночь", "Вечер", "Ночь вторая"});
+    ExpectSteps(
+        {
+            {6, TFindStep::FromCurrent, 6},
+            {2, TFindStep::FromCurrent, 4},
+            {6, TFindStep::Next, 4},
+            {4, TFindStep::Next, 1},
+            {1, TFindStep::Next, 6},
+            {1, TFindStep::Previous, 4},
+            {4, TFindStep::Previous, 6},
+            {6, TFindStep::Previous, 1},
+            {3, TFindStep::Next, 6},
+            {3, TFindStep::FromCurrent, 6},
+            {3, TFindStep::Previous, 1},
+        },
+        std::vector<uint16_t>{6, 2, 4, 1, 5});
 }
 
 TEST_F(FilmSearch, EmptyTextsUnknownCharactersAndEmptyCataloguesFindNothing) {

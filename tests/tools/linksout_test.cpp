@@ -56,6 +56,19 @@ protected:
         ASSERT_TRUE(QFile::link(outside + "/" + file, cat + "/base/" + file));
     }
 
+    // The subcommands that write the catalogue, their inputs made in the work
+    // folder.
+    QList<QStringList> WritingCommands() {
+        WritePosterFile(work.Path(), "picture000");
+        work.WriteFile("films.json", R"({"Films": [{"Title": "Новый"}]})");
+        return {
+            {"import", cat, work.FilePath("films.json")},
+            {"compact", cat},
+            {"poster", cat, "1", work.FilePath("base/posters/picture000.jpg")},
+            {"remove", cat, "1"},
+        };
+    }
+
     WorkFolder work;
     const QString cat = work.FilePath("cat");
     const QString outside = work.FilePath("outside");
@@ -65,16 +78,7 @@ TEST_F(ToolLinksOut, WritersRefuseALinkOutUnlessTheUserFollowsIt) {
 #ifdef _WIN32
     GTEST_SKIP() << "QFile::link makes a .lnk shortcut on Windows, not a link";
 #endif
-    WritePosterFile(work.Path(), "picture000");
-    const QString picture = work.FilePath("base/posters/picture000.jpg");
-    work.WriteFile("films.json", R"({"Films": [{"Title": "Новый"}]})");
-    const QList<QStringList> commands = {
-        {"import", cat, work.FilePath("films.json")},
-        {"compact", cat},
-        {"poster", cat, "1", picture},
-        {"remove", cat, "1"},
-    };
-    for (const QStringList& command : commands) {
+    for (const QStringList& command : WritingCommands()) {
         for (const char* name : DataFiles) {
             for (const bool follow : {false, true}) {
                 const QString file = QString::fromLatin1(name);
@@ -233,24 +237,19 @@ TEST_F(ToolLinksOut, ABaseLinkedOutIsReadAndWrittenOnlyWhenFollowed) {
 #ifdef _WIN32
     GTEST_SKIP() << "QFile::link makes a shortcut on Windows, not a symbolic link";
 #else
-    WritePosterFile(work.Path(), "picture000");
-    const QString picture = work.FilePath("base/posters/picture000.jpg");
-    work.WriteFile("films.json", R"({"Films": [{"Title": "Новый"}]})");
     struct TCommand {
         QStringList Args;
         bool Writes;
     };
-    const QList<TCommand> commands = {
+    QList<TCommand> commands = {
         {{"info", cat}, false},
         // The leftover poster is one that no film names.
         {{"check", cat}, false},
         {{"export", cat, "-o", work.FilePath("films.out")}, false},
         {{"compact", cat, "--dry-run"}, false},
-        {{"import", cat, work.FilePath("films.json")}, true},
-        {{"compact", cat}, true},
-        {{"poster", cat, "1", picture}, true},
-        {{"remove", cat, "1"}, true},
     };
+    for (const QStringList& writer : WritingCommands())
+        commands.append({writer, true});
     for (const TCommand& command : commands) {
         for (const bool follow : {false, true}) {
             if (follow && !command.Writes)

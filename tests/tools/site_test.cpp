@@ -40,6 +40,12 @@ QStringList SiteList(const WorkFolder& work) {
     return lines;
 }
 
+// "site" from the work folder's catalogue "cat" into OUT, with more arguments.
+TToolRun RunSite(const WorkFolder& work, const QStringList& more = {},
+                 const QString& out = QStringLiteral("out")) {
+    return RunTool(QStringList{"site", work.FilePath("cat"), work.FilePath(out)} + more);
+}
+
 // Three films with posters and descriptions, one cast of four, one without a
 // poster name; film 2 without its poster name on request.
 void WriteCatalogue(const WorkFolder& work, bool secondPoster = true) {
@@ -62,7 +68,7 @@ TEST(Site, TheDataFileHoldsEveryFilmAsTheCatalogueHasIt) {
     WorkFolder work;
     WriteCatalogue(work);
     const TFolderSnapshot catalogue(work.FilePath("cat"));
-    const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+    const TToolRun run = RunSite(work);
     ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
     EXPECT_TRUE(TFolderSnapshot(work.FilePath("cat")).DifferencesFrom(catalogue).isEmpty());
 
@@ -100,10 +106,7 @@ TEST(Site, TextsAreEscapedWhereTheyGoIntoMarkup) {
 
     WorkFolder work;
     WriteCatalogue(work);
-    ASSERT_EQ(RunTool({"site", work.FilePath("cat"), work.FilePath("out"), "--title",
-                       "</title><script>x()</script>"})
-                  .Code,
-              ToolDone);
+    ASSERT_EQ(RunSite(work, {"--title", "</title><script>x()</script>"}).Code, ToolDone);
     const QByteArray page = work.ReadFile("out/index.html");
     EXPECT_FALSE(page.contains("<script>x()")) << page.toStdString();
     EXPECT_TRUE(page.contains("<title>&lt;/title&gt;&lt;script&gt;x()&lt;/script&gt;</title>"));
@@ -114,12 +117,12 @@ TEST(Site, TextsAreEscapedWhereTheyGoIntoMarkup) {
 TEST(Site, ASecondRunReplacesOnlyWhatTheFirstMadeAndDropsPostersNoFilmNames) {
     WorkFolder work;
     WriteCatalogue(work);
-    ASSERT_EQ(RunTool({"site", work.FilePath("cat"), work.FilePath("out")}).Code, ToolDone);
+    ASSERT_EQ(RunSite(work).Code, ToolDone);
     work.WriteFile("out/notes.txt", "the author's own");
     work.WriteFile("out/posters/own.jpg", "the author's own poster");
 
     WriteCatalogue(work, false);
-    const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+    const TToolRun run = RunSite(work);
     ASSERT_EQ(run.Code, ToolDone) << run.Err.toStdString();
 
     EXPECT_FALSE(QFile::exists(work.FilePath("out/posters/vesna00002.jpg")));
@@ -135,7 +138,7 @@ TEST(Site, AFileOfAnothersAtANameThePageNeedsIsRefusedBeforeAnythingIsWritten) {
     WriteCatalogue(work);
     work.WriteFile("out/index.html", "someone's page");
     const TFolderSnapshot before(work.FilePath("out"));
-    const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+    const TToolRun run = RunSite(work);
     EXPECT_EQ(run.Code, ToolFailed);
     EXPECT_TRUE(run.Err.contains("index.html is there already and this command did not make it"))
         << run.Err.toStdString();
@@ -150,7 +153,7 @@ TEST(Site, AListFromElsewhereRemovesNothingOutsideThePage) {
                    "Zarvesta site 1\n../keep.txt\nposters/../../keep.txt\n/etc/passwd\n"
                    "posters/x.jpg/..\n");
     const TFolderSnapshot before(work.Path());
-    ASSERT_EQ(RunTool({"site", work.FilePath("cat"), work.FilePath("out")}).Code, ToolDone);
+    ASSERT_EQ(RunSite(work).Code, ToolDone);
     EXPECT_EQ(work.ReadFile("keep.txt"), "keep");
     for (const QString& change : TFolderSnapshot(work.Path()).DifferencesFrom(before))
         EXPECT_TRUE(change.startsWith("new: out/") || change == "changed: out/zarvesta-site.txt")
@@ -192,7 +195,7 @@ TEST(Site, APosterFileThatIsNoPosterIsToldAndItsFilmShowsTheBlackCell) {
         const QString poster = work.FilePath("cat/base/posters/vesna00002.jpg");
         QFile::remove(poster);
         c.Make(work, poster);
-        const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+        const TToolRun run = RunSite(work);
         ASSERT_EQ(run.Code, ToolDone) << c.Name << run.Err.toStdString();
         EXPECT_TRUE(run.Err.contains(
             QStringLiteral("film 2: the poster file %1 %2; the film shows no poster")
@@ -238,7 +241,7 @@ TEST(Site, OutMayNotLieInTheCatalogue) {
         WriteCatalogue(work);
         c.Make(work);
         const TFolderSnapshot before(work.Path());
-        const TToolRun run = RunTool({"site", work.FilePath("cat"), work.FilePath(c.Out)});
+        const TToolRun run = RunSite(work, {}, c.Out);
         EXPECT_EQ(run.Code, ToolFailed) << c.Name;
         EXPECT_TRUE(run.Err.contains("lies in the catalogue's base folder or its posters"))
             << c.Name << ": " << run.Err.toStdString();
@@ -261,7 +264,7 @@ TEST(Site, APosterNameWithALineBreakIsNoFileOfThePage) {
     work.WriteFile("out/posters/o.jpg", "the author's own");
     work.WriteFile("out/zarvesta-site.txt", "Zarvesta site 1\n");
     for (int run = 0; run < 2; ++run) {
-        const TToolRun result = RunTool({"site", work.FilePath("cat"), work.FilePath("out")});
+        const TToolRun result = RunSite(work);
         ASSERT_EQ(result.Code, ToolDone) << result.Err.toStdString();
         EXPECT_TRUE(result.Err.contains(
             "film 2: the poster name holds a control character; the film shows no poster"))
@@ -275,8 +278,7 @@ TEST(Site, APosterNameWithALineBreakIsNoFileOfThePage) {
 TEST(Site, AnEmptyTitleIsTheFoldersName) {
     WorkFolder work;
     WriteCatalogue(work);
-    ASSERT_EQ(RunTool({"site", work.FilePath("cat"), work.FilePath("out"), "--title", ""}).Code,
-              ToolDone);
+    ASSERT_EQ(RunSite(work, {"--title", ""}).Code, ToolDone);
     EXPECT_TRUE(work.ReadFile("out/index.html").contains("<title>cat</title>"));
 }
 
