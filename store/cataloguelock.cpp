@@ -34,6 +34,11 @@ namespace {
 constexpr std::int64_t WriterByte = 0x40000000;
 constexpr std::int64_t FilesByte = WriterByte + 1;
 
+// What follows is the process's, not a catalogue's: the name and the wait
+// are the program's own, and the locks held are the process's on a folder (by
+// its key), whoever took them, so that a load or a save goes on under the
+// lock its caller took (HoldsCatalogueLock) and a note of posters belongs to
+// one holding (CatalogueLockHolding).
 QString WriterName;
 // The bound of the waits that name none; negative for the 5 s.
 int LockWaitBound = -1;

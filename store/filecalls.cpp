@@ -397,6 +397,9 @@ int TSystemFileCalls::LockByte(int fd, std::uint64_t position, bool exclusive) {
 #endif
 
 TSystemFileCalls SystemCalls;
+// The process's, not a catalogue's: the lock, the records and the poster
+// files are written through it by calls that no catalogue reaches, and a
+// test's layer (a failing disk, a kill at a call) stands for the whole disk.
 std::atomic<TFileCalls*> CurrentCalls{&SystemCalls};
 
 int OpenFile(const char* path, int flags, int& fd) {
