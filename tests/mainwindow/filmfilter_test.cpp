@@ -2,9 +2,12 @@
 #include "mainwindow/filmfilter.h"
 
 #include "mainwindow/filmsearch.h"
-#include "store/tables.h"
+#include "store/catalogue.h"
+#include "store/filmstore.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <QStringList>
 
@@ -37,11 +40,12 @@ const TFilm kFilms[] = {
 
 class FilmFilterTest : public ::testing::Test {
 protected:
+    TCatalogue catalogue;
+
     FilmFilterTest() {
-        ResetCatalogue();
         uint16_t slot = 1;
         for (const TFilm& f : kFilms) {
-            TFilmRecord& r = Films[slot++];
+            TFilmRecord& r = catalogue.Films[slot++];
             AssignString(r.Title, QString::fromUtf8(f.Title));
             AssignString(r.Category, QString::fromUtf8(f.Category));
             AssignString(r.Year, QString::fromUtf8(f.Year));
@@ -52,13 +56,12 @@ protected:
             r.IsSoviet = f.Soviet;
             r.IsRussian = f.Russian;
         }
-        NextFilm = slot;
+        catalogue.NextFilm = slot;
         // A film past the catalogue's end matches everything but is no film.
-        AssignString(Films[slot].Title, QStringLiteral("Ирония"));
-        AssignString(Films[slot].Year, QStringLiteral("1975"));
-        Films[slot].IsFilm = Films[slot].IsSoviet = 1;
+        AssignString(catalogue.Films[slot].Title, QStringLiteral("Ирония"));
+        AssignString(catalogue.Films[slot].Year, QStringLiteral("1975"));
+        catalogue.Films[slot].IsFilm = catalogue.Films[slot].IsSoviet = 1;
     }
-    ~FilmFilterTest() override { ResetCatalogue(); }
 };
 
 QByteArray Folded(const char* word) {
@@ -109,7 +112,7 @@ TEST_F(FilmFilterTest, ShowsTheFilmsThatPassEveryCriterionInCatalogueOrder) {
          {5, 7}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FilteredFilms(ProgramCatalogue(), c.Filter), c.Shown) << c.What;
+        EXPECT_EQ(FilteredFilms(catalogue, c.Filter), c.Shown) << c.What;
 }
 
 TEST(FilmYear, IsReadFromFourDigitsOnly) {
@@ -154,7 +157,7 @@ TEST(CategoryWords, SplitsAtCommasTrimsFoldsAndKeepsEachWordOnce) {
 }
 
 TEST_F(FilmFilterTest, OffersTheCataloguesDecadesAndCategoryWordsWithTheirCounts) {
-    const TFilterChoices choices = FilterChoices(ProgramCatalogue());
+    const TFilterChoices choices = FilterChoices(catalogue);
     EXPECT_EQ(choices.Decades, (std::vector<int>{1960, 1970, 1990, 2000}));
     EXPECT_TRUE(choices.NoYear);
     QStringList seen;
@@ -170,12 +173,13 @@ TEST_F(FilmFilterTest, OffersTheCataloguesDecadesAndCategoryWordsWithTheirCounts
 }
 
 TEST(FilterChoicesEmpty, AnEmptyCatalogueOffersNothing) {
-    ResetCatalogue();
-    const TFilterChoices choices = FilterChoices(ProgramCatalogue());
+    const auto empty = std::make_unique<TCatalogue>();
+    const TCatalogue& catalogue = *empty;
+    const TFilterChoices choices = FilterChoices(catalogue);
     EXPECT_TRUE(choices.Decades.empty());
     EXPECT_FALSE(choices.NoYear);
     EXPECT_TRUE(choices.Categories.empty());
-    EXPECT_TRUE(FilteredFilms(ProgramCatalogue(), Filter({}, {}, kNoYear)).empty());
+    EXPECT_TRUE(FilteredFilms(catalogue, Filter({}, {}, kNoYear)).empty());
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "mainwindow/dragpick.h"
 #include "mainwindow/filmfilter.h"
 #include "mainwindow/shownwall.h"
-#include "store/tables.h"
+#include "store/catalogue.h"
+#include "store/filmstore.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <vector>
 
@@ -34,22 +37,21 @@ const TFilm kFilms[] = {
 
 class FilmOrderTest : public ::testing::Test {
 protected:
+    TCatalogue catalogue;
+
     FilmOrderTest() {
-        ResetCatalogue();
         uint16_t slot = 1;
         for (const TFilm& f : kFilms) {
-            TFilmRecord& r = Films[slot++];
+            TFilmRecord& r = catalogue.Films[slot++];
             AssignString(r.Title, QString::fromUtf8(f.Title));
             AssignString(r.Year, QString::fromUtf8(f.Year));
             AssignString(r.Duration, QString::fromUtf8(f.Duration));
         }
-        NextFilm = slot;
+        catalogue.NextFilm = slot;
     }
-    ~FilmOrderTest() override { ResetCatalogue(); }
 
-    static std::vector<uint16_t> Ordered(std::vector<uint16_t> films, TFilmOrder by,
-                                         bool descending) {
-        OrderFilms(ProgramCatalogue(), films, {by, descending});
+    std::vector<uint16_t> Ordered(std::vector<uint16_t> films, TFilmOrder by, bool descending) {
+        OrderFilms(catalogue, films, {by, descending});
         return films;
     }
 };
@@ -83,10 +85,10 @@ TEST_F(FilmOrderTest, EachOrderAscendingAndReversedWithTiesByNumberAndBlanksLast
 // its byte would put it; capitals fold as small letters do.
 TEST_F(FilmOrderTest, TitlesCompareAsARussianReaderExpects) {
     const char* titles[] = {"Жара", "Ёлка", "дом", "Ель", "Арка", "Ещё", "еда", "Zoo"};
-    ResetCatalogue();
+    catalogue.ResetTables();
     for (int k = 0; k < 8; ++k)
-        AssignString(Films[k + 1].Title, QString::fromUtf8(titles[k]));
-    NextFilm = 9;
+        AssignString(catalogue.Films[k + 1].Title, QString::fromUtf8(titles[k]));
+    catalogue.NextFilm = 9;
     // Latin letters come before the Cyrillic ones.
     EXPECT_EQ(Ordered({1, 2, 3, 4, 5, 6, 7, 8}, TFilmOrder::Title, false),
               (std::vector<uint16_t>{8, 5, 3, 7, 2, 4, 6, 1}));
@@ -113,15 +115,16 @@ TEST(FilmDuration, ReadsHoursAndMinutesOrMinutesAlone) {
 // from the latest, with the cartoons filtered out, laid out and picked in 4,
 // 5, 7 and 10 rows as the wall shows them.
 TEST(OrderedFilteredWall, EveryFilmHasTheCellOfItsPlaceAndAClickThereGivesIt) {
-    ResetCatalogue();
+    const auto owned = std::make_unique<TCatalogue>();
+    TCatalogue& catalogue = *owned;
     for (int k = 1; k <= 60; ++k) {
-        AssignString(Films[k].Title, QString("Фильм %1").arg(k));
-        AssignString(Films[k].Year, QString::number(1950 + k % 7));
-        AssignString(Films[k].PosterName, QString("p%1").arg(k));
-        Films[k].IsFilm = k % 3 != 0;
-        Films[k].IsCartoon = k % 3 == 0;
+        AssignString(catalogue.Films[k].Title, QString("Фильм %1").arg(k));
+        AssignString(catalogue.Films[k].Year, QString::number(1950 + k % 7));
+        AssignString(catalogue.Films[k].PosterName, QString("p%1").arg(k));
+        catalogue.Films[k].IsFilm = k % 3 != 0;
+        catalogue.Films[k].IsCartoon = k % 3 == 0;
     }
-    NextFilm = 61;
+    catalogue.NextFilm = 61;
     std::vector<uint16_t> expected;
     for (int remainder = 6; remainder >= 0; --remainder)
         for (int k = 1; k <= 60; ++k)
@@ -131,10 +134,12 @@ TEST(OrderedFilteredWall, EveryFilmHasTheCellOfItsPlaceAndAClickThereGivesIt) {
     filter.Kind = TFilmKind::Films;
     filter.Order = {TFilmOrder::Year, true};
     ASSERT_TRUE(FilterIsSet(filter));
-    const std::vector<uint16_t> shown = FilteredFilms(ProgramCatalogue(), filter);
+    const std::vector<uint16_t> shown = FilteredFilms(catalogue, filter);
     ASSERT_EQ(shown, expected);
 
-    const TPosterNameOf names = [](uint16_t film) { return TextOf(Films[film].PosterName); };
+    const TPosterNameOf names = [&catalogue](uint16_t film) {
+        return TextOf(catalogue.Films[film].PosterName);
+    };
     const struct {
         uint16_t Rows, CellWidth, CellHeight;
     } rowCounts[] = {{4, 157, 209}, {5, 125, 167}, {7, 89, 119}, {10, 62, 83}};
@@ -157,7 +162,6 @@ TEST(OrderedFilteredWall, EveryFilmHasTheCellOfItsPlaceAndAClickThereGivesIt) {
         }
     }
     EXPECT_EQ(PlaceOfShownFilm(shown, 3), std::nullopt); // a cartoon
-    ResetCatalogue();
 }
 
 } // namespace

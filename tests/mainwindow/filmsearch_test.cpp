@@ -2,7 +2,8 @@
 #include "mainwindow/filmsearch.h"
 #include "mainwindow/wallreveal.h"
 
-#include "store/tables.h"
+#include "store/catalogue.h"
+#include "store/filmstore.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,22 @@ namespace {
 
 class FilmSearch : public ::testing::Test {
 protected:
-    FilmSearch() { ResetCatalogue(); }
-    ~FilmSearch() override { ResetCatalogue(); }
+    TCatalogue catalogue;
 
-    static void Put(uint16_t slot, const QString& title, const QString& director = {},
-                    const QStringList& cast = {}) {
-        TFilmRecord& f = Films[slot];
+    void Put(uint16_t slot, const QString& title, const QString& director = {},
+             const QStringList& cast = {}) {
+        TFilmRecord& f = catalogue.Films[slot];
         AssignString(f.Title, title);
         AssignString(f.Director, director);
         TShortString<80>* lines[] = {&f.Cast1, &f.Cast2, &f.Cast3, &f.Cast4};
         for (int i = 0; i < 4; ++i)
             AssignString(*lines[i], cast.value(i));
-        if (slot >= NextFilm)
-            NextFilm = slot + 1;
+        if (slot >= catalogue.NextFilm)
+            catalogue.NextFilm = slot + 1;
     }
 
     // Films 1, 2, ... with these titles.
-    static void PutTitles(std::initializer_list<const char*> titles) {
+    void PutTitles(std::initializer_list<const char*> titles) {
         uint16_t slot = 1;
         for (const char* title : titles)
             Put(slot++, QString::fromUtf8(title));
@@ -49,12 +49,12 @@ struct TStep {
 
 // Each step's walk for "ночь": over the whole catalogue, or among the shown
 // films in their order.
-void ExpectSteps(std::initializer_list<TStep> steps,
+void ExpectSteps(const TCatalogue& catalogue, std::initializer_list<TStep> steps,
                  const std::optional<std::vector<uint16_t>>& shown = std::nullopt) {
     const QString night = QStringLiteral("ночь");
     for (const TStep& c : steps)
-        EXPECT_EQ(shown ? FindFilmAmong(ProgramCatalogue(), night, c.current, c.step, *shown)
-                        : FindFilm(ProgramCatalogue(), night, c.current, c.step),
+        EXPECT_EQ(shown ? FindFilmAmong(catalogue, night, c.current, c.step, *shown)
+                        : FindFilm(catalogue, night, c.current, c.step),
                   c.found)
             << "from " << c.current << " step " << int(c.step);
 }
@@ -84,11 +84,10 @@ TEST_F(FilmSearch, ComparesWithoutCaseAndWithYoAsYe) {
         {"судьбы!", "Ирония судьбы", false},
     };
     for (const Case& c : cases) {
-        ResetCatalogue();
+        catalogue.ResetTables();
         Put(1, QString::fromUtf8(c.title));
         EXPECT_EQ(
-            FindFilm(ProgramCatalogue(), QString::fromUtf8(c.typed), 1, TFindStep::FromCurrent)
-                .has_value(),
+            FindFilm(catalogue, QString::fromUtf8(c.typed), 1, TFindStep::FromCurrent).has_value(),
             c.found)
             << c.typed << " in " << c.title;
     }
@@ -96,17 +95,16 @@ TEST_F(FilmSearch, ComparesWithoutCaseAndWithYoAsYe) {
 
 TEST_F(FilmSearch, LooksAtTitleDirectorAndTheFourCastLinesOnly) {
     Put(1, "Заголовок", "Режиссёр Рязанов", {"Мягков", "Брыльска", "Яковлев", "Талызина"});
-    TFilmRecord& f = Films[1];
+    TFilmRecord& f = catalogue.Films[1];
     AssignString(f.Category, QStringLiteral("Комедия"));
     AssignString(f.Premiere, QStringLiteral("1976"));
     AssignString(f.MagnetHash, QStringLiteral("ABCDEF"));
     AssignString(f.PosterName, QStringLiteral("poster"));
     for (const char* typed : {"заголовок", "рязанов", "мягков", "брыльска", "яковлев", "талызина"})
-        EXPECT_EQ(FindFilm(ProgramCatalogue(), QString::fromUtf8(typed), 1, TFindStep::FromCurrent),
-                  1)
+        EXPECT_EQ(FindFilm(catalogue, QString::fromUtf8(typed), 1, TFindStep::FromCurrent), 1)
             << typed;
     for (const char* typed : {"комедия", "1976", "abcdef", "poster"})
-        EXPECT_EQ(FindFilm(ProgramCatalogue(), QString::fromUtf8(typed), 1, TFindStep::FromCurrent),
+        EXPECT_EQ(FindFilm(catalogue, QString::fromUtf8(typed), 1, TFindStep::FromCurrent),
                   std::nullopt)
             << typed;
 }
@@ -115,15 +113,14 @@ TEST_F(FilmSearch, LooksAtTitleDirectorAndTheFourCastLinesOnly) {
 // length; they are no part of the field.
 TEST_F(FilmSearch, SeesOnlyTheFieldsTextNotTheBytesBehindIt) {
     Put(1, "Семнадцать мгновений весны");
-    AssignString(Films[1].Title, QStringLiteral("Семь"));
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("мгновений"), 1, TFindStep::FromCurrent),
+    AssignString(catalogue.Films[1].Title, QStringLiteral("Семь"));
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("мгновений"), 1, TFindStep::FromCurrent),
               std::nullopt);
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("семь"), 1, TFindStep::FromCurrent), 1);
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("семь"), 1, TFindStep::FromCurrent), 1);
     // A text that ends exactly at the field's end is found; one that goes on
     // into the old bytes ("Семь" over "Семн|адцать") is not.
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("емь"), 1, TFindStep::FromCurrent), 1);
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("емьа"), 1, TFindStep::FromCurrent),
-              std::nullopt);
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("емь"), 1, TFindStep::FromCurrent), 1);
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("емьа"), 1, TFindStep::FromCurrent), std::nullopt);
 }
 
 // The scan takes the text in blocks, with a last block that overlaps the one
@@ -137,15 +134,15 @@ TEST_F(FilmSearch, FindsAMatchAtEveryPlaceOfAFieldOfAnyLength) {
                 // Capitals and "ё" inside, "ъ" and "е" elsewhere in the filler.
                 QString text = QString("ЕеъоЁъ").repeated(30).left(length);
                 text.replace(place, 4, miss ? QStringLiteral("ПЪЁЗ") : QStringLiteral("ПЪЁЖ"));
-                ResetCatalogue();
+                catalogue.ResetTables();
                 Put(1, text.left(140));
                 Put(2, QStringLiteral("Другой"), {}, {{}, {}, {}, text.left(80)});
                 const std::optional<uint16_t> expected =
                     miss ? std::nullopt : std::optional<uint16_t>(1);
-                EXPECT_EQ(FindFilm(ProgramCatalogue(), typed, 1, TFindStep::FromCurrent), expected)
+                EXPECT_EQ(FindFilm(catalogue, typed, 1, TFindStep::FromCurrent), expected)
                     << "length " << length << " place " << place;
                 if (length <= 80) {
-                    EXPECT_EQ(FindFilm(ProgramCatalogue(), typed, 2, TFindStep::FromCurrent),
+                    EXPECT_EQ(FindFilm(catalogue, typed, 2, TFindStep::FromCurrent),
                               miss ? std::nullopt : std::optional<uint16_t>(2))
                         << "cast, length " << length << " place " << place;
                 }
@@ -157,29 +154,29 @@ TEST_F(FilmSearch, FindsAMatchAtEveryPlaceOfAFieldOfAnyLength) {
 TEST_F(FilmSearch, WalksFromTheCurrentFilmAndWrapsBothWays) {
     // Films 2, 4 and 5 contain "ночь"; 1, 3 and 6 do not.
     PutTitles({"День", "Ночь", "Утро", "Ночь длинная", "Белая ночь", "Вечер"});
-    ExpectSteps({
-        {1, TFindStep::FromCurrent, 2},
-        {2, TFindStep::FromCurrent, 2},
-        {3, TFindStep::FromCurrent, 4},
-        {6, TFindStep::FromCurrent, 2}, // wraps at the end
-        {2, TFindStep::Next, 4},
-        {4, TFindStep::Next, 5},
-        {5, TFindStep::Next, 2},
-        {6, TFindStep::Next, 2},
-        {5, TFindStep::Previous, 4},
-        {4, TFindStep::Previous, 2},
-        {2, TFindStep::Previous, 5}, // wraps at the start
-        {1, TFindStep::Previous, 5},
-        // Outside the catalogue (no selection, a row past the last film): the
-        // walk starts at the first film, or at the last one going back.
-        {0, TFindStep::FromCurrent, 2},
-        {0, TFindStep::Next, 2},
-        {600, TFindStep::FromCurrent, 2},
-        {7, TFindStep::Previous, 5},
-    });
+    ExpectSteps(catalogue, {
+                               {1, TFindStep::FromCurrent, 2},
+                               {2, TFindStep::FromCurrent, 2},
+                               {3, TFindStep::FromCurrent, 4},
+                               {6, TFindStep::FromCurrent, 2}, // wraps at the end
+                               {2, TFindStep::Next, 4},
+                               {4, TFindStep::Next, 5},
+                               {5, TFindStep::Next, 2},
+                               {6, TFindStep::Next, 2},
+                               {5, TFindStep::Previous, 4},
+                               {4, TFindStep::Previous, 2},
+                               {2, TFindStep::Previous, 5}, // wraps at the start
+                               {1, TFindStep::Previous, 5},
+                               // Outside the catalogue (no selection, a row past the last film):
+                               // the walk starts at the first film, or at the last one going back.
+                               {0, TFindStep::FromCurrent, 2},
+                               {0, TFindStep::Next, 2},
+                               {600, TFindStep::FromCurrent, 2},
+                               {7, TFindStep::Previous, 5},
+                           });
     // The only match is found again from itself, forward and back.
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("утро"), 3, TFindStep::Next), 3);
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("утро"), 3, TFindStep::Previous), 3);
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("утро"), 3, TFindStep::Next), 3);
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("утро"), 3, TFindStep::Previous), 3);
 }
 
 // The find box over the films a filter shows: the films between them are
@@ -189,64 +186,61 @@ TEST_F(FilmSearch, AmongShownFilmsWalksThemOnlyAndWrapsBothWays) {
     PutTitles(
         {"День", "Ночь", "Утро", "Ночь длинная", "Белая ночь", "Вечер", "Ночь вторая", "Полдень"});
     const std::vector<uint16_t> shown = {2, 3, 5, 7, 8};
-    ExpectSteps(
-        {
-            {2, TFindStep::FromCurrent, 2},
-            {4, TFindStep::FromCurrent, 5}, // film 4 matches but is not shown
-            {3, TFindStep::Next, 5},
-            {5, TFindStep::Next, 7},
-            {7, TFindStep::Next, 2},
-            {8, TFindStep::Next, 2},
-            {5, TFindStep::Previous, 2},
-            {2, TFindStep::Previous, 7},
-            {1, TFindStep::Previous, 7},
-            {6, TFindStep::Previous, 5},
-            {0, TFindStep::FromCurrent, 2},
-            {600, TFindStep::FromCurrent, 2},
-            {600, TFindStep::Previous, 7},
-        },
-        shown);
-    EXPECT_EQ(
-        FindFilmAmong(ProgramCatalogue(), QStringLiteral("длинная"), 2, TFindStep::Next, shown),
-        std::nullopt);
-    EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), QStringLiteral("ночь"), 2, TFindStep::Next, {}),
+    ExpectSteps(catalogue,
+                {
+                    {2, TFindStep::FromCurrent, 2},
+                    {4, TFindStep::FromCurrent, 5}, // film 4 matches but is not shown
+                    {3, TFindStep::Next, 5},
+                    {5, TFindStep::Next, 7},
+                    {7, TFindStep::Next, 2},
+                    {8, TFindStep::Next, 2},
+                    {5, TFindStep::Previous, 2},
+                    {2, TFindStep::Previous, 7},
+                    {1, TFindStep::Previous, 7},
+                    {6, TFindStep::Previous, 5},
+                    {0, TFindStep::FromCurrent, 2},
+                    {600, TFindStep::FromCurrent, 2},
+                    {600, TFindStep::Previous, 7},
+                },
+                shown);
+    EXPECT_EQ(FindFilmAmong(catalogue, QStringLiteral("длинная"), 2, TFindStep::Next, shown),
               std::nullopt);
-    EXPECT_EQ(FindFilmAmong(ProgramCatalogue(), QString(), 2, TFindStep::Next, shown),
+    EXPECT_EQ(FindFilmAmong(catalogue, QStringLiteral("ночь"), 2, TFindStep::Next, {}),
               std::nullopt);
+    EXPECT_EQ(FindFilmAmong(catalogue, QString(), 2, TFindStep::Next, shown), std::nullopt);
 }
 
 // An ordered wall is walked in the order it shows its films; a current film
 // that is not shown starts the walk at its first film, or backward its last.
 TEST_F(FilmSearch, AmongOrderedFilmsWalksThemInTheirOrder) {
     PutTitles({"Ночь", "День", "Ночь длинная", "Белая ночь", "Вечер", "Ночь вторая"});
-    ExpectSteps(
-        {
-            {6, TFindStep::FromCurrent, 6},
-            {2, TFindStep::FromCurrent, 4},
-            {6, TFindStep::Next, 4},
-            {4, TFindStep::Next, 1},
-            {1, TFindStep::Next, 6},
-            {1, TFindStep::Previous, 4},
-            {4, TFindStep::Previous, 6},
-            {6, TFindStep::Previous, 1},
-            {3, TFindStep::Next, 6},
-            {3, TFindStep::FromCurrent, 6},
-            {3, TFindStep::Previous, 1},
-        },
-        std::vector<uint16_t>{6, 2, 4, 1, 5});
+    ExpectSteps(catalogue,
+                {
+                    {6, TFindStep::FromCurrent, 6},
+                    {2, TFindStep::FromCurrent, 4},
+                    {6, TFindStep::Next, 4},
+                    {4, TFindStep::Next, 1},
+                    {1, TFindStep::Next, 6},
+                    {1, TFindStep::Previous, 4},
+                    {4, TFindStep::Previous, 6},
+                    {6, TFindStep::Previous, 1},
+                    {3, TFindStep::Next, 6},
+                    {3, TFindStep::FromCurrent, 6},
+                    {3, TFindStep::Previous, 1},
+                },
+                std::vector<uint16_t>{6, 2, 4, 1, 5});
 }
 
 TEST_F(FilmSearch, EmptyTextsUnknownCharactersAndEmptyCataloguesFindNothing) {
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("а"), 1, TFindStep::FromCurrent),
-              std::nullopt);
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("а"), 1, TFindStep::FromCurrent), std::nullopt);
     Put(1, "Кин-дза-дза?");
     Put(2, "Слёзы капали");
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QString(), 1, TFindStep::FromCurrent), std::nullopt);
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QString(), 1, TFindStep::Next), std::nullopt);
+    EXPECT_EQ(FindFilm(catalogue, QString(), 1, TFindStep::FromCurrent), std::nullopt);
+    EXPECT_EQ(FindFilm(catalogue, QString(), 1, TFindStep::Next), std::nullopt);
     // Not in the code page: stored as '?' it would match the title's '?'.
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("дза日"), 1, TFindStep::FromCurrent),
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("дза日"), 1, TFindStep::FromCurrent),
               std::nullopt);
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("дза?"), 2, TFindStep::FromCurrent), 1);
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("дза?"), 2, TFindStep::FromCurrent), 1);
 }
 
 // Only films 1 .. NextFilm - 1 are the catalogue; a slot behind it that holds
@@ -254,14 +248,13 @@ TEST_F(FilmSearch, EmptyTextsUnknownCharactersAndEmptyCataloguesFindNothing) {
 TEST_F(FilmSearch, SearchesTheUsedPartOfTheTableOnly) {
     Put(1, "Первый");
     Put(2, "Второй");
-    AssignString(Films[3].Title, QStringLiteral("Третий"));
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("третий"), 1, TFindStep::FromCurrent),
+    AssignString(catalogue.Films[3].Title, QStringLiteral("Третий"));
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("третий"), 1, TFindStep::FromCurrent),
               std::nullopt);
-    NextFilm = 1025;
-    AssignString(Films[1024].Title, QStringLiteral("Последний"));
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("последний"), 1, TFindStep::Previous),
-              1024);
-    EXPECT_EQ(FindFilm(ProgramCatalogue(), QStringLiteral("первый"), 1024, TFindStep::Next), 1);
+    catalogue.NextFilm = 1025;
+    AssignString(catalogue.Films[1024].Title, QStringLiteral("Последний"));
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("последний"), 1, TFindStep::Previous), 1024);
+    EXPECT_EQ(FindFilm(catalogue, QStringLiteral("первый"), 1024, TFindStep::Next), 1);
 }
 
 TEST(FoldedSearchText, FoldsToTheCodePagesSmallLettersWithYoAsYe) {

@@ -2,8 +2,8 @@
 #include "mainwindow/filmfilter.h"
 #include "mainwindow/filmorder.h"
 #include "mainwindow/filmsearch.h"
+#include "store/catalogue.h"
 #include "store/filmstore.h"
-#include "store/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +59,14 @@ std::vector<int> Numbers(const QJsonArray& array) {
 
 class PageRules : public ::testing::Test {
 protected:
+    TCatalogue catalogue;
+
     PageRules() : cases_(Cases()) {
-        ResetCatalogue();
         std::vector<TFilmFields> films;
         for (const QJsonValue& film : cases_["Films"].toArray())
             films.push_back(FilmOf(film.toObject()));
-        PutNewFilms(films);
+        PutNewFilms(catalogue, films);
     }
-    ~PageRules() override { ResetCatalogue(); }
 
     // The criteria of a case, its choices found by the captions the strip
     // shows them with.
@@ -80,7 +80,7 @@ protected:
         filter.Origin = origin == "soviet"    ? TFilmOrigin::Soviet
                         : origin == "russian" ? TFilmOrigin::Russian
                                               : TFilmOrigin::All;
-        const TFilterChoices choices = FilterChoices(ProgramCatalogue());
+        const TFilterChoices choices = FilterChoices(catalogue);
         if (c.contains("Decade")) {
             std::vector<int> decades = choices.Decades;
             if (choices.NoYear)
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(PageRules, TheStripOffersTheChoicesOfTheTable) {
     ASSERT_FALSE(cases_.isEmpty()) << ZARVESTA_RULE_CASES;
-    const TFilterChoices choices = FilterChoices(ProgramCatalogue());
+    const TFilterChoices choices = FilterChoices(catalogue);
     QStringList decades;
     for (int decade : choices.Decades)
         decades << DecadeCaption(decade);
@@ -153,7 +153,7 @@ TEST_F(PageRules, EachFilterShowsTheFilmsOfTheTable) {
     ASSERT_FALSE(filters.isEmpty());
     for (const QJsonValue& value : filters) {
         const QJsonObject c = value.toObject();
-        const std::vector<uint16_t> shown = FilteredFilms(ProgramCatalogue(), FilterOf(c));
+        const std::vector<uint16_t> shown = FilteredFilms(catalogue, FilterOf(c));
         EXPECT_EQ(Numbers(c["Expect"].toArray()), std::vector<int>(shown.begin(), shown.end()))
             << c["Name"].toString().toStdString();
     }
@@ -164,7 +164,7 @@ TEST_F(PageRules, EachOrderShowsTheFilmsOfTheTable) {
     ASSERT_FALSE(orders.isEmpty());
     for (const QJsonValue& value : orders) {
         const QJsonObject c = value.toObject();
-        const std::vector<uint16_t> shown = FilteredFilms(ProgramCatalogue(), ShownBy(c));
+        const std::vector<uint16_t> shown = FilteredFilms(catalogue, ShownBy(c));
         EXPECT_EQ(Numbers(c["Expect"].toArray()), std::vector<int>(shown.begin(), shown.end()))
             << c["Name"].toString().toStdString();
     }
@@ -179,9 +179,9 @@ TEST_F(PageRules, EachFindFindsTheFilmOfTheTable) {
         const TFindStep how = step == "next"       ? TFindStep::Next
                               : step == "previous" ? TFindStep::Previous
                                                    : TFindStep::FromCurrent;
-        const std::vector<uint16_t> films = FilteredFilms(ProgramCatalogue(), ShownBy(c));
+        const std::vector<uint16_t> films = FilteredFilms(catalogue, ShownBy(c));
         const std::optional<uint16_t> found = FindFilmAmong(
-            ProgramCatalogue(), c["Text"].toString(), uint16_t(c["Current"].toInt()), how, films);
+            catalogue, c["Text"].toString(), uint16_t(c["Current"].toInt()), how, films);
         const std::optional<int> expected =
             c["Expect"].isNull() ? std::nullopt : std::optional<int>(c["Expect"].toInt());
         EXPECT_EQ(expected, found ? std::optional<int>(*found) : std::nullopt)
