@@ -466,6 +466,9 @@ class WineSuite(harness.Suite):
                           f"{differing}" + (": " + "; ".join(films[:6]) if films else ""))
 
     def cases(self):
+        # The catalogue and the Linux window's tests are what the Windows
+        # window's compare with: they run whatever --only names.
+        only, self.args.only = self.args.only, None
         if not self.test("the Windows tool under Wine writes a demo catalogue in a folder named "
                          "in Cyrillic", self.demo_catalogue):
             return
@@ -479,6 +482,7 @@ class WineSuite(harness.Suite):
             ],
             chained=True,
         )
+        self.args.only = only
         self.run_group(
             "the Windows window under Wine opens the catalogue named in Cyrillic",
             self.start_windows,
@@ -497,7 +501,12 @@ def main():
     def windows_options(parser):
         parser.add_argument("--windows", required=True, help="the Windows build folder")
 
-    args = harness.parse_args(__doc__, more=windows_options)
+    args = harness.parse_args(
+        __doc__,
+        "run only the Windows window's tests whose names contain this text (the demo "
+        "catalogue and the Linux window's tests, which they compare with, always run)",
+        windows_options,
+    )
     args.windows = os.path.abspath(args.windows)
     for program in ("zarvesta.exe", os.path.join("tools", "zarvesta-catalogue.exe")):
         if not os.path.isfile(os.path.join(args.windows, program)):
