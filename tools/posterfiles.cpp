@@ -70,14 +70,13 @@ public:
     // Opens a regular file for reading without waiting; `followLink` false
     // refuses a link. A file of another kind is told before it is opened, so
     // that opening a device does nothing to it, and once more on the open
-    // file, which may have been put in its place meanwhile. The problem ("it
-    // is a FIFO", "it cannot be read: ...") or empty.
-    QString OpenForReading(const QString& path, bool followLink) {
+    // file, which may have been put in its place meanwhile.
+    TPosterFileProblem Open(const QString& path, bool followLink) {
         TStat st{};
         if (const int error = StatOf(path, followLink, st); error != 0)
             return CannotRead(error);
         if (!S_ISREG(st.st_mode))
-            return QStringLiteral("it is %1").arg(KindOfFileMode(unsigned(st.st_mode)));
+            return NoPlainFile(unsigned(st.st_mode));
 #ifdef _WIN32
         fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), _O_RDONLY | _O_BINARY);
 #else
@@ -87,8 +86,9 @@ public:
 #endif
         if (fd_ < 0) {
             const int error = errno;
-            return error == ELOOP && !followLink ? QStringLiteral("it is a link")
-                                                 : CannotRead(error);
+            if (error == ELOOP && !followLink)
+                return {TPosterFileProblem::EKind::Link};
+            return CannotRead(error);
         }
 #ifdef _WIN32
         if (::_fstat64(fd_, &st) != 0)
@@ -97,11 +97,17 @@ public:
 #endif
             return CannotRead(errno);
         if (!S_ISREG(st.st_mode))
-            return QStringLiteral("it is %1").arg(KindOfFileMode(unsigned(st.st_mode)));
+            return NoPlainFile(unsigned(st.st_mode));
         size_ = qint64(st.st_size);
         if (size_ > kJPEGMaxFileBytes)
-            return TooLarge(size_);
+            return {TPosterFileProblem::EKind::TooLarge, 0, 0, size_};
         return {};
+    }
+
+    // The same, the problem in words ("it is a FIFO", "it cannot be read:
+    // ...") or empty.
+    QString OpenForReading(const QString& path, bool followLink) {
+        return InWords(Open(path, followLink));
     }
 
     // Creates the file, which must not be there yet.
@@ -147,20 +153,20 @@ public:
         return filled;
     }
 
-    // Reads the rest of the file, at most the most a picture may have and
-    // one byte more, so that a file grown past that is known as such.
-    int ReadAll(QByteArray& bytes) {
+    // Reads the rest of the file, at most `most` bytes (a picture's most and
+    // one byte more tell a file grown past it as such).
+    int ReadUpTo(qint64 most, QByteArray& bytes) {
         bytes.clear();
         char piece[kPiece];
-        for (;;) {
-            const qint64 got =
-                Read(piece, std::min<qint64>(kPiece, kJPEGMaxFileBytes + 1 - bytes.size()));
+        while (bytes.size() < most) {
+            const qint64 got = Read(piece, std::min<qint64>(kPiece, most - bytes.size()));
             if (got < 0)
                 return errno;
+            if (got == 0)
+                break;
             bytes.append(piece, got);
-            if (got == 0 || bytes.size() > kJPEGMaxFileBytes)
-                return 0;
         }
+        return 0;
     }
 
     // 0 or errno.
@@ -194,9 +200,33 @@ public:
         return result == 0 ? 0 : errno;
     }
 
+    static QString InWords(const TPosterFileProblem& problem) {
+        switch (problem.Kind) {
+        case TPosterFileProblem::EKind::None:
+            return {};
+        case TPosterFileProblem::EKind::CannotRead:
+            return QStringLiteral("it cannot be read: %1").arg(CauseInWords(problem.Error));
+        case TPosterFileProblem::EKind::Link:
+            return QStringLiteral("it is a link");
+        case TPosterFileProblem::EKind::NoPlainFile:
+            return QStringLiteral("it is %1").arg(KindOfFileMode(problem.Mode));
+        case TPosterFileProblem::EKind::TooLarge:
+            return TooLarge(problem.Size);
+        }
+        return {};
+    }
+
 private:
-    static QString CannotRead(int error) {
-        return QStringLiteral("it cannot be read: %1").arg(CauseInWords(error));
+    static TPosterFileProblem CannotRead(int error) {
+        return {TPosterFileProblem::EKind::CannotRead, error};
+    }
+
+    static TPosterFileProblem NoPlainFile(unsigned mode) {
+#ifndef _WIN32
+        if (S_ISLNK(mode))
+            return {TPosterFileProblem::EKind::Link};
+#endif
+        return {TPosterFileProblem::EKind::NoPlainFile, 0, mode};
     }
 
     int fd_ = -1;
@@ -236,17 +266,23 @@ QStringList PosterFilesOnDisk(const QString& folder) {
     return names;
 }
 
+TPosterFileProblem ReadPosterFile(const QString& path, qint64 most, QByteArray& bytes) {
+    bytes.clear();
+    THandle file;
+    if (const TPosterFileProblem problem = file.Open(path, /*followLink*/ false);
+        problem.Kind != TPosterFileProblem::EKind::None)
+        return problem;
+    if (const int error = file.ReadUpTo(most, bytes); error != 0)
+        return {TPosterFileProblem::EKind::CannotRead, error};
+    return {};
+}
+
 TOfferedPoster ReadOfferedPoster(const QString& path) {
     TOfferedPoster offered;
-    THandle file;
-    offered.Problem = file.OpenForReading(path, /*followLink*/ false);
+    QByteArray bytes;
+    offered.Problem = THandle::InWords(ReadPosterFile(path, kJPEGMaxFileBytes + 1, bytes));
     if (!offered.Problem.isEmpty())
         return offered;
-    QByteArray bytes;
-    if (const int error = file.ReadAll(bytes); error != 0) {
-        offered.Problem = QStringLiteral("it cannot be read: %1").arg(CauseInWords(error));
-        return offered;
-    }
     if (bytes.size() > kJPEGMaxFileBytes) {
         offered.Problem = TooLarge(bytes.size());
         return offered;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // The poster files on disk: those of a catalogue folder, and those a folder of
 // posters offers to an import or takes from an export. Such a file is opened
@@ -14,6 +15,22 @@
 // The names (with ".jpg") of the poster files in FOLDER/base/posters: the files
 // whose names end in ".jpg", sorted; none when there is no such folder.
 QStringList PosterFilesOnDisk(const QString& folder);
+
+// What keeps a poster file from being read, for each caller to word its own
+// way.
+struct TPosterFileProblem {
+    enum class EKind { None, CannotRead, Link, NoPlainFile, TooLarge };
+    EKind Kind = EKind::None;
+    int Error = 0;     // CannotRead: the errno value (ENOENT: there is no such file)
+    unsigned Mode = 0; // NoPlainFile: the file's mode
+    qint64 Size = 0;   // TooLarge: the file's size
+};
+
+// Reads the start of the poster file at PATH, at most `most` bytes, into
+// `bytes`: a regular file itself (a link is refused, whatever it names) of at
+// most the size of a picture the program reads, its kind told before it is
+// opened. Kind None when it could be read.
+TPosterFileProblem ReadPosterFile(const QString& path, qint64 most, QByteArray& bytes);
 
 // A poster file that a folder of posters offers to a catalogue.
 struct TOfferedPoster {

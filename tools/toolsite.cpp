@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolsite.h"
 
+#include "posterfiles.h"
 #include "toolargs.h"
 #include "toolcatalogue.h"
 #include "toolfiles.h"
@@ -79,29 +80,23 @@ struct TSitePoster {
 // A poster file the page can take: a plain file, no link, no larger than a
 // picture the program reads, starting as a JPEG does. Otherwise why not.
 QString PosterProblem(const QString& path) {
-    const std::string name = EncodedFileName(path);
-    TFileInfo info;
-    int error = PathInfo(name.c_str(), info);
-    if (error == ENOENT)
-        return QStringLiteral("is missing");
-    if (error != 0)
-        return QStringLiteral("cannot be read: %1").arg(CauseInWords(error));
-    if (info.Link)
+    QByteArray start;
+    const TPosterFileProblem problem = ReadPosterFile(path, 3, start);
+    switch (problem.Kind) {
+    case TPosterFileProblem::EKind::None:
+        break;
+    case TPosterFileProblem::EKind::CannotRead:
+        if (problem.Error == ENOENT)
+            return QStringLiteral("is missing");
+        return QStringLiteral("cannot be read: %1").arg(CauseInWords(problem.Error));
+    case TPosterFileProblem::EKind::Link:
         return QStringLiteral("is a link");
-    if (!info.Regular)
+    case TPosterFileProblem::EKind::NoPlainFile:
         return QStringLiteral("is no plain file");
-    if (info.Size > std::uint64_t(kJPEGMaxFileBytes))
+    case TPosterFileProblem::EKind::TooLarge:
         return QStringLiteral("is too large for a picture");
-    TOpenFile file;
-    error = OpenReadOnly(name.c_str(), file.fd);
-    if (error != 0)
-        return QStringLiteral("cannot be read: %1").arg(CauseInWords(error));
-    unsigned char start[3] = {};
-    std::size_t got = 0;
-    error = ReadFully(file.fd, start, sizeof start, got);
-    if (error != 0)
-        return QStringLiteral("cannot be read: %1").arg(CauseInWords(error));
-    if (got < 3 || start[0] != 0xFF || start[1] != 0xD8 || start[2] != 0xFF)
+    }
+    if (!start.startsWith("\xFF\xD8\xFF"))
         return QStringLiteral("is not a JPEG picture");
     return QString();
 }
@@ -258,22 +253,17 @@ void WriteSiteFile(const QString& path, const QByteArray& bytes) {
         throw Exception(QStringLiteral("cannot write %1: %2").arg(Shown(path), file.errorString()));
 }
 
+// The poster file whole, as PosterProblem found it; a file changed since is
+// refused.
 QByteArray ReadPoster(const QString& path) {
-    TOpenFile file;
-    const std::string name = EncodedFileName(path);
-    int error = OpenReadOnly(name.c_str(), file.fd);
-    TFileInfo info;
-    if (error == 0)
-        error = FileInfo(file.fd, info);
-    if (error == 0 && (!info.Regular || info.Size > std::uint64_t(kJPEGMaxFileBytes)))
-        error = EINVAL;
-    QByteArray bytes(error == 0 ? qsizetype(info.Size) : 0, Qt::Uninitialized);
-    std::size_t got = 0;
-    if (error == 0)
-        error = ReadFully(file.fd, bytes.data(), std::size_t(bytes.size()), got);
-    if (error != 0)
-        throw Exception(QStringLiteral("cannot read %1: %2").arg(Shown(path), CauseInWords(error)));
-    bytes.truncate(qsizetype(got));
+    QByteArray bytes;
+    const TPosterFileProblem problem = ReadPosterFile(path, kJPEGMaxFileBytes + 1, bytes);
+    if (problem.Kind != TPosterFileProblem::EKind::None || bytes.size() > kJPEGMaxFileBytes)
+        throw Exception(
+            QStringLiteral("cannot read %1: %2")
+                .arg(Shown(path), CauseInWords(problem.Kind == TPosterFileProblem::EKind::CannotRead
+                                                   ? problem.Error
+                                                   : EINVAL)));
     return bytes;
 }
 

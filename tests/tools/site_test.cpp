@@ -40,6 +40,13 @@ QStringList SiteList(const WorkFolder& work) {
     return lines;
 }
 
+// Film 2 shows the black cell: the data file gives it no poster, and the
+// page's list does not name the poster file it had.
+void ExpectFilm2WithoutPoster(const WorkFolder& work, const QString& poster) {
+    EXPECT_FALSE(SiteList(work).contains(poster));
+    EXPECT_FALSE(SiteFilms(work)[1].toObject().contains("i"));
+}
+
 // "site" from the work folder's catalogue "cat" into OUT, with more arguments.
 TToolRun RunSite(const WorkFolder& work, const QStringList& more = {},
                  const QString& out = QStringLiteral("out")) {
@@ -129,8 +136,7 @@ TEST(Site, ASecondRunReplacesOnlyWhatTheFirstMadeAndDropsPostersNoFilmNames) {
     EXPECT_TRUE(QFile::exists(work.FilePath("out/posters/zima000001.jpg")));
     EXPECT_EQ(work.ReadFile("out/notes.txt"), "the author's own");
     EXPECT_EQ(work.ReadFile("out/posters/own.jpg"), "the author's own poster");
-    EXPECT_FALSE(SiteList(work).contains("posters/vesna00002.jpg"));
-    EXPECT_FALSE(SiteFilms(work)[1].toObject().contains("i"));
+    ExpectFilm2WithoutPoster(work, "posters/vesna00002.jpg");
 }
 
 TEST(Site, AFileOfAnothersAtANameThePageNeedsIsRefusedBeforeAnythingIsWritten) {
@@ -271,8 +277,7 @@ TEST(Site, APosterNameWithALineBreakIsNoFileOfThePage) {
             << result.Err.toStdString();
     }
     EXPECT_EQ(work.ReadFile("out/posters/o.jpg"), "the author's own");
-    EXPECT_FALSE(SiteList(work).contains("posters/o.jpg"));
-    EXPECT_FALSE(SiteFilms(work)[1].toObject().contains("i"));
+    ExpectFilm2WithoutPoster(work, "posters/o.jpg");
 }
 
 TEST(Site, AnEmptyTitleIsTheFoldersName) {
