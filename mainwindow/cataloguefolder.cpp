@@ -88,7 +88,9 @@ QString WriteDemoCatalogue(const QString& toolPath, const QString& folder) {
 #else
         const QString said = QString::fromLocal8Bit(tool.readAll()).trimmed();
 #endif
-        return QStringLiteral("%1: %2").arg(kToolName, said);
+        // The tool names itself at the start of its own messages already.
+        const QString prefix = kToolName + QStringLiteral(": ");
+        return said.startsWith(prefix) ? said : prefix + said;
     }
     return {};
 }

@@ -28,6 +28,9 @@ TEST(DemoWriter, PassesTheToolsRefusalOnInItsOwnWords) {
     const QString message = WriteDemoCatalogue(kTool, work.FilePath(QStringLiteral("Мои фильмы")));
     EXPECT_TRUE(message.startsWith(QStringLiteral("zarvesta-catalogue: ")))
         << message.toStdString();
+    // The tool's name is said once, not once by the tool and again by the window.
+    EXPECT_FALSE(message.contains(QStringLiteral("zarvesta-catalogue: zarvesta-catalogue")))
+        << message.toStdString();
     EXPECT_TRUE(
         message.contains(QDir::toNativeSeparators(QStringLiteral("Мои фильмы/base/records.dat"))))
         << message.toStdString();
