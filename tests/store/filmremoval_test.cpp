@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/filmremoval.h"
 
+#include "store/catalogue.h"
 #include "store/filmstore.h"
 #include "store/records.h"
-#include "store/tables.h"
 #include "tests/store/filmprinter.h"
 #include "tests/store/storetestsupport.h"
 
@@ -20,57 +20,58 @@ namespace {
 
 class FilmRemoval : public ::testing::Test {
 protected:
-    void SetUp() override { ResetCatalogue(); }
-    void TearDown() override { ResetCatalogue(); }
-};
+    TCatalogue catalogue;
 
-void Row(std::uint16_t row, std::initializer_list<std::uint16_t> lines) {
-    std::copy(lines.begin(), lines.end(), DescriptionRows[row].Lines);
-}
-
-// Five films over worn tables: row 1 and line 1 are left from an earlier store,
-// films 2 and 3 share row 3, and film 4's row lists line 5 of film 2's row.
-void WriteFilms() {
-    const char* titles[] = {"Первый", "Второй", "Третий", "Четвёртый", "Пятый"};
-    const std::uint16_t rows[] = {2, 3, 3, 4, 5};
-    for (int n = 1; n <= 5; ++n) {
-        Films[n].Number = n;
-        AssignString(Films[n].Title, QString::fromUtf8(titles[n - 1]));
-        Films[n].DescriptionRow = rows[n - 1];
-        std::memcpy(Films[n].Reserved, "\x01\x02\x03", 4);
+    void Row(std::uint16_t row, std::initializer_list<std::uint16_t> lines) {
+        std::copy(lines.begin(), lines.end(), catalogue.DescriptionRows[row].Lines);
     }
-    Row(1, {1});
-    Row(2, {2, 3});
-    Row(3, {4, 5});
-    Row(4, {6, 5});
-    Row(5, {7});
-    const char* lines[] = {"старая", "1.1", "1.2", "2.1", "2.2", "4.1", "5.1"};
-    for (int l = 1; l <= 7; ++l)
-        AssignString(DescriptionLines[l], QString::fromUtf8(lines[l - 1]));
-    NextFilm = 6;
-    NextDescriptionRow = 6;
-    NextDescriptionLine = 8;
-}
 
-// The used part of the tables in short: "title@row" for each film, the rows
-// as their line numbers, the lines as their texts, and the counters.
-QString Tables() {
-    QStringList films, rows, lines;
-    for (int n = 1; n < NextFilm; ++n)
-        films << StringOf(Films[n].Title) + '@' + QString::number(Films[n].DescriptionRow);
-    for (int r = 1; r < NextDescriptionRow; ++r) {
-        QStringList numbers;
-        for (const std::uint16_t line : DescriptionRows[r].Lines) {
-            if (line == 0)
-                break;
-            numbers << QString::number(line);
+    // Five films over worn tables: row 1 and line 1 are left from an earlier store,
+    // films 2 and 3 share row 3, and film 4's row lists line 5 of film 2's row.
+    void WriteFilms() {
+        const char* titles[] = {"Первый", "Второй", "Третий", "Четвёртый", "Пятый"};
+        const std::uint16_t rows[] = {2, 3, 3, 4, 5};
+        for (int n = 1; n <= 5; ++n) {
+            catalogue.Films[n].Number = n;
+            AssignString(catalogue.Films[n].Title, QString::fromUtf8(titles[n - 1]));
+            catalogue.Films[n].DescriptionRow = rows[n - 1];
+            std::memcpy(catalogue.Films[n].Reserved, "\x01\x02\x03", 4);
         }
-        rows << numbers.join(',');
+        Row(1, {1});
+        Row(2, {2, 3});
+        Row(3, {4, 5});
+        Row(4, {6, 5});
+        Row(5, {7});
+        const char* lines[] = {"старая", "1.1", "1.2", "2.1", "2.2", "4.1", "5.1"};
+        for (int l = 1; l <= 7; ++l)
+            AssignString(catalogue.DescriptionLines[l], QString::fromUtf8(lines[l - 1]));
+        catalogue.NextFilm = 6;
+        catalogue.NextDescriptionRow = 6;
+        catalogue.NextDescriptionLine = 8;
     }
-    for (int l = 1; l < NextDescriptionLine; ++l)
-        lines << StringOf(DescriptionLines[l]);
-    return films.join(' ') + " | " + rows.join(' ') + " | " + lines.join(' ') + " | " + Counters();
-}
+
+    // The used part of the tables in short: "title@row" for each film, the rows
+    // as their line numbers, the lines as their texts, and the counters.
+    QString Tables() {
+        QStringList films, rows, lines;
+        for (int n = 1; n < catalogue.NextFilm; ++n)
+            films << StringOf(catalogue.Films[n].Title) + '@' +
+                         QString::number(catalogue.Films[n].DescriptionRow);
+        for (int r = 1; r < catalogue.NextDescriptionRow; ++r) {
+            QStringList numbers;
+            for (const std::uint16_t line : catalogue.DescriptionRows[r].Lines) {
+                if (line == 0)
+                    break;
+                numbers << QString::number(line);
+            }
+            rows << numbers.join(',');
+        }
+        for (int l = 1; l < catalogue.NextDescriptionLine; ++l)
+            lines << StringOf(catalogue.DescriptionLines[l]);
+        return films.join(' ') + " | " + rows.join(' ') + " | " + lines.join(' ') + " | " +
+               Counters(catalogue);
+    }
+};
 
 bool AllZero(const void* entry, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(entry);
@@ -95,19 +96,21 @@ TEST_P(DeleteOne, FreesWhatOnlyTheFilmUsedAndKeepsEveryOtherFilm) {
     std::vector<TFilmFields> others;
     for (unsigned n = 1; n <= 5; ++n) {
         if (n != c.film)
-            others.push_back(ReadFilm(n));
+            others.push_back(ReadFilm(catalogue, n));
     }
-    ASSERT_TRUE(DeleteFilm(c.film));
+    ASSERT_TRUE(DeleteFilm(catalogue, c.film));
     EXPECT_EQ(Tables(), QString::fromUtf8(c.tables));
     for (unsigned n = 1; n <= 4; ++n) {
-        EXPECT_EQ(ReadFilm(n), others[n - 1]) << "film " << n;
-        EXPECT_EQ(Films[n].Number, int(n));
-        EXPECT_EQ(std::memcmp(Films[n].Reserved, "\x01\x02\x03", 4), 0);
+        EXPECT_EQ(ReadFilm(catalogue, n), others[n - 1]) << "film " << n;
+        EXPECT_EQ(catalogue.Films[n].Number, int(n));
+        EXPECT_EQ(std::memcmp(catalogue.Films[n].Reserved, "\x01\x02\x03", 4), 0);
     }
     // What the tables give up reads as never used.
-    EXPECT_TRUE(AllZero(&Films[5], sizeof(TFilmRecord)));
-    EXPECT_TRUE(AllZero(&DescriptionRows[NextDescriptionRow], sizeof(TDescriptionRow)));
-    EXPECT_TRUE(AllZero(&DescriptionLines[NextDescriptionLine], sizeof(TDescriptionLine)));
+    EXPECT_TRUE(AllZero(&catalogue.Films[5], sizeof(TFilmRecord)));
+    EXPECT_TRUE(
+        AllZero(&catalogue.DescriptionRows[catalogue.NextDescriptionRow], sizeof(TDescriptionRow)));
+    EXPECT_TRUE(AllZero(&catalogue.DescriptionLines[catalogue.NextDescriptionLine],
+                        sizeof(TDescriptionLine)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FilmRemoval, TheSecondOfTwoSharingARowFreesIt) {
     WriteFilms();
-    ASSERT_TRUE(DeleteFilm(3));
-    ASSERT_TRUE(DeleteFilm(2));
+    ASSERT_TRUE(DeleteFilm(catalogue, 3));
+    ASSERT_TRUE(DeleteFilm(catalogue, 2));
     // Line 5 ("2.2") stays: film 4's row lists it.
     EXPECT_EQ(Tables(), "Первый@2 Четвёртый@3 Пятый@4 | 1 2,3 5,4 6 | "
                         "старая 1.1 1.2 2.2 4.1 5.1 | 4 5 7");
@@ -137,10 +140,10 @@ TEST_F(FilmRemoval, TheSecondOfTwoSharingARowFreesIt) {
 
 TEST_F(FilmRemoval, AFilmWithoutDescriptionOrWithARowBeyondTheTableFreesNoRow) {
     WriteFilms();
-    Films[2].DescriptionRow = 0;
-    Films[3].DescriptionRow = MaxDescriptionRows + 3;
-    ASSERT_TRUE(DeleteFilm(2));
-    ASSERT_TRUE(DeleteFilm(2));
+    catalogue.Films[2].DescriptionRow = 0;
+    catalogue.Films[3].DescriptionRow = MaxDescriptionRows + 3;
+    ASSERT_TRUE(DeleteFilm(catalogue, 2));
+    ASSERT_TRUE(DeleteFilm(catalogue, 2));
     EXPECT_EQ(Tables(), "Первый@2 Четвёртый@4 Пятый@5 | 1 2,3 4,5 6,5 7 | "
                         "старая 1.1 1.2 2.1 2.2 4.1 5.1 | 4 6 8");
 }
@@ -149,15 +152,15 @@ TEST_F(FilmRemoval, ANumberThatHoldsNoFilmChangesNothing) {
     WriteFilms();
     const QString before = Tables();
     for (const unsigned n : {0u, 6u, unsigned(MaxFilms) + 1})
-        EXPECT_FALSE(DeleteFilm(n)) << n;
-    EXPECT_FALSE(DeleteFilms({1, 6}));
-    EXPECT_FALSE(DeleteFilms({2, 2}));
+        EXPECT_FALSE(DeleteFilm(catalogue, n)) << n;
+    EXPECT_FALSE(DeleteFilms(catalogue, {1, 6}));
+    EXPECT_FALSE(DeleteFilms(catalogue, {2, 2}));
     EXPECT_EQ(Tables(), before);
 }
 
 TEST_F(FilmRemoval, SeveralFilmsGoByTheirNumbersBeforeTheDelete) {
     WriteFilms();
-    ASSERT_TRUE(DeleteFilms({1, 5, 3}));
+    ASSERT_TRUE(DeleteFilms(catalogue, {1, 5, 3}));
     EXPECT_EQ(Tables(), "Второй@2 Четвёртый@3 | 1 2,3 4,3 | старая 2.1 2.2 4.1 | 3 4 5");
 }
 
@@ -165,12 +168,12 @@ TEST_F(FilmRemoval, TheOnlyFilmLeavesEmptyTables) {
     TFilmFields film;
     film.Title = "Единственный";
     film.Description = {"строка"};
-    PutFilm(1, film);
-    ASSERT_TRUE(DeleteFilm(1));
-    EXPECT_EQ(Counters(), "1 1 1");
-    EXPECT_TRUE(AllZero(&Films[1], sizeof(TFilmRecord)));
-    EXPECT_TRUE(AllZero(&DescriptionRows[1], sizeof(TDescriptionRow)));
-    EXPECT_TRUE(AllZero(&DescriptionLines[1], sizeof(TDescriptionLine)));
+    PutFilm(catalogue, 1, film);
+    ASSERT_TRUE(DeleteFilm(catalogue, 1));
+    EXPECT_EQ(Counters(catalogue), "1 1 1");
+    EXPECT_TRUE(AllZero(&catalogue.Films[1], sizeof(TFilmRecord)));
+    EXPECT_TRUE(AllZero(&catalogue.DescriptionRows[1], sizeof(TDescriptionRow)));
+    EXPECT_TRUE(AllZero(&catalogue.DescriptionLines[1], sizeof(TDescriptionLine)));
 }
 
 } // namespace

@@ -66,10 +66,14 @@ std::vector<TFilmFields> FilmsLoadedFrom(const QString& folder) {
 }
 
 QString Counters() {
+    return Counters(ProgramCatalogue());
+}
+
+QString Counters(const TCatalogue& catalogue) {
     return QStringLiteral("%1 %2 %3")
-        .arg(NextFilm)
-        .arg(NextDescriptionRow)
-        .arg(NextDescriptionLine);
+        .arg(catalogue.NextFilm)
+        .arg(catalogue.NextDescriptionRow)
+        .arg(catalogue.NextDescriptionLine);
 }
 
 #ifdef _WIN32

@@ -29,8 +29,10 @@ void AppendFilm(const char* title, const char* line);
 std::vector<TFilmFields> StoredFilms();
 std::vector<TFilmFields> FilmsLoadedFrom(const QString& folder);
 
-// The counters as "NextFilm NextDescriptionRow NextDescriptionLine".
+// The counters as "NextFilm NextDescriptionRow NextDescriptionLine", of the
+// program's catalogue or of the one given.
 QString Counters();
+QString Counters(const TCatalogue& catalogue);
 
 // Runs the action in a forked child and returns the text it returned. With asNobody
 // a child of root first becomes the user nobody, since root passes every
