@@ -134,7 +134,7 @@ QByteArray EncodeWithLibjpeg(const QImage& picture, int quality, int dctMethod) 
     return Encode(picture, nullptr, quality, dctMethod);
 }
 
-QImage BareDecode(const QByteArray& jpeg) {
+void BareDecodeRows(const QByteArray& jpeg, const TBareRow& row) {
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -149,18 +149,26 @@ QImage BareDecode(const QByteArray& jpeg) {
     info.do_block_smoothing = TRUE;
     info.dct_method = JDCT_FLOAT;
     jpeg_start_decompress(&info);
-    QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
-    std::vector<unsigned char> row(size_t(info.output_width) * 3);
+    std::vector<unsigned char> samples(size_t(info.output_width) * 3);
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = {samples.data()};
         jpeg_read_scanlines(&info, rows, 1);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            out[x] = qRgb(row[size_t(x) * 3], row[size_t(x) * 3 + 1], row[size_t(x) * 3 + 2]);
+        row(y, int(info.output_width), int(info.output_height), samples.data());
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+}
+
+QImage BareDecode(const QByteArray& jpeg) {
+    QImage image;
+    BareDecodeRows(jpeg, [&image](int y, int width, int height, const unsigned char* rgb) {
+        if (image.isNull())
+            image = QImage(width, height, QImage::Format_RGB32);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgb(rgb[size_t(x) * 3], rgb[size_t(x) * 3 + 1], rgb[size_t(x) * 3 + 2]);
+    });
     return image;
 }
 

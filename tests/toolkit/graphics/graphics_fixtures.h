@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Test pictures made with libjpeg itself, independently of the code under test.
 
 // A deterministic RGB32 picture with gradients and per-pixel noise, so that
@@ -36,7 +38,12 @@ QByteArray MakeCmykJpeg(int width, int height);
 // Encodes an RGB32 picture with libjpeg's defaults, the given quality (baseline
 // forced) and DCT method (a J_DCT_METHOD value).
 QByteArray EncodeWithLibjpeg(const QImage& picture, int quality, int dctMethod);
-// A full decode with bare libjpeg (fancy upsampling, block smoothing, float DCT).
+// A full decode with bare libjpeg (fancy upsampling, block smoothing, float
+// DCT), each row of RGB samples handed on as it is read, with its number and
+// the picture's size. A broken stream ends the process.
+using TBareRow = std::function<void(int y, int width, int height, const unsigned char* rgb)>;
+void BareDecodeRows(const QByteArray& jpeg, const TBareRow& row);
+// The same into a picture.
 QImage BareDecode(const QByteArray& jpeg);
 
 // One marker segment of a JPEG stream: the marker byte (after 0xFF), the offset
