@@ -64,13 +64,28 @@ def user_name():
     return pwd.getpwuid(os.getuid()).pw_name
 
 
+# Wine's own programs and libraries are never written to: a prefix's copy
+# links them (some hundred megabytes a prefix) and copies the rest.
+SHARED_SUFFIXES = (".dll", ".exe", ".nls", ".drv", ".sys", ".ocx", ".cpl", ".tlb", ".acm", ".ax")
+
+
+def copy_or_link(source, target):
+    if source.lower().endswith(SHARED_SUFFIXES):
+        try:
+            os.link(source, target)
+            return target
+        except OSError:
+            pass
+    return shutil.copy2(source, target)
+
+
 class Prefix:
     """A Wine prefix of its own, copied from the clean one, with the machine's
     fonts as a user's installed fonts and the user's folders real folders (a
     new prefix links them to the Unix home, which the tests must not touch)."""
 
     def __init__(self, clean, folder, env):
-        shutil.copytree(clean, folder, symlinks=True)
+        shutil.copytree(clean, folder, symlinks=True, copy_function=copy_or_link)
         self.folder = folder
         self.user = user_name()
         self.home = os.path.join(folder, "drive_c", "users", self.user)
@@ -122,6 +137,10 @@ class Prefix:
     def end(self):
         subprocess.run([WINESERVER, "-k"], env=self.env, timeout=30, check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def remove(self):
+        self.end()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def registry(self, key, name):
         """A value of the registry as the prefix holds it (its own export, so
@@ -367,14 +386,19 @@ class PackageSuite(harness.Suite):
         wait_until("the link on the clipboard", copied)
 
     def uninstall(self):
-        """The uninstaller takes the program, its entry and its PATH entry, and
-        leaves the user's catalogue."""
+        """The uninstaller takes the program, its entry and its PATH entry,
+        keeps what the user put on the PATH since, and leaves the user's
+        catalogue and the user's own files in the program's folder."""
         prefix = self.installed
         if not hasattr(self, "catalogue"):
             raise Failure("not run: the program did not write the demo")
         self.end_program()
         prefix.end()
         catalogue = tree_bytes(self.catalogue)
+        with open(os.path.join(self.program_folder, "Мои заметки.txt"), "w") as note:
+            note.write("заметки пользователя")
+        windows_folder = "C:\\users\\" + prefix.user + r"\AppData\Local\Programs\Zarvesta"
+        prefix.set_user_path(r"C:\Tools;C:\Другие программы;" + windows_folder + r";C:\Позже")
         prefix.run([os.path.join(self.program_folder, "uninstall.exe"), "/S"])
         prefix.settle()
         # The uninstaller runs on from a copy of itself.
@@ -384,10 +408,13 @@ class PackageSuite(harness.Suite):
         problems = []
         if os.path.exists(prefix.menu_entry):
             problems.append("the Start-menu entry is still there")
+        left = sorted(os.listdir(self.program_folder)) if os.path.isdir(self.program_folder) else []
+        if left != ["Мои заметки.txt"]:
+            problems.append(f"the program's folder holds {left}, not only the user's note")
         if tree_bytes(self.catalogue) != catalogue:
             problems.append("the user's catalogue changed")
         path = prefix.user_path()
-        if path != r"C:\Tools;C:\Другие программы":
+        if path != r"C:\Tools;C:\Другие программы;C:\Позже":
             problems.append(f"the user's PATH reads {path!r}")
         if problems:
             raise Failure("; ".join(problems))
@@ -413,6 +440,7 @@ class PackageSuite(harness.Suite):
         prefix.settle()
         if prefix.user_path() != long_path:
             problems.append(f"the uninstall made it {prefix.user_path()!r}")
+        prefix.remove()
         if problems:
             raise Failure(f"the user's PATH of {len(long_path)} characters: " + "; ".join(problems))
 
@@ -436,7 +464,7 @@ class PackageSuite(harness.Suite):
         if self.windows_named(BOX_TITLE):
             raise Failure("the portable window shows a message box")
         self.end_program()
-        prefix.end()
+        prefix.remove()
 
     def cases(self):
         if self.test("the silent installer puts the programs, the Start-menu entry and the tool "
@@ -450,8 +478,10 @@ class PackageSuite(harness.Suite):
                 ("with no torrent client the user is told and can copy the link",
                  self.magnet_without_client),
             ])
-            self.test("the uninstaller takes the program and its entry and leaves the user's "
-                      "catalogue", self.uninstall)
+            self.test("the uninstaller takes the program and leaves the user's catalogue, files "
+                      "and PATH", self.uninstall)
+        self.test("a user's long PATH is left as it is by the install and the uninstall",
+                  self.long_path_kept)
         self.test("the portable zip runs from a folder named in Cyrillic with a space",
                   self.portable)
 
