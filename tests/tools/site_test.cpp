@@ -10,6 +10,7 @@
 #include "store/tables.h"
 #include "tests/support/foldersnapshot.h"
 #include "tests/support/workfolder.h"
+#include "toolkit/graphics/jpegimage.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,17 @@ TEST(Site, APosterFileThatIsNoPosterIsToldAndItsFilmShowsTheBlackCell) {
          },
          "is not a JPEG picture"},
         {"missing", [](const WorkFolder&, const QString&) {}, "is missing"},
+        {"a folder", [](const WorkFolder&, const QString& path) { QDir().mkdir(path); },
+         "is no plain file"},
+        // Larger than any picture the program reads, though it starts as one:
+        // a hole, taking no room on the disk.
+        {"over the cap",
+         [](const WorkFolder&, const QString& path) {
+             QFile file(path);
+             if (file.open(QIODevice::WriteOnly) && file.write("\xFF\xD8\xFF") == 3)
+                 file.resize(kJPEGMaxFileBytes + 1);
+         },
+         "is too large for a picture"},
     };
     for (const auto& c : cases) {
         WorkFolder work;
