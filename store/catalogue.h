@@ -37,8 +37,8 @@ struct TOverfullFile {
 // on the one they are given; nothing of it is shared between two.
 //
 // Entries are numbered from 1 (entry 0 is never used), so Films[n] is film n.
-// About 1.5 MB: held on the heap (the window's member, the tool's own, a
-// test's fixture), never on a thread's stack.
+// About 1.5 MB: held on the heap (main's for its window, each subcommand's,
+// a test's fixture), never on a thread's stack.
 class TCatalogue {
 public:
     TCatalogue() = default;
