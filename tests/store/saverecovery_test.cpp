@@ -7,8 +7,9 @@
 
 #include "store/cataloguefiles.h"
 
+#include "store/catalogue.h"
+#include "store/filmstore.h"
 #include "store/saverecord.h"
-#include "store/tables.h"
 #include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
@@ -91,8 +92,7 @@ TFiles Temporaries() {
 
 class SaveRecovery : public ::testing::Test {
 protected:
-    void SetUp() override { ResetCatalogue(); }
-    void TearDown() override { ResetCatalogue(); }
+    TCatalogue catalogue;
 
     void Place(const TFiles& files) const {
         for (const auto& [name, bytes] : files)
@@ -158,18 +158,23 @@ TEST_F(SaveRecovery, LeftoversAreFinishedOrUndoneSilently) {
         Place(c.placed);
         const QByteArray films = c.expected.at("records.dat");
         // A read-only load reads what the recovery will make, and writes nothing.
-        EXPECT_EQ(Outcome([] { LoadCatalogue(QString(), TCatalogueAccess::ReadOnly); }), "ok");
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&Films[1]), (NextFilm - 1) * 712),
+        EXPECT_EQ(
+            Outcome([this] { LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadOnly); }),
+            "ok");
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&catalogue.Films[1]),
+                             (catalogue.NextFilm - 1) * 712),
                   films);
         EXPECT_EQ(Found(), c.placed);
-        ResetCatalogue();
-        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        catalogue.ResetTables();
+        EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
         EXPECT_EQ(Found(), c.expected);
-        EXPECT_FALSE(CatalogueLoadFailed);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&Films[1]), (NextFilm - 1) * 712),
+        EXPECT_FALSE(catalogue.CatalogueLoadFailed);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&catalogue.Films[1]),
+                             (catalogue.NextFilm - 1) * 712),
                   films);
         // Only a file kept aside is told of.
-        EXPECT_EQ(CatalogueRecoveryNotes().isEmpty(), c.expected.count("memos.dat.undone") == 0);
+        EXPECT_EQ(CatalogueRecoveryNotes(catalogue).isEmpty(),
+                  c.expected.count("memos.dat.undone") == 0);
     }
 }
 
@@ -207,10 +212,10 @@ TEST_F(SaveRecovery, FilesThatDisagreeWithTheRecordsAreAllKept) {
         SCOPED_TRACE(c.name);
         QDir("base").removeRecursively();
         Place(c.placed);
-        ResetCatalogue();
+        catalogue.ResetTables();
         QString message;
         try {
-            LoadCatalogue();
+            LoadCatalogue(catalogue);
             message = "loaded";
         } catch (const EInOutError& error) {
             message = "input/output error " + error.Message();
@@ -229,9 +234,9 @@ TEST_F(SaveRecovery, FilesThatDisagreeWithTheRecordsAreAllKept) {
         EXPECT_EQ(kept, placed);
         EXPECT_EQ(Found(), c.placed);
         // Nothing untrusted is loaded, and a save cannot overwrite what was kept.
-        EXPECT_EQ(Counters(), "1 1 1");
-        EXPECT_TRUE(CatalogueLoadFailed);
-        EXPECT_THROW(SaveCatalogue(), Exception);
+        EXPECT_EQ(Counters(catalogue), "1 1 1");
+        EXPECT_TRUE(catalogue.CatalogueLoadFailed);
+        EXPECT_THROW(SaveCatalogue(catalogue), Exception);
         EXPECT_EQ(Found(), c.placed);
     }
 }
@@ -240,12 +245,13 @@ TEST_F(SaveRecovery, ASaveFinishesALeftoverCommitBeforeItsOwn) {
     // The tables were never loaded from this folder: the save itself meets the
     // committed save first, and its backups do not pass for its own.
     Place(With(With(NewFiles(), Backups()), {{"catalogue.commit", Record()}}));
-    AssignText(Films[1].Title, "the tables");
-    NextFilm = 2;
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    AssignText(catalogue.Films[1].Title, "the tables");
+    catalogue.NextFilm = 2;
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
     const TFiles found = Found();
     EXPECT_EQ(FolderEntries("base"), QStringList({"memos.dat", "recinds.dat", "records.dat"}));
-    EXPECT_EQ(found.at("records.dat"), QByteArray(reinterpret_cast<const char*>(&Films[1]), 712));
+    EXPECT_EQ(found.at("records.dat"),
+              QByteArray(reinterpret_cast<const char*>(&catalogue.Films[1]), 712));
 }
 
 // Every file below a folder, with its bytes, or the link it is.
@@ -284,10 +290,10 @@ protected:
 
 // What a load of the working folder's catalogue told: "ok", the why and file
 // of an undecided recovery ("unproven outside/X.bak"), or another message.
-QString Told(TCatalogueUse use) {
-    ResetCatalogue();
+QString Told(TCatalogue& catalogue, TCatalogueUse use) {
+    catalogue.ResetTables();
     try {
-        LoadCatalogue(QString(), TCatalogueAccess::ReadWrite, use);
+        LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadWrite, use);
     } catch (const ESaveUndecided& undecided) {
         static const char* const whys[] = {"damaged", "missing", "cut off beside", "unproven"};
         return QStringLiteral("%1 %2").arg(QLatin1String(whys[static_cast<int>(undecided.Why())]),
@@ -358,9 +364,9 @@ TEST_F(OutsideBase, ACraftedRecordBeyondALinkChangesNothingForAnOpeningOrAWriter
             Place(With(Without(OldFiles(), "records.dat"), c.base));
             const TFolderSnapshot outside("outside");
             const TFiles base = Found();
-            EXPECT_EQ(Told(use), c.told);
+            EXPECT_EQ(Told(catalogue, use), c.told);
             // A writer the user started would save next: the failed load refuses it.
-            EXPECT_THROW(SaveCatalogue(), ECatalogueNotWhole);
+            EXPECT_THROW(SaveCatalogue(catalogue), ECatalogueNotWhole);
             EXPECT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
             EXPECT_EQ(Found(), base);
         }
@@ -387,7 +393,7 @@ TEST_F(OutsideBase, AGuessedIdentityProvesNothing) {
     Place(With(Without(OldFiles(), "records.dat"), {{"catalogue.saving", text}}));
     const TFolderSnapshot outside("outside");
     for (const TCatalogueUse use : {TCatalogueUse::Opening, TCatalogueUse::Writing})
-        EXPECT_EQ(Told(use), "unproven outside/X.bak");
+        EXPECT_EQ(Told(catalogue, use), "unproven outside/X.bak");
     EXPECT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
 }
 
@@ -414,7 +420,7 @@ TEST_F(SaveRecovery, ARecordOfAnOldFileBeyondItsTableIsNotTrusted) {
     Place(With(Temporaries(), {{"catalogue.saving", text}}));
     TCountingReads reads;
     try {
-        LoadCatalogue(QString(), TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
+        LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
     } catch (const Exception&) {
         // The load of a file beyond its table fails; what it read is the point.
     }
@@ -466,9 +472,9 @@ TEST_F(OutsideBase, RandomLeftoverRecordsDeleteNoCatalogueFile) {
             Place(With(files, records));
         const TFolderSnapshot outside("outside");
         const TFiles baseBefore = Tree("base");
-        ResetCatalogue();
+        catalogue.ResetTables();
         try {
-            LoadCatalogue(QString(), TCatalogueAccess::ReadWrite, use);
+            LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadWrite, use);
         } catch (const Exception&) {
             ++refused;
         }
