@@ -61,7 +61,13 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     TOutputDevice output(fileno(stdout));
     QTextStream out(&output);
+#ifdef _WIN32
+    // Messages as the results: in UTF-16 to a console.
+    TOutputDevice errorOutput(_fileno(stderr));
+    QTextStream err(&errorOutput);
+#else
     QTextStream err(stderr);
+#endif
     const int code =
         RunCatalogueTool(application.arguments().mid(1), out, err, isatty(fileno(stderr)) != 0);
     return FinishOutput(output, out, err, code);

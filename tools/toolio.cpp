@@ -10,6 +10,8 @@
 #include <utility>
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <io.h>
 #else
 #include <unistd.h>
@@ -54,7 +56,25 @@ void TProgress::Reach(int done) {
 
 TOutputDevice::TOutputDevice(int fd) : fd_(fd) {
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+#ifdef _WIN32
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+        console_ = handle;
+        consoleMode_ = mode;
+        // The progress line is redrawn with the terminal's control sequences.
+        ::SetConsoleMode(handle,
+                         mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+#endif
 }
+
+#ifdef _WIN32
+TOutputDevice::~TOutputDevice() {
+    if (console_)
+        ::SetConsoleMode(console_, consoleMode_);
+}
+#endif
 
 qint64 TOutputDevice::readData(char*, qint64) {
     return -1;
@@ -64,6 +84,23 @@ qint64 TOutputDevice::writeData(const char* data, qint64 size) {
     // After a failure nothing more goes out: the output is cut already.
     if (error_ != 0)
         return -1;
+#ifdef _WIN32
+    if (console_) {
+        const QString text = decoder_.decode(QByteArrayView(data, size));
+        for (qsizetype done = 0; done < text.size();) {
+            // Small pieces: older consoles refuse a write of 64 KB or more.
+            const auto piece = DWORD(std::min<qsizetype>(text.size() - done, 8192));
+            DWORD put = 0;
+            if (!::WriteConsoleW(console_, text.utf16() + done, piece, &put, nullptr) || put == 0) {
+                error_ = EIO;
+                setErrorString(CauseInWords(error_));
+                return -1;
+            }
+            done += put;
+        }
+        return size;
+    }
+#endif
     qint64 written = 0;
     while (written < size) {
 #ifdef _WIN32

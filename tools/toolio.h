@@ -4,6 +4,9 @@
 #include <QIODevice>
 #include <QString>
 #include <QTextStream>
+#ifdef _WIN32
+#include <QStringDecoder>
+#endif
 
 // Where a subcommand writes: its results to Out, messages to Err, and progress
 // to Err only when Err is a terminal (a redirected Err gets nothing extra).
@@ -50,10 +53,18 @@ class TOutputDevice final : public QIODevice {
 public:
     // Opens the device for writing; the descriptor stays open afterwards.
     explicit TOutputDevice(int fd);
+#ifdef _WIN32
+    // Gives a console back the mode it had.
+    ~TOutputDevice() override;
+#endif
 
     // The errno value of the first write that failed; 0 while none did.
-    int WriteError() const { return error_; }
-    bool isSequential() const override { return true; }
+    int WriteError() const {
+        return error_;
+    }
+    bool isSequential() const override {
+        return true;
+    }
 
 protected:
     qint64 readData(char* data, qint64 size) override;
@@ -62,6 +73,13 @@ protected:
 private:
     int fd_;
     int error_ = 0;
+#ifdef _WIN32
+    // A console is written in UTF-16: it would read the bytes in its own code
+    // page. The decoder keeps a character cut between two writes.
+    void* console_ = nullptr;
+    unsigned long consoleMode_ = 0;
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+#endif
 };
 
 // Flushes what `out` still holds into `device` and closes standard output (a

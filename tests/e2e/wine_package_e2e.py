@@ -180,6 +180,52 @@ class Prefix:
         return self.registry(r"HKCU\Environment", "Path")
 
 
+def in_console(prefix, argv, cwd):
+    """What a Windows program writes to its console: Wine gives one to a
+    program started on a terminal, here a pseudo-terminal whose output is
+    read as UTF-8, the terminal's control sequences taken out."""
+    import pty
+    import re
+    import select
+
+    import fcntl
+    import struct
+    import termios
+
+    leader, follower = pty.openpty()
+    # Wide enough that no line of the tool is wrapped.
+    fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
+    try:
+        process = subprocess.Popen([WINE, *argv], cwd=cwd, env=prefix.env, stdin=follower,
+                                   stdout=follower, stderr=follower, close_fds=True)
+    finally:
+        os.close(follower)
+    output = b""
+    deadline = time.monotonic() + PROGRAM_WAIT
+    try:
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([leader], [], [], 0.5)
+            if ready:
+                try:
+                    chunk = os.read(leader, 65536)
+                except OSError:  # the terminal's last writer is gone
+                    break
+                if not chunk:
+                    break
+                output += chunk
+            elif process.poll() is not None:
+                break
+        else:
+            raise Failure(f"{' '.join(argv)} did not end within {PROGRAM_WAIT} s in a console")
+    finally:
+        os.close(leader)
+        if process.poll() is None:
+            process.kill()
+        process.wait(10)
+    text = output.decode("utf-8", errors="replace")
+    return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07|\r", "", text)
+
+
 def tree_bytes(folder):
     """Every file below folder, by its relative path, with its bytes."""
     found = {}
@@ -457,6 +503,15 @@ class PackageSuite(harness.Suite):
         programs = os.path.join(folder, unpacked)
         prefix.run([os.path.join(programs, "zarvesta-catalogue.exe"), "demo", "Мой каталог",
                     "--films", "12"], cwd=programs)
+        # In a console (Wine makes one on a terminal) the names read as they are.
+        seen = in_console(prefix, [os.path.join(programs, "zarvesta-catalogue.exe"), "info",
+                                   "Мой каталог"], programs)
+        if "Новая папка\\zarvesta" not in seen or "Мой каталог\\base" not in seen:
+            raise Failure(f"the tool's info in a console reads {seen!r}")
+        seen = in_console(prefix, [os.path.join(programs, "zarvesta-catalogue.exe"), "info",
+                                   "Чужой каталог"], programs)
+        if "Чужой каталог" not in seen:
+            raise Failure(f"the tool's message in a console reads {seen!r}")
         self.start_windows_program(prefix, [os.path.join(programs, "zarvesta.exe"),
                                             "Мой каталог"], programs)
         self.main_window()
