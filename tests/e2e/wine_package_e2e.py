@@ -515,9 +515,59 @@ class PackageSuite(harness.Suite):
         self.start_windows_program(prefix, [os.path.join(programs, "zarvesta.exe"),
                                             "Мой каталог"], programs)
         self.main_window()
-        self.wall_drawn(12, "the portable window's wall drawn")
+        wall = self.wall_drawn(12, "the portable window's wall drawn")
         if self.windows_named(BOX_TITLE):
             raise Failure("the portable window shows a message box")
+        self.portable_prefix = prefix
+        self.portable_tool = os.path.join(programs, "zarvesta-catalogue.exe")
+        self.portable_wall = wall
+
+    def open_cyrillic_folder(self):
+        """A catalogue folder named in Cyrillic by its whole path, given on
+        the command line and chosen by Ctrl+O (the path pasted into the
+        folder dialog): the window shows its films. Film 13 is in the second
+        catalogue only."""
+        if not hasattr(self, "portable_prefix"):
+            raise Failure("not run: the portable window did not start")
+        prefix = self.portable_prefix
+        os.makedirs(os.path.join(prefix.folder, "drive_c", "Каталоги"))
+        for name, films in (("Первый каталог", "12"), ("Второй каталог", "20")):
+            prefix.run([self.portable_tool, "demo", "C:\\Каталоги\\" + name, "--films", films])
+        self.end_program()
+        self.start_windows_program(prefix, [os.path.join(os.path.dirname(self.portable_tool),
+                                                         "zarvesta.exe"),
+                                            r"C:\Каталоги\Первый каталог"], self.root)
+        self.main_window()
+        wall = self.wall_drawn(12, "the first catalogue's wall drawn")
+        point = wall.screen_point(1, *wall.cell_centre(13))
+
+        def cell_13(drawn):
+            def probe():
+                colour = self.desktop.screenshot().getpixel(point)
+                return (colour != BLACK) == drawn, f"film 13's cell is {colour}"
+            return probe
+
+        wait_until("an empty cell after the first catalogue's 12 films", cell_13(False))
+        self.desktop.xdotool("windowfocus", "--sync", self.window_id)
+        self.desktop.xdotool("key", "--clearmodifiers", "ctrl+o")
+        # Wine's own folder dialog, with Wine's English title.
+        dialog = self.wait_window("Select Folder", "the folder dialog")
+        self.desktop.xdotool("windowfocus", "--sync", dialog, check=False)
+        clipboard = self.processes.start(["xclip", "-selection", "clipboard", "-quiet"],
+                                         env=self.desktop.env, stdin=subprocess.PIPE,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            clipboard.stdin.write(r"C:\Каталоги\Второй каталог".encode())
+            clipboard.stdin.close()
+            time.sleep(0.5)
+            self.desktop.xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+v")
+            time.sleep(0.5)
+            self.desktop.xdotool("key", "--clearmodifiers", "Return")
+            wait_until("the second catalogue's film 13 drawn", cell_13(True), timeout=30)
+        finally:
+            self.processes.stop(clipboard)
+        if self.windows_named(BOX_TITLE):
+            raise Failure("the window shows a message box")
         self.end_program()
         prefix.remove()
 
@@ -539,6 +589,8 @@ class PackageSuite(harness.Suite):
                   self.long_path_kept)
         self.test("the portable zip runs from a folder named in Cyrillic with a space",
                   self.portable)
+        self.test("a catalogue folder named in Cyrillic opens from the command line and by "
+                  "Ctrl+O", self.open_cyrillic_folder)
 
     def run_chain(self, tests):
         for index, (name, body) in enumerate(tests):
