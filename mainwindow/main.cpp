@@ -31,9 +31,27 @@ QString DataHome() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+// What the program says before its window: on standard output or error, or,
+// on Windows, in a message box when it has none (started from the desktop or
+// a shortcut, as a GUI program is), so that a refused folder is not a silent end.
+void Say(const QString& text, bool error) {
+    if (text.isEmpty())
+        return;
+#ifdef _WIN32
+    const HANDLE handle = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        GetFileType(handle) == FILE_TYPE_UNKNOWN) {
+        MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.trimmed().utf16()), L"zarvesta",
+                    MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+        return;
+    }
+#endif
+    std::fputs(text.toLocal8Bit().constData(), error ? stderr : stdout);
+}
+
 int Answer(const TCommandLine& commandLine) {
     const bool error = commandLine.Action == TCommandLine::TAction::Error;
-    std::fputs(commandLine.Text.toLocal8Bit().constData(), error ? stderr : stdout);
+    Say(commandLine.Text, error);
     return error ? 2 : 0;
 }
 
@@ -41,7 +59,7 @@ int Answer(const TCommandLine& commandLine) {
 // argument becomes the working folder before anything is loaded.
 bool EnterFolder(const TCommandLine& commandLine) {
     const QString problem = EnterCatalogueFolder(commandLine);
-    std::fputs(problem.toLocal8Bit().constData(), stderr);
+    Say(problem, true);
     return problem.isEmpty();
 }
 // The arguments after the program's name. On Windows they come from the wide

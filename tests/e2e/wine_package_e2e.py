@@ -571,6 +571,23 @@ class PackageSuite(harness.Suite):
         self.end_program()
         prefix.remove()
 
+    def refused_folder_told(self):
+        """Started from the desktop (no standard error, as start gives it) on a
+        folder that is not there, the program says so in a message box."""
+        prefix = self.new_prefix("refused")
+        folder = prefix.unix("Desktop")
+        harness.run(["unzip", "-q", self.args.zip, "-d", folder], self.desktop.env, timeout=60)
+        (unpacked,) = os.listdir(folder)
+        program = "C:\\users\\" + prefix.user + "\\Desktop\\" + unpacked + "\\zarvesta.exe"
+        self.start_windows_program(prefix, ["start", program, r"C:\Нет такой папки"], self.root)
+        box = self.wait_window(BOX_TITLE, "the message that the folder is not there")
+        self.desktop.xdotool("windowfocus", "--sync", box, check=False)
+        self.desktop.xdotool("key", "--clearmodifiers", "Return")
+        self.wait_no_window(BOX_TITLE, "the message closed")
+        if self.windows_named(MAIN_TITLE):
+            raise Failure("the program opened its window on a folder that is not there")
+        prefix.remove()
+
     def cases(self):
         if self.test("the silent installer puts the programs, the Start-menu entry and the tool "
                      "on the user's PATH", self.install):
@@ -591,6 +608,8 @@ class PackageSuite(harness.Suite):
                   self.portable)
         self.test("a catalogue folder named in Cyrillic opens from the command line and by "
                   "Ctrl+O", self.open_cyrillic_folder)
+        self.test("started from the desktop on a folder that is not there, the program says so",
+                  self.refused_folder_told)
 
     def run_chain(self, tests):
         for index, (name, body) in enumerate(tests):
