@@ -28,8 +28,12 @@ QString HelpText() {
                "when no FOLDER is given; FOLDER must exist.\n"
                "\n"
                "  --user-catalogue  without FOLDER, use the user's own catalogue folder,\n"
+#ifdef _WIN32
+               "                    %LOCALAPPDATA%\\zarvesta, made when it is missing\n"
+#else
                "                    $XDG_DATA_HOME/zarvesta (~/.local/share/zarvesta),\n"
                "                    made when it is missing\n"
+#endif
                "  -h, --help        show this help and exit\n"
                "  --version         show the version and exit\n"
                "\n"

@@ -54,6 +54,13 @@ TEST(CommandLine, AnswersHelpAndVersionOnStandardOutput) {
     EXPECT_EQ(help.Action, TAction::Help);
     EXPECT_TRUE(help.Text.startsWith("Usage: zarvesta [FOLDER]\n")) << help.Text.toStdString();
     EXPECT_TRUE(help.Text.contains("--user-catalogue")) << help.Text.toStdString();
+    // The user's folder as the platform names it.
+#ifdef _WIN32
+    EXPECT_TRUE(help.Text.contains("%LOCALAPPDATA%\\zarvesta")) << help.Text.toStdString();
+    EXPECT_FALSE(help.Text.contains("XDG")) << help.Text.toStdString();
+#else
+    EXPECT_TRUE(help.Text.contains("$XDG_DATA_HOME/zarvesta")) << help.Text.toStdString();
+#endif
     EXPECT_TRUE(help.Text.contains("Ctrl+F")) << help.Text.toStdString();
     EXPECT_TRUE(help.Text.contains("Ctrl+Shift+F filters the poster wall"))
         << help.Text.toStdString();
