@@ -12,8 +12,8 @@
 
 #include "store/cataloguefiles.h"
 
+#include "store/catalogue.h"
 #include "store/pendingposters.h"
-#include "store/tables.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
 #include "toolkit/core/exception.h"
@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -49,23 +50,24 @@ struct TCatalogueBytes {
 
 // 20 films, each with a description row of two lines, saved by the store itself.
 TCatalogueBytes OldCatalogue(const QString& folder) {
-    ResetCatalogue();
+    const auto held = std::make_unique<TCatalogue>();
+    TCatalogue& catalogue = *held;
     for (std::uint16_t n = 1; n <= 20; ++n) {
-        Films[n].Number = n;
-        AssignText(Films[n].Title, "film " + QByteArray::number(n));
-        AssignText(Films[n].PosterName, "p" + QByteArray::number(n));
-        Films[n].DescriptionRow = n;
+        catalogue.Films[n].Number = n;
+        AssignText(catalogue.Films[n].Title, "film " + QByteArray::number(n));
+        AssignText(catalogue.Films[n].PosterName, "p" + QByteArray::number(n));
+        catalogue.Films[n].DescriptionRow = n;
         for (int i = 0; i < 2; ++i) {
-            DescriptionRows[n].Lines[i] = static_cast<std::uint16_t>(2 * n - 1 + i);
-            AssignText(DescriptionLines[2 * n - 1 + i], "line " + QByteArray::number(2 * n + i));
+            catalogue.DescriptionRows[n].Lines[i] = static_cast<std::uint16_t>(2 * n - 1 + i);
+            AssignText(catalogue.DescriptionLines[2 * n - 1 + i],
+                       "line " + QByteArray::number(2 * n + i));
         }
     }
-    NextFilm = 21;
-    NextDescriptionRow = 21;
-    NextDescriptionLine = 41;
+    catalogue.NextFilm = 21;
+    catalogue.NextDescriptionRow = 21;
+    catalogue.NextDescriptionLine = 41;
     QDir().mkpath(folder + "/base");
-    SaveCatalogue(folder);
-    ResetCatalogue();
+    SaveCatalogue(catalogue, folder);
     TCatalogueBytes bytes;
     for (int i = 0; i < 3; ++i) {
         QFile file(folder + "/" + CatalogueFileNames[i]);
@@ -151,14 +153,16 @@ TDriverRun RunDriver(const QString& folder, const char* path, int call, bool aft
 }
 
 // The used parts of the tables, as the files would hold them.
-TCatalogueBytes UsedTables() {
+TCatalogueBytes UsedTables(const TCatalogue& catalogue) {
     TCatalogueBytes bytes;
-    bytes.Files[0] = QByteArray(reinterpret_cast<const char*>(&Films[1]),
-                                (NextFilm - 1) * qsizetype(sizeof(TFilmRecord)));
-    bytes.Files[1] = QByteArray(reinterpret_cast<const char*>(&DescriptionRows[1]),
-                                (NextDescriptionRow - 1) * qsizetype(sizeof(TDescriptionRow)));
-    bytes.Files[2] = QByteArray(reinterpret_cast<const char*>(&DescriptionLines[1]),
-                                (NextDescriptionLine - 1) * qsizetype(sizeof(TDescriptionLine)));
+    bytes.Files[0] = QByteArray(reinterpret_cast<const char*>(&catalogue.Films[1]),
+                                (catalogue.NextFilm - 1) * qsizetype(sizeof(TFilmRecord)));
+    bytes.Files[1] =
+        QByteArray(reinterpret_cast<const char*>(&catalogue.DescriptionRows[1]),
+                   (catalogue.NextDescriptionRow - 1) * qsizetype(sizeof(TDescriptionRow)));
+    bytes.Files[2] =
+        QByteArray(reinterpret_cast<const char*>(&catalogue.DescriptionLines[1]),
+                   (catalogue.NextDescriptionLine - 1) * qsizetype(sizeof(TDescriptionLine)));
     return bytes;
 }
 
@@ -167,42 +171,42 @@ bool FollowEveryLink(const QString&, const QString&) {
 }
 
 // One more film stored after the kill, saved and loaded again: "ok" or what went wrong.
-QString StoreAndSaveAgain(const QString& folder) {
-    AppendFilm("after the kill", "a line after the kill");
-    const TCatalogueBytes stored = UsedTables();
+QString StoreAndSaveAgain(TCatalogue& catalogue, const QString& folder) {
+    AppendFilm(catalogue, "after the kill", "a line after the kill");
+    const TCatalogueBytes stored = UsedTables(catalogue);
     try {
-        SaveCatalogue(folder, {}, {}, FollowEveryLink);
-        ResetCatalogue();
-        LoadCatalogue(folder);
+        SaveCatalogue(catalogue, folder, {}, {}, FollowEveryLink);
+        catalogue.ResetTables();
+        LoadCatalogue(catalogue, folder);
     } catch (const Exception& error) {
         return "the save after the kill: " + error.Message();
     }
-    if (UsedTables() != stored || ReadCatalogue(folder) != stored)
+    if (UsedTables(catalogue) != stored || ReadCatalogue(folder) != stored)
         return QStringLiteral("the save after the kill lost something");
     return QStringLiteral("ok");
 }
 
 // What a kill at that point left: "old", "new", or what went wrong.
-QString KillAndLoad(const QString& folder, const char* path, int call, bool after,
-                    const TCatalogueBytes& old, const TCatalogueBytes& saved) {
+QString KillAndLoad(TCatalogue& catalogue, const QString& folder, const char* path, int call,
+                    bool after, const TCatalogueBytes& old, const TCatalogueBytes& saved) {
     PlaceCatalogue(folder, old);
     const TDriverRun run = RunDriver(folder, path, call, after);
     if (!WIFSIGNALED(run.Status) || WTERMSIG(run.Status) != SIGKILL)
         return QStringLiteral("the driver was not killed");
-    ResetCatalogue();
+    catalogue.ResetTables();
     try {
-        LoadCatalogue(folder);
+        LoadCatalogue(catalogue, folder);
     } catch (const Exception& error) {
         return "the load: " + error.Message();
     }
     const TCatalogueBytes found = ReadCatalogue(folder);
     const QString state = found == old ? "old" : found == saved ? "new" : "a mix";
-    if (state == "a mix" || UsedTables() != found)
+    if (state == "a mix" || UsedTables(catalogue) != found)
         return "the load found " + state;
     const QStringList entries = FolderEntries(folder + "/base");
     if (entries != QStringList({"memos.dat", "recinds.dat", "records.dat"}))
         return "base holds " + entries.join(',');
-    if (const QString again = StoreAndSaveAgain(folder); again != "ok")
+    if (const QString again = StoreAndSaveAgain(catalogue, folder); again != "ok")
         return state + ", then " + again;
     return state;
 }
@@ -214,22 +218,26 @@ int OpeningsThatLeftASave = 0;
 // commit and after it; the parts together take every call once.
 constexpr int SweepParts = 8;
 
-class SaveKill : public ::testing::TestWithParam<int> {};
+class SaveKill : public ::testing::TestWithParam<int> {
+protected:
+    TCatalogue catalogue;
+};
 
 // The same beyond a link: after each kill an opening changes nothing outside
 // the catalogue and reads what the next writer then makes, the old or the new
 // catalogue, which that writer's recovery proves its own file by file: the
 // window's Сохранить after the opening, or a tool's writer's load.
-QString KillBeyondALinkAndLoad(const QString& folder, const char* path, int call, bool after,
-                               const TCatalogueBytes& old, const TCatalogueBytes& saved) {
+QString KillBeyondALinkAndLoad(TCatalogue& catalogue, const QString& folder, const char* path,
+                               int call, bool after, const TCatalogueBytes& old,
+                               const TCatalogueBytes& saved) {
     PlaceCatalogue(folder, old, true);
     const TDriverRun run = RunDriver(folder, path, call, after);
     if (!WIFSIGNALED(run.Status) || WTERMSIG(run.Status) != SIGKILL)
         return QStringLiteral("the driver was not killed");
     const TFolderSnapshot outside(OutsideOf(folder));
-    ResetCatalogue();
+    catalogue.ResetTables();
     try {
-        LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Opening);
+        LoadCatalogue(catalogue, folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Opening);
     } catch (const Exception& error) {
         return "the opening: " + error.Message();
     }
@@ -239,32 +247,32 @@ QString KillBeyondALinkAndLoad(const QString& folder, const char* path, int call
     // A record the opening left in base is told of, with the files it left.
     const bool recordLeft = QFile::exists(folder + "/base/catalogue.saving") ||
                             QFile::exists(folder + "/base/catalogue.commit");
-    const TRecoveryNotes& notes = CatalogueRecoveryNotes();
+    const TRecoveryNotes& notes = CatalogueRecoveryNotes(catalogue);
     const bool toldLeft = notes.size() == 1 && notes[0].Kind == TRecoveryNote::TKind::SaveLeft &&
                           notes[0].Left.contains(notes[0].File);
     OpeningsThatLeftASave += recordLeft;
     if (recordLeft != toldLeft)
         return recordLeft ? QStringLiteral("the opening left a record untold")
                           : QStringLiteral("the opening told of a record it did not leave");
-    const TCatalogueBytes opened = UsedTables();
+    const TCatalogueBytes opened = UsedTables(catalogue);
     const QString state = opened == old ? "old" : opened == saved ? "new" : "a mix";
     if (state == "a mix")
         return QStringLiteral("the opening read a mix");
     // Half the points go on as the window does, to its Сохранить on what the
     // opening showed; the others as a tool's writer does, to its load first.
     if (after) {
-        ResetCatalogue();
+        catalogue.ResetTables();
         try {
-            LoadCatalogue(folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
+            LoadCatalogue(catalogue, folder, TCatalogueAccess::ReadWrite, TCatalogueUse::Writing);
         } catch (const Exception& error) {
             return "the writer's load: " + error.Message();
         }
-        if (UsedTables() != opened || ReadCatalogue(folder) != opened)
+        if (UsedTables(catalogue) != opened || ReadCatalogue(folder) != opened)
             return QStringLiteral("the writer's load found another catalogue than the opening");
     }
     // Beyond the link the save's new files had no names before its record
     // named them by their identities: no kill leaves one there unproven.
-    const QString again = StoreAndSaveAgain(folder);
+    const QString again = StoreAndSaveAgain(catalogue, folder);
     const QStringList names({"memos.dat", "recinds.dat", "records.dat"});
     const QStringList left = FolderEntries(OutsideOf(folder));
     if (again != "ok")
@@ -299,7 +307,8 @@ TEST_P(SaveKill, EveryKillPointLeavesTheOldOrTheNewCatalogue) {
         int newCount = 0;
         for (int call = 1 + GetParam(); call <= calls; call += SweepParts) {
             for (const bool after : {false, true}) {
-                const QString outcome = KillAndLoad(folder, path, call, after, old, saved);
+                const QString outcome =
+                    KillAndLoad(catalogue, folder, path, call, after, old, saved);
                 oldCount += outcome == "old";
                 newCount += outcome == "new";
                 EXPECT_TRUE(outcome == "old" || outcome == "new")
@@ -315,7 +324,6 @@ TEST_P(SaveKill, EveryKillPointLeavesTheOldOrTheNewCatalogue) {
                     path, calls, GetParam() + 1, SweepParts, oldCount + newCount, oldCount,
                     newCount);
     }
-    ResetCatalogue();
 }
 
 TEST_P(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
@@ -338,7 +346,7 @@ TEST_P(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
         for (int call = 1 + GetParam(); call <= calls; call += SweepParts) {
             for (const bool after : {false, true}) {
                 const QString outcome =
-                    KillBeyondALinkAndLoad(folder, path, call, after, old, saved);
+                    KillBeyondALinkAndLoad(catalogue, folder, path, call, after, old, saved);
                 ++tally[outcome];
                 EXPECT_TRUE(outcome == "old" || outcome == "new")
                     << "killed " << (after ? "after" : "before") << " call " << call << ": "
@@ -354,7 +362,6 @@ TEST_P(SaveKill, BeyondALinkEveryKillPointIsFinishedOrUndoneByTheNextWriter) {
                     path, calls, GetParam() + 1, SweepParts, tally["old"] + tally["new"],
                     tally["old"], tally["new"], OpeningsThatLeftASave);
     }
-    ResetCatalogue();
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, SaveKill, ::testing::Range(0, SweepParts));
@@ -497,11 +504,11 @@ struct TSaved {
 };
 
 // What the load of a folder after a cut found: "old", "new", "refused" or what went wrong.
-QString LoadAfterCut(const QString& folder, const TSaved& saved) {
+QString LoadAfterCut(TCatalogue& catalogue, const QString& folder, const TSaved& saved) {
     const std::map<QString, QByteArray> before = FolderBytes(folder);
-    ResetCatalogue();
+    catalogue.ResetTables();
     try {
-        LoadCatalogue(folder);
+        LoadCatalogue(catalogue, folder);
     } catch (const Exception& error) {
         if (FolderBytes(folder) != before)
             return "a refusal that changed files: " + error.Message();
@@ -509,13 +516,13 @@ QString LoadAfterCut(const QString& folder, const TSaved& saved) {
     }
     const TCatalogueBytes found = ReadCatalogue(folder);
     const QString state = found == saved.Old ? "old" : found == saved.New ? "new" : "a mix";
-    if (state == "a mix" || UsedTables() != found)
+    if (state == "a mix" || UsedTables(catalogue) != found)
         return "the load found " + state;
     if (state == "new" && NewPoster(folder) != saved.Poster)
         return "new, with a poster of " + QString::number(NewPoster(folder).size()) + " bytes";
     if (const QString left = LeftBeside(folder, state); !left.isEmpty())
         return left;
-    if (const QString again = StoreAndSaveAgain(folder); again != "ok")
+    if (const QString again = StoreAndSaveAgain(catalogue, folder); again != "ok")
         return state + ", then " + again;
     return state;
 }
@@ -543,8 +550,8 @@ const TCutKind CutKinds[] = {
 using TTally = std::map<QString, std::map<QString, int>>;
 
 // One kill of the driver, and the load after each kind of power cut at that instant.
-void CutAt(const QString& root, const char* path, int call, bool after, const TSaved& saved,
-           TTally& tally) {
+void CutAt(TCatalogue& catalogue, const QString& root, const char* path, int call, bool after,
+           const TSaved& saved, TTally& tally) {
     const QString folder = root + "/catalogue";
     const QString log = root + "/log";
     const TDisk placed = PlaceForPowerCut(folder, saved.Old);
@@ -564,7 +571,7 @@ void CutAt(const QString& root, const char* path, int call, bool after, const TS
     for (const TCutKind& kind : CutKinds) {
         WriteDisk(root + "/replay",
                   DiskAfterCut(flushed, real, kind.NamesReached, kind.BytesReached));
-        const QString outcome = LoadAfterCut(root + "/replay", saved);
+        const QString outcome = LoadAfterCut(catalogue, root + "/replay", saved);
         ++tally[kind.Name][outcome];
         EXPECT_TRUE(outcome == "old" || outcome == "new" || outcome == "refused")
             << kind.Name << ", cut " << (after ? "after" : "before") << " call " << call << ": "
@@ -572,11 +579,14 @@ void CutAt(const QString& root, const char* path, int call, bool after, const TS
     }
 }
 
-class PowerCut : public ::testing::TestWithParam<int> {};
+class PowerCut : public ::testing::TestWithParam<int> {
+protected:
+    TCatalogue catalogue;
+};
 
 TEST_P(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
     // The old catalogue keeps no poster of the save cut off.
-    SetPosterFileRule(PosterFileOf);
+    SetPosterFileRule(catalogue, PosterFileOf);
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString folder = root.filePath("catalogue");
@@ -607,7 +617,8 @@ TEST_P(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
             const bool inPoster = call >= posterFirst && call <= posterLast;
             posterCuts += inPoster ? 2 : 0;
             for (const bool after : {false, true})
-                CutAt(root.path(), path, call, after, saved, inPoster ? posterTally : tally);
+                CutAt(catalogue, root.path(), path, call, after, saved,
+                      inPoster ? posterTally : tally);
         }
         for (const TCutKind& kind : CutKinds) {
             // A cut while the poster is made (its note, its file made and not
@@ -629,8 +640,6 @@ TEST_P(PowerCut, EveryCutLeavesTheOldOrTheNewCatalogueWithItsPosterWhole) {
                         posterFirst, posterLast);
         }
     }
-    SetPosterFileRule({});
-    ResetCatalogue();
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PowerCut, ::testing::Range(0, SweepParts));

@@ -43,26 +43,39 @@ QString Outcome(const std::function<void()>& action) {
     }
 }
 
-void AppendFilm(const char* title, const char* line) {
-    AssignText(Films[NextFilm].Title, title);
-    Films[NextFilm].DescriptionRow = NextDescriptionRow;
-    DescriptionRows[NextDescriptionRow].Lines[0] = NextDescriptionLine;
-    AssignText(DescriptionLines[NextDescriptionLine], line);
-    ++NextFilm;
-    ++NextDescriptionRow;
-    ++NextDescriptionLine;
+void AppendFilm(TCatalogue& catalogue, const char* title, const char* line) {
+    AssignText(catalogue.Films[catalogue.NextFilm].Title, title);
+    catalogue.Films[catalogue.NextFilm].DescriptionRow = catalogue.NextDescriptionRow;
+    catalogue.DescriptionRows[catalogue.NextDescriptionRow].Lines[0] =
+        catalogue.NextDescriptionLine;
+    AssignText(catalogue.DescriptionLines[catalogue.NextDescriptionLine], line);
+    ++catalogue.NextFilm;
+    ++catalogue.NextDescriptionRow;
+    ++catalogue.NextDescriptionLine;
 }
 
-std::vector<TFilmFields> StoredFilms() {
+void AppendFilm(const char* title, const char* line) {
+    AppendFilm(ProgramCatalogue(), title, line);
+}
+
+std::vector<TFilmFields> StoredFilms(const TCatalogue& catalogue) {
     std::vector<TFilmFields> films;
-    for (int n = 1; n < NextFilm; ++n)
-        films.push_back(ReadFilm(unsigned(n)));
+    for (int n = 1; n < catalogue.NextFilm; ++n)
+        films.push_back(ReadFilm(catalogue, unsigned(n)));
     return films;
 }
 
+std::vector<TFilmFields> StoredFilms() {
+    return StoredFilms(ProgramCatalogue());
+}
+
+std::vector<TFilmFields> FilmsLoadedFrom(TCatalogue& catalogue, const QString& folder) {
+    LoadCatalogue(catalogue, folder);
+    return StoredFilms(catalogue);
+}
+
 std::vector<TFilmFields> FilmsLoadedFrom(const QString& folder) {
-    LoadCatalogue(folder);
-    return StoredFilms();
+    return FilmsLoadedFrom(ProgramCatalogue(), folder);
 }
 
 QString Counters() {

@@ -21,12 +21,16 @@ QByteArray PatternEntries(int entrySize, int count, int seed = 0);
 // "ok", or "<code>: <message>" of the EInOutError that the action raised.
 QString Outcome(const std::function<void()>& action);
 
-// Adds a film after the last one, with a fresh description row of one new line.
+// Adds a film after the last one, with a fresh description row of one new
+// line, to the catalogue given or the program's.
+void AppendFilm(TCatalogue& catalogue, const char* title, const char* line);
 void AppendFilm(const char* title, const char* line);
 
 // Every film of the tables as it reads; and the films of the catalogue in a
-// folder, loaded first.
+// folder, loaded first; of the catalogue given or the program's.
+std::vector<TFilmFields> StoredFilms(const TCatalogue& catalogue);
 std::vector<TFilmFields> StoredFilms();
+std::vector<TFilmFields> FilmsLoadedFrom(TCatalogue& catalogue, const QString& folder);
 std::vector<TFilmFields> FilmsLoadedFrom(const QString& folder);
 
 // The counters as "NextFilm NextDescriptionRow NextDescriptionLine", of the
