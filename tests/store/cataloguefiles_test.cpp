@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/cataloguefiles.h"
 
+#include "store/catalogue.h"
 #include "store/saverecord.h"
-#include "store/tables.h"
 #include "tests/store/failingsave.h"
 #include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
@@ -30,38 +30,40 @@ struct TFileCase {
     const char* Path;
     int EntrySize;
     int Capacity;
-    std::uint16_t* Counter;
-    const void* FirstEntry;
+    std::uint16_t TCatalogue::*Counter;
+    const void* (*FirstEntry)(const TCatalogue&);
 };
 
 const TFileCase FileCases[] = {
-    {"base/records.dat", 712, MaxFilms, &NextFilm, &Films[1]},
-    {"base/recinds.dat", 64, MaxDescriptionRows, &NextDescriptionRow, &DescriptionRows[1]},
-    {"base/memos.dat", 81, MaxDescriptionLines, &NextDescriptionLine, &DescriptionLines[1]},
+    {"base/records.dat", 712, MaxFilms, &TCatalogue::NextFilm,
+     [](const TCatalogue& c) -> const void* { return &c.Films[1]; }},
+    {"base/recinds.dat", 64, MaxDescriptionRows, &TCatalogue::NextDescriptionRow,
+     [](const TCatalogue& c) -> const void* { return &c.DescriptionRows[1]; }},
+    {"base/memos.dat", 81, MaxDescriptionLines, &TCatalogue::NextDescriptionLine,
+     [](const TCatalogue& c) -> const void* { return &c.DescriptionLines[1]; }},
 };
-
-// Entries 1 .. count of a table as bytes.
-QByteArray TableBytes(const TFileCase& file, int count) {
-    return QByteArray(static_cast<const char*>(file.FirstEntry), count * file.EntrySize);
-}
 
 bool AllZero(QByteArrayView bytes) {
     return bytes.count('\0') == bytes.size();
 }
 
-// The load's outcome and the counters after it: "<outcome> | <counters>".
-QString LoadOutcome() {
-    const QString outcome = Outcome([] { LoadCatalogue(); });
-    return outcome + " | " + Counters();
-}
-
 class CatalogueFiles : public ::testing::Test {
 protected:
-    void SetUp() override { ResetCatalogue(); }
     void TearDown() override {
         // Leave the folder removable, whatever a test made read-only.
         ::chmod(QFile::encodeName(work.FilePath("base")).constData(), 0755);
-        ResetCatalogue();
+    }
+
+    // Entries 1 .. count of a table as bytes.
+    QByteArray TableBytes(const TFileCase& file, int count) const {
+        return QByteArray(static_cast<const char*>(file.FirstEntry(catalogue)),
+                          count * file.EntrySize);
+    }
+
+    // The load's outcome and the counters after it: "<outcome> | <counters>".
+    QString LoadOutcome() {
+        const QString outcome = Outcome([this] { LoadCatalogue(catalogue); });
+        return outcome + " | " + Counters(catalogue);
     }
 
     // Starts a case of a table over again without a base folder.
@@ -89,14 +91,14 @@ protected:
 
     // Changes every table after the old catalogue is loaded.
     void ChangeTables() {
-        AssignText(Films[2].Title, "changed");
-        AppendFilm("new film", "new line");
+        AssignText(catalogue.Films[2].Title, "changed");
+        AppendFilm(catalogue, "new film", "new line");
     }
 
     void ExpectFilesHoldTables() const {
         for (const TFileCase& file : FileCases)
             EXPECT_EQ(work.ReadFile(QString::fromLatin1(file.Path)),
-                      TableBytes(file, *file.Counter - 1))
+                      TableBytes(file, catalogue.*file.Counter - 1))
                 << file.Path;
     }
 
@@ -115,14 +117,15 @@ protected:
     }
 
     WorkFolder work;
+    TCatalogue catalogue;
     QByteArray old[3];
 };
 
 // --- loading ---
 
 TEST_F(CatalogueFiles, NoBaseFolderGivesAnEmptyCatalogue) {
-    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_EQ(Counters(), "1 1 1");
+    EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    EXPECT_EQ(Counters(catalogue), "1 1 1");
     EXPECT_TRUE(AllZero(TableBytes(FileCases[0], 2)));
 }
 
@@ -130,13 +133,13 @@ TEST_F(CatalogueFiles, EachFileIsLookedForOnItsOwn) {
     for (int present = 0; present < 3; ++present) {
         SCOPED_TRACE(FileCases[present].Path);
         FreshBase();
-        ResetCatalogue();
+        catalogue.ResetTables();
         const TFileCase& file = FileCases[present];
         const QByteArray bytes = PatternEntries(file.EntrySize, 2);
         work.WriteFile(QString::fromLatin1(file.Path), bytes);
-        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(*FileCases[i].Counter, i == present ? 3 : 1) << FileCases[i].Path;
+            EXPECT_EQ(catalogue.*FileCases[i].Counter, i == present ? 3 : 1) << FileCases[i].Path;
         EXPECT_EQ(TableBytes(file, 2), bytes);
     }
 }
@@ -154,8 +157,8 @@ TEST_F(CatalogueFiles, AFolderHoldsNoCatalogueFile) {
 TEST_F(CatalogueFiles, EmptyFilesReadNothing) {
     for (const TFileCase& file : FileCases)
         work.WriteFile(QString::fromLatin1(file.Path), {});
-    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_EQ(Counters(), "1 1 1");
+    EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    EXPECT_EQ(Counters(catalogue), "1 1 1");
 }
 
 TEST_F(CatalogueFiles, TrailingPartOfAnEntryIsNotRead) {
@@ -164,8 +167,8 @@ TEST_F(CatalogueFiles, TrailingPartOfAnEntryIsNotRead) {
         const int extra = std::min(100, file.EntrySize - 1);
         work.WriteFile(QString::fromLatin1(file.Path), whole + QByteArray(extra, '\x7F'));
     }
-    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_EQ(Counters(), "4 4 4");
+    EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    EXPECT_EQ(Counters(catalogue), "4 4 4");
     for (const TFileCase& file : FileCases) {
         EXPECT_EQ(TableBytes(file, 3), PatternEntries(file.EntrySize, 3)) << file.Path;
         // Entry 4 was never loaded: all zero, an empty film, row or line.
@@ -177,8 +180,8 @@ TEST_F(CatalogueFiles, EntriesBeyondCapacityAreNotRead) {
     for (const TFileCase& file : FileCases)
         work.WriteFile(QString::fromLatin1(file.Path),
                        PatternEntries(file.EntrySize, file.Capacity + 6));
-    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_EQ(Counters(), "1025 1025 8193");
+    EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    EXPECT_EQ(Counters(catalogue), "1025 1025 8193");
     for (const TFileCase& file : FileCases)
         EXPECT_EQ(TableBytes(file, file.Capacity), PatternEntries(file.EntrySize, file.Capacity))
             << file.Path;
@@ -216,8 +219,8 @@ TEST_F(CatalogueFiles, FieldsAreReadFromTheirOffsets) {
     row.replace(0, 6, QByteArray("\x03\x00\x00\x02\x01\x00", 6)); // 3, 512, 1, then 0
     work.WriteFile("base/recinds.dat", row);
 
-    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    const TFilmRecord& f = Films[1];
+    EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    const TFilmRecord& f = catalogue.Films[1];
     EXPECT_EQ(f.Number, 263);
     EXPECT_EQ(StringOf(f.Title), QStringLiteral("Вий"));
     EXPECT_EQ(TextOf(f.Category), "drama");
@@ -236,18 +239,18 @@ TEST_F(CatalogueFiles, FieldsAreReadFromTheirOffsets) {
     EXPECT_EQ(TextOf(f.MagnetHash), QByteArray(40, 'f'));
     EXPECT_EQ(f.DescriptionRow, 258);
     EXPECT_EQ(QByteArrayView(reinterpret_cast<const char*>(f.Reserved), 4), "\xDE\xAD\xBE\xEF");
-    EXPECT_EQ(DescriptionRows[1].Lines[0], 3);
-    EXPECT_EQ(DescriptionRows[1].Lines[1], 512);
-    EXPECT_EQ(DescriptionRows[1].Lines[2], 1);
-    EXPECT_EQ(DescriptionRows[1].Lines[3], 0);
+    EXPECT_EQ(catalogue.DescriptionRows[1].Lines[0], 3);
+    EXPECT_EQ(catalogue.DescriptionRows[1].Lines[1], 512);
+    EXPECT_EQ(catalogue.DescriptionRows[1].Lines[2], 1);
+    EXPECT_EQ(catalogue.DescriptionRows[1].Lines[3], 0);
 }
 
 TEST_F(CatalogueFiles, LoadStartsFromEmptyTables) {
-    AssignText(Films[2].Title, "left over");
-    NextFilm = 3;
+    AssignText(catalogue.Films[2].Title, "left over");
+    catalogue.NextFilm = 3;
     work.WriteFile("base/records.dat", PatternEntries(712, 1));
-    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_EQ(NextFilm, 2);
+    EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    EXPECT_EQ(catalogue.NextFilm, 2);
     EXPECT_TRUE(AllZero(TableBytes(FileCases[0], 2).sliced(712)));
 }
 
@@ -258,7 +261,7 @@ TEST_F(CatalogueFiles, ReadOnlyFilmFileDeniesAccess) {
     WriteOldCatalogue();
     MakeReadOnly("base/records.dat");
     OpenToEveryone(0755);
-    const QString outcome = RunInChild([] { return LoadOutcome(); }, true);
+    const QString outcome = RunInChild([this] { return LoadOutcome(); }, true);
     EXPECT_EQ(outcome, "5: File access denied | 1 1 1");
 }
 
@@ -272,10 +275,10 @@ TEST_F(CatalogueFiles, ReadOnlyLoadReadsFilesNobodyMayWrite) {
     OpenToEveryone(0555);
     const QByteArray films = old[0];
     const QString outcome = RunInChild(
-        [&films] {
-            const QString result =
-                Outcome([] { LoadCatalogue(QString(), TCatalogueAccess::ReadOnly); });
-            return result + " | " + Counters() +
+        [this, &films] {
+            const QString result = Outcome(
+                [this] { LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadOnly); });
+            return result + " | " + Counters(catalogue) +
                    (TableBytes(FileCases[0], 3) == films ? " | films read" : "");
         },
         true);
@@ -296,17 +299,17 @@ TEST_F(CatalogueFiles, ReadOnlyLoadLeavesACutOffSaveAlone) {
     ASSERT_EQ(WriteSaveRecord("base/catalogue.saving", record), 0);
     QString outcome;
     try {
-        LoadCatalogue(QString(), TCatalogueAccess::ReadOnly);
+        LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadOnly);
         outcome = "loaded";
     } catch (const Exception& error) {
         outcome = error.Message();
     }
     EXPECT_EQ(outcome, "loaded");
-    EXPECT_FALSE(CatalogueLoadFailed);
-    EXPECT_EQ(NextFilm, 1);
+    EXPECT_FALSE(catalogue.CatalogueLoadFailed);
+    EXPECT_EQ(catalogue.NextFilm, 1);
 
     ASSERT_EQ(WriteSaveRecord("base/catalogue.commit", record), 0);
-    EXPECT_NO_THROW(LoadCatalogue(QString(), TCatalogueAccess::ReadOnly));
+    EXPECT_NO_THROW(LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadOnly));
     EXPECT_EQ(TableBytes(FileCases[0], 3), films);
     EXPECT_EQ(FolderEntries("base"), QStringList({"catalogue.commit", "catalogue.saving",
                                                   "memos.dat", "recinds.dat", "records.dat"}));
@@ -325,7 +328,7 @@ TEST_F(CatalogueFiles, FailureAtALaterFileKeepsWhatWasRead) {
     OpenToEveryone(0755);
     const QByteArray films = old[0];
     const QString outcome = RunInChild(
-        [&films] {
+        [this, &films] {
             const QString result = LoadOutcome();
             return result + (TableBytes(FileCases[0], 3) == films ? " | films kept" : "");
         },
@@ -342,7 +345,7 @@ TEST_F(CatalogueFiles, ReadErrorKeepsTheSystemNumber) {
     WriteOldCatalogue();
     QFile::remove(work.FilePath("base/memos.dat"));
     ASSERT_TRUE(QFile::link("/proc/self/mem", work.FilePath("base/memos.dat")));
-    const QString outcome = RunInChild([] { return LoadOutcome(); }, false);
+    const QString outcome = RunInChild([this] { return LoadOutcome(); }, false);
     EXPECT_EQ(outcome, "5: I/O error 5 | 4 6 1");
 }
 
@@ -352,7 +355,7 @@ TEST_F(CatalogueFiles, TooManyOpenFiles) {
 #else
     WriteOldCatalogue();
     const QString outcome = RunInChild(
-        [] {
+        [this] {
             const rlimit low{32, 32};
             if (setrlimit(RLIMIT_NOFILE, &low) != 0)
                 return QStringLiteral("no limit");
@@ -369,9 +372,9 @@ TEST_F(CatalogueFiles, TooManyOpenFiles) {
 
 TEST_F(CatalogueFiles, LoadAndSaveReproduceTheFilesByteForByte) {
     WriteOldCatalogue();
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    ASSERT_EQ(Counters(), "4 6 8");
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    ASSERT_EQ(Counters(catalogue), "4 6 8");
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
     ExpectOldCatalogue();
 }
 
@@ -380,31 +383,31 @@ TEST_F(CatalogueFiles, AnotherCatalogueFolderIsReadAndWrittenWhereItIs) {
     const QString elsewhere = work.FilePath("other");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_TRUE(QDir().rename(work.FilePath("base"), work.FilePath("other/base")));
-    ASSERT_EQ(Outcome([&] { LoadCatalogue(elsewhere); }), "ok");
-    ASSERT_EQ(Counters(), "4 6 8");
-    AssignText(Films[1].Title, "moved");
-    ASSERT_EQ(Outcome([&] { SaveCatalogue(elsewhere); }), "ok");
+    ASSERT_EQ(Outcome([&] { LoadCatalogue(catalogue, elsewhere); }), "ok");
+    ASSERT_EQ(Counters(catalogue), "4 6 8");
+    AssignText(catalogue.Films[1].Title, "moved");
+    ASSERT_EQ(Outcome([&] { SaveCatalogue(catalogue, elsewhere); }), "ok");
     EXPECT_FALSE(QFile::exists(work.FilePath("base")));
     EXPECT_EQ(QDir::currentPath(), work.Path());
-    ResetCatalogue();
-    ASSERT_EQ(Outcome([&] { LoadCatalogue(elsewhere); }), "ok");
-    EXPECT_EQ(Counters(), "4 6 8");
-    EXPECT_EQ(TextOf(Films[1].Title), "moved");
+    catalogue.ResetTables();
+    ASSERT_EQ(Outcome([&] { LoadCatalogue(catalogue, elsewhere); }), "ok");
+    EXPECT_EQ(Counters(catalogue), "4 6 8");
+    EXPECT_EQ(TextOf(catalogue.Films[1].Title), "moved");
 }
 
 TEST_F(CatalogueFiles, SaveWritesTheUsedPartOfEachTable) {
     work.MakeFolder("base");
-    AssignText(Films[1].Title, "one");
-    AssignText(Films[2].Title, "two");
-    AssignText(Films[3].Title, "beyond the counter");
-    Films[1].DescriptionRow = 1;
-    Films[2].DescriptionRow = 2; // a film without description: its row starts with 0
-    DescriptionRows[1].Lines[0] = 1;
-    NextFilm = 3;
-    NextDescriptionRow = 3;
-    AssignText(DescriptionLines[1], "line");
-    NextDescriptionLine = 1; // the line is beyond the counter and is not saved
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    AssignText(catalogue.Films[1].Title, "one");
+    AssignText(catalogue.Films[2].Title, "two");
+    AssignText(catalogue.Films[3].Title, "beyond the counter");
+    catalogue.Films[1].DescriptionRow = 1;
+    catalogue.Films[2].DescriptionRow = 2; // a film without description: its row starts with 0
+    catalogue.DescriptionRows[1].Lines[0] = 1;
+    catalogue.NextFilm = 3;
+    catalogue.NextDescriptionRow = 3;
+    AssignText(catalogue.DescriptionLines[1], "line");
+    catalogue.NextDescriptionLine = 1; // the line is beyond the counter and is not saved
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
     ExpectFilesHoldTables();
     EXPECT_EQ(work.ReadFile("base/records.dat").size(), 2 * 712);
     EXPECT_EQ(work.ReadFile("base/recinds.dat").size(), 2 * 64);
@@ -412,9 +415,9 @@ TEST_F(CatalogueFiles, SaveWritesTheUsedPartOfEachTable) {
     EXPECT_TRUE(work.ReadFile("base/memos.dat").isEmpty());
 
     const QByteArray films = TableBytes(FileCases[0], 2);
-    ResetCatalogue();
-    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_EQ(Counters(), "3 3 1");
+    catalogue.ResetTables();
+    EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    EXPECT_EQ(Counters(catalogue), "3 3 1");
     EXPECT_EQ(TableBytes(FileCases[0], 2), films);
 }
 
@@ -425,12 +428,12 @@ TEST_F(CatalogueFiles, ASaveNeverDropsTheEntriesBeyondATable) {
         const QString path = QString::fromLatin1(file.Path);
         const QByteArray overfull = PatternEntries(file.EntrySize, file.Capacity + 1);
         work.WriteFile(path, overfull);
-        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-        EXPECT_EQ(int(*file.Counter), file.Capacity + 1);
-        EXPECT_TRUE(CatalogueLoadFailed);
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+        EXPECT_EQ(int(catalogue.*file.Counter), file.Capacity + 1);
+        EXPECT_TRUE(catalogue.CatalogueLoadFailed);
         QString refused;
         try {
-            SaveCatalogue();
+            SaveCatalogue(catalogue);
         } catch (const ECatalogueNotWhole& error) {
             refused = error.Overfull();
             EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators(path))) << error.what();
@@ -443,9 +446,9 @@ TEST_F(CatalogueFiles, ASaveNeverDropsTheEntriesBeyondATable) {
         // and the save drops it as ever.
         const QByteArray full = PatternEntries(file.EntrySize, file.Capacity);
         work.WriteFile(path, full + QByteArray(file.EntrySize - 1, 'x'));
-        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-        EXPECT_FALSE(CatalogueLoadFailed);
-        EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+        EXPECT_FALSE(catalogue.CatalogueLoadFailed);
+        EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
         EXPECT_EQ(work.ReadFile(path), full);
     }
 }
@@ -476,10 +479,11 @@ TEST_F(CatalogueFiles, NoFileIsReadBeyondWhatItsTableHolds) {
     }
     {
         TReadCounter reads;
-        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-        EXPECT_EQ(Counters(), "1025 1025 8193");
+        EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+        EXPECT_EQ(Counters(catalogue), "1025 1025 8193");
         bool asked = false;
-        EXPECT_THROW(SaveCatalogue({}, [&] { return asked = true; }), ECatalogueNotWhole);
+        EXPECT_THROW(SaveCatalogue(catalogue, {}, [&] { return asked = true; }),
+                     ECatalogueNotWhole);
         EXPECT_FALSE(asked);
         EXPECT_LE(reads.Bytes, limit);
     }
@@ -488,12 +492,12 @@ TEST_F(CatalogueFiles, NoFileIsReadBeyondWhatItsTableHolds) {
     // grew to 8 GiB after the load is seen as changed.
     FreshBase();
     work.WriteFile("base/records.dat", PatternEntries(712, 3));
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
     ASSERT_EQ(::truncate("base/records.dat", kHuge), 0);
     {
         TReadCounter reads;
         bool asked = false;
-        EXPECT_FALSE(SaveCatalogue({}, [&] {
+        EXPECT_FALSE(SaveCatalogue(catalogue, {}, [&] {
             asked = true;
             return false;
         }));
@@ -505,7 +509,7 @@ TEST_F(CatalogueFiles, NoFileIsReadBeyondWhatItsTableHolds) {
         TReadCounter reads;
         QString refused;
         try {
-            SaveCatalogue();
+            SaveCatalogue(catalogue);
         } catch (const ECatalogueNotWhole& error) {
             refused = error.Overfull();
         }
@@ -518,25 +522,25 @@ TEST_F(CatalogueFiles, NoFileIsReadBeyondWhatItsTableHolds) {
 
 TEST_F(CatalogueFiles, CountersBeyondCapacitySaveNoMoreThanTheTable) {
     work.MakeFolder("base");
-    NextFilm = MaxFilms + 7;
-    NextDescriptionRow = 65535;
-    NextDescriptionLine = 0;
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    catalogue.NextFilm = MaxFilms + 7;
+    catalogue.NextDescriptionRow = 65535;
+    catalogue.NextDescriptionLine = 0;
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
     EXPECT_EQ(work.ReadFile("base/records.dat").size(), MaxFilms * 712);
     EXPECT_EQ(work.ReadFile("base/recinds.dat").size(), MaxDescriptionRows * 64);
     EXPECT_TRUE(work.ReadFile("base/memos.dat").isEmpty());
 }
 
 TEST_F(CatalogueFiles, SaveWithoutBaseFolderIsInvalidFilename) {
-    AssignText(Films[1].Title, "one");
-    NextFilm = 2;
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "3: Invalid filename");
+    AssignText(catalogue.Films[1].Title, "one");
+    catalogue.NextFilm = 2;
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "3: Invalid filename");
     EXPECT_FALSE(QFile::exists("base")) << "the folder is not created";
     EXPECT_TRUE(FolderEntries(".").isEmpty());
 
     // A file named base is no folder either.
     work.WriteFile("base", "not a folder");
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "3: Invalid filename");
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "3: Invalid filename");
     EXPECT_EQ(work.ReadFile("base"), "not a folder");
     EXPECT_EQ(FolderEntries("."), QStringList({"base"}));
 }
@@ -557,15 +561,16 @@ TEST_F(CatalogueFiles, SaveDeniedLeavesTheOldCatalogue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FreshBase();
-        ResetCatalogue();
+        catalogue.ResetTables();
         WriteOldCatalogue();
-        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
         ChangeTables();
         if (c.readOnlyFile)
             MakeReadOnly(c.readOnlyFile);
         OpenToEveryone(c.baseMode);
-        EXPECT_EQ(RunInChild([] { return Outcome([] { SaveCatalogue(); }); }, true),
-                  "5: File access denied");
+        EXPECT_EQ(
+            RunInChild([this] { return Outcome([this] { SaveCatalogue(catalogue); }); }, true),
+            "5: File access denied");
         ::chmod("base", 0755);
         ExpectOldCatalogue();
     }
@@ -594,18 +599,18 @@ TEST_F(CatalogueFiles, FailingStepLeavesTheOldCatalogue) {
         SCOPED_TRACE(testing::Message()
                      << "step " << static_cast<int>(c.step) << " call " << c.occurrence);
         FreshBase();
-        ResetCatalogue();
+        catalogue.ResetTables();
         WriteOldCatalogue();
-        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
         ChangeTables();
         {
             TFailingSave failing;
             failing.Fail(c.step, c.occurrence, c.error);
-            EXPECT_EQ(Outcome([] { SaveCatalogue(); }), c.outcome);
+            EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), c.outcome);
         }
         ExpectOldCatalogue();
         // The failure is gone with that save, and it left nothing in the way.
-        EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+        EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
         ExpectFilesHoldTables();
     }
 }
@@ -618,10 +623,10 @@ TEST_F(CatalogueFiles, FailingFirstSaveLeavesNoFile) {
             ChangeTables();
             TFailingSave failing;
             failing.Fail(step, occurrence, EIO);
-            EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "5: I/O error 5");
+            EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "5: I/O error 5");
             EXPECT_TRUE(FolderEntries("base").isEmpty())
                 << static_cast<int>(step) << " " << occurrence;
-            ResetCatalogue();
+            catalogue.ResetTables();
         }
     }
 }
@@ -632,13 +637,13 @@ TEST_F(CatalogueFiles, WithoutLinksTheOldFilesStepAside) {
         {
             // The save goes through without a link.
             FreshBase();
-            ResetCatalogue();
+            catalogue.ResetTables();
             WriteOldCatalogue();
-            ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+            ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
             ChangeTables();
             TFailingSave failing;
             failing.Fail(TSaveStep::Link, occurrence, EPERM);
-            EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+            EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
             ExpectFilesHoldTables();
             EXPECT_EQ(FolderEntries("base"),
                       QStringList({"memos.dat", "recinds.dat", "records.dat"}));
@@ -646,15 +651,15 @@ TEST_F(CatalogueFiles, WithoutLinksTheOldFilesStepAside) {
         {
             // A failure after the old file stepped aside brings it back.
             FreshBase();
-            ResetCatalogue();
+            catalogue.ResetTables();
             WriteOldCatalogue();
-            ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+            ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
             ChangeTables();
             TFailingSave failing;
             for (int link = 1; link <= 3; ++link)
                 failing.Fail(TSaveStep::Link, link, EPERM);
             failing.Fail(TSaveStep::Rename, occurrence, EIO);
-            EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "5: I/O error 5");
+            EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "5: I/O error 5");
             ExpectOldCatalogue();
         }
     }
@@ -664,9 +669,9 @@ TEST_F(CatalogueFiles, LeftoversOfAnInterruptedSaveAreReplaced) {
     WriteOldCatalogue();
     work.WriteFile("base/records.dat.tmp", "half written");
     work.WriteFile("base/memos.dat.bak", old[2]);
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
     ChangeTables();
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
     ExpectFilesHoldTables();
     EXPECT_EQ(FolderEntries("base"), QStringList({"memos.dat", "recinds.dat", "records.dat"}));
 }
@@ -676,10 +681,10 @@ TEST_F(CatalogueFiles, LeftoversOfAnInterruptedSaveAreReplaced) {
 TEST_F(CatalogueFiles, ABackupThatDiffersFromItsFileRefusesTheSave) {
     WriteOldCatalogue();
     work.WriteFile("base/memos.dat.bak", "someone's copy");
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
     ChangeTables();
     try {
-        SaveCatalogue();
+        SaveCatalogue(catalogue);
         ADD_FAILURE() << "saved over a backup that differs from its file";
     } catch (const Exception& error) {
         EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators("base/memos.dat.bak")))
@@ -697,8 +702,8 @@ TEST_F(CatalogueFiles, SavedFileKeepsTheAccessRightsOfTheOldOne) {
     WriteOldCatalogue();
     const QByteArray path = QFile::encodeName(work.FilePath("base/recinds.dat"));
     ASSERT_EQ(::chmod(path.constData(), 0640), 0);
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
     struct stat info {};
     ASSERT_EQ(::stat(path.constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
