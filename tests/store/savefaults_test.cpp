@@ -7,7 +7,8 @@
 
 #include "store/cataloguefiles.h"
 
-#include "store/tables.h"
+#include "store/catalogue.h"
+#include "store/filmstore.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/filehandles.h"
 #include "tests/support/workfolder.h"
@@ -76,22 +77,22 @@ QString OldCatalogueState(const QStringList& expected = CatalogueEntries) {
 enum class TGrown { Films, Rows, Lines };
 
 // Fills the chosen table to its capacity with patterned entries.
-void GrowTable(TGrown grown) {
+void GrowTable(TCatalogue& catalogue, TGrown grown) {
     switch (grown) {
     case TGrown::Films:
-        for (int k = NextFilm; k <= MaxFilms; ++k)
-            std::memcpy(&Films[k], PatternBytes(712, k).constData(), 712);
-        NextFilm = MaxFilms + 1;
+        for (int k = catalogue.NextFilm; k <= MaxFilms; ++k)
+            std::memcpy(&catalogue.Films[k], PatternBytes(712, k).constData(), 712);
+        catalogue.NextFilm = MaxFilms + 1;
         break;
     case TGrown::Rows:
-        for (int k = NextDescriptionRow; k <= MaxDescriptionRows; ++k)
-            std::memcpy(&DescriptionRows[k], PatternBytes(64, k).constData(), 64);
-        NextDescriptionRow = MaxDescriptionRows + 1;
+        for (int k = catalogue.NextDescriptionRow; k <= MaxDescriptionRows; ++k)
+            std::memcpy(&catalogue.DescriptionRows[k], PatternBytes(64, k).constData(), 64);
+        catalogue.NextDescriptionRow = MaxDescriptionRows + 1;
         break;
     case TGrown::Lines:
-        for (int k = NextDescriptionLine; k <= MaxDescriptionLines; ++k)
-            std::memcpy(&DescriptionLines[k], PatternBytes(81, k).constData(), 81);
-        NextDescriptionLine = MaxDescriptionLines + 1;
+        for (int k = catalogue.NextDescriptionLine; k <= MaxDescriptionLines; ++k)
+            std::memcpy(&catalogue.DescriptionLines[k], PatternBytes(81, k).constData(), 81);
+        catalogue.NextDescriptionLine = MaxDescriptionLines + 1;
         break;
     }
 }
@@ -148,11 +149,7 @@ void LimitFileSize() {
 
 class SaveFaults : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetCatalogue();
-        work.MakeFolder("base");
-    }
-    void TearDown() override { ResetCatalogue(); }
+    void SetUp() override { work.MakeFolder("base"); }
 
     // For each case of a loop: a base folder that holds the old catalogue and
     // nothing else.
@@ -163,6 +160,7 @@ protected:
     }
 
     WorkFolder work;
+    TCatalogue catalogue;
 };
 
 // --- a disk that fills up ---
@@ -183,7 +181,7 @@ TEST_F(SaveFaults, FullDiskAtEachFileKeepsTheOldCatalogue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString outcome = RunInChild(
-            [&c, disk] {
+            [this, &c, disk] {
                 if (disk == TFullDisk::Tmpfs) {
                     // 16 pages: the old files take 3, the grown table needs more
                     // than what is left once the files before it are written.
@@ -191,19 +189,20 @@ TEST_F(SaveFaults, FullDiskAtEachFileKeepsTheOldCatalogue) {
                         return failure;
                 }
                 WriteOldCatalogue();
-                if (const QString loaded = Outcome([] { LoadCatalogue(); }); loaded != "ok")
+                if (const QString loaded = Outcome([this] { LoadCatalogue(catalogue); });
+                    loaded != "ok")
                     return "load: " + loaded;
                 if (disk == TFullDisk::FileSize)
                     LimitFileSize();
-                GrowTable(c.grown);
-                const QString saved = Outcome([] { SaveCatalogue(); });
+                GrowTable(catalogue, c.grown);
+                const QString saved = Outcome([this] { SaveCatalogue(catalogue); });
                 const QString state = OldCatalogueState();
                 // With the table back to its old size the save fits, and the
                 // failed one left nothing in its way.
-                ResetCatalogue();
-                LoadCatalogue();
-                AssignText(Films[1].Title, "changed");
-                const QString retried = Outcome([] { SaveCatalogue(); });
+                catalogue.ResetTables();
+                LoadCatalogue(catalogue);
+                AssignText(catalogue.Films[1].Title, "changed");
+                const QString retried = Outcome([this] { SaveCatalogue(catalogue); });
                 const bool retryWritten =
                     ReadWhole("base/records.dat").mid(4, 8) == QByteArray("\x07"
                                                                           "changed");
@@ -212,8 +211,8 @@ TEST_F(SaveFaults, FullDiskAtEachFileKeepsTheOldCatalogue) {
                        FolderEntries("base").join(',');
             },
             false);
-        EXPECT_EQ(outcome,
-                  "101: Disk full | old kept | retry ok | memos.dat,recinds.dat,records.dat");
+        EXPECT_EQ(outcome, "101: Disk full | old kept | retry ok | "
+                           "memos.dat,recinds.dat,records.dat");
     }
 #endif
 }
@@ -227,14 +226,15 @@ TEST_F(SaveFaults, NoRoomForANewFileKeepsTheOldCatalogue) {
     // Inodes for the root folder and the three old files only: the first
     // temporary file cannot be created.
     const QString outcome = RunInChild(
-        [] {
+        [this] {
             if (const QString failure = MountSmallBase("1m", 4); !failure.isEmpty())
                 return failure;
             WriteOldCatalogue();
-            if (const QString loaded = Outcome([] { LoadCatalogue(); }); loaded != "ok")
+            if (const QString loaded = Outcome([this] { LoadCatalogue(catalogue); });
+                loaded != "ok")
                 return "load: " + loaded;
-            AssignText(Films[2].Title, "changed");
-            const QString saved = Outcome([] { SaveCatalogue(); });
+            AssignText(catalogue.Films[2].Title, "changed");
+            const QString saved = Outcome([this] { SaveCatalogue(catalogue); });
             return saved + " | " + OldCatalogueState();
         },
         false);
@@ -246,16 +246,16 @@ TEST_F(SaveFaults, NoRoomForANewFileKeepsTheOldCatalogue) {
 
 TEST_F(SaveFaults, BaseFolderRemovedAfterTheLoad) {
     WriteOldCatalogue();
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    AssignText(Films[1].Title, "changed");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    AssignText(catalogue.Films[1].Title, "changed");
     ASSERT_TRUE(QDir("base").removeRecursively());
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "3: Invalid filename");
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "3: Invalid filename");
     EXPECT_FALSE(QFile::exists("base")) << "the folder is not made again";
     EXPECT_TRUE(FolderEntries(".").isEmpty());
 
     // A file where the folder was is no folder either, and it is left alone.
     work.WriteFile("base", "someone else's file");
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "3: Invalid filename");
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "3: Invalid filename");
     EXPECT_EQ(work.ReadFile("base"), "someone else's file");
     EXPECT_EQ(FolderEntries("."), QStringList{"base"});
 }
@@ -266,12 +266,12 @@ TEST_F(SaveFaults, TemporaryFileThatCannotBeCreated) {
          {"base/records.dat.tmp", "base/recinds.dat.tmp", "base/memos.dat.tmp"}) {
         SCOPED_TRACE(temporary);
         WriteOldCatalogueAfresh();
-        ResetCatalogue();
-        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-        AssignText(Films[1].Title, "changed");
-        AssignText(DescriptionLines[1], "changed");
+        catalogue.ResetTables();
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+        AssignText(catalogue.Films[1].Title, "changed");
+        AssignText(catalogue.DescriptionLines[1], "changed");
         work.MakeFolder(temporary);
-        EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "5: File access denied");
+        EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "5: File access denied");
         QStringList expected = CatalogueEntries;
         expected << QFileInfo(temporary).fileName();
         expected.sort();
@@ -292,10 +292,11 @@ TEST_F(SaveFaults, LeftoverTemporaryLinkIsNotWrittenThrough) {
     ASSERT_TRUE(QFile::link("../elsewhere/records", "base/records.dat.tmp"));
     ASSERT_TRUE(QFile::link("../elsewhere/memos", "base/memos.dat.tmp"));
     ASSERT_TRUE(QFile::link("../elsewhere/missing", "base/recinds.dat.tmp"));
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    AssignText(Films[1].Title, "changed");
-    const QByteArray films = QByteArray(reinterpret_cast<const char*>(&Films[1]), 3 * 712);
-    EXPECT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    AssignText(catalogue.Films[1].Title, "changed");
+    const QByteArray films =
+        QByteArray(reinterpret_cast<const char*>(&catalogue.Films[1]), 3 * 712);
+    EXPECT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
     EXPECT_EQ(work.ReadFile("elsewhere/records"), "not a catalogue file");
     EXPECT_EQ(work.ReadFile("elsewhere/memos"), "nor this one");
     EXPECT_FALSE(QFile::exists("elsewhere/missing"));
@@ -346,10 +347,10 @@ TEST_F(SaveFaults, RootSavingKeepsEachFilesOwnerAndGroup) {
         ASSERT_EQ(chown(CatalogueFileNames[i], owners[i].User, owners[i].Group), 0);
         ASSERT_EQ(chmod(CatalogueFileNames[i], owners[i].Mode), 0);
     }
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    AssignText(Films[1].Title, "changed");
-    AssignText(DescriptionLines[1], "changed");
-    ASSERT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    AssignText(catalogue.Films[1].Title, "changed");
+    AssignText(catalogue.DescriptionLines[1], "changed");
+    ASSERT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(OwnerOf(CatalogueFileNames[i]), owners[i]) << CatalogueFileNames[i];
     EXPECT_EQ(ReadWhole("base/records.dat").mid(4, 8), QByteArray("\x07"
@@ -387,11 +388,12 @@ TEST_F(SaveFaults, AFileThisUserMayNotGiveAwayIsNotReplaced) {
         ASSERT_EQ(chown(CatalogueFileNames[c.file], c.user, c.group), 0);
         const TOwner before = OwnerOf(CatalogueFileNames[c.file]);
         const QString outcome = RunInChild(
-            [] {
-                if (const QString loaded = Outcome([] { LoadCatalogue(); }); loaded != "ok")
+            [this] {
+                if (const QString loaded = Outcome([this] { LoadCatalogue(catalogue); });
+                    loaded != "ok")
                     return "load: " + loaded;
-                AssignText(Films[1].Title, "changed");
-                return Outcome([] { SaveCatalogue(); });
+                AssignText(catalogue.Films[1].Title, "changed");
+                return Outcome([this] { SaveCatalogue(catalogue); });
             },
             true);
         EXPECT_EQ(outcome, c.outcome);
@@ -419,14 +421,15 @@ TEST_F(SaveFaults, ALinkedCatalogueFileIsReplacedAtItsTarget) {
     const QByteArray lines = QFile::encodeName(work.FilePath("elsewhere/lines.dat"));
     ASSERT_EQ(symlink(lines.constData(), "base/lines-link"), 0);
     ASSERT_EQ(symlink("lines-link", "base/memos.dat"), 0);
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    ASSERT_EQ(Counters(), "4 6 8");
-    AssignText(Films[2].Title, "changed");
-    AssignText(DescriptionLines[7], "changed");
-    const QByteArray films = QByteArray(reinterpret_cast<const char*>(&Films[1]), 3 * 712);
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    ASSERT_EQ(Counters(catalogue), "4 6 8");
+    AssignText(catalogue.Films[2].Title, "changed");
+    AssignText(catalogue.DescriptionLines[7], "changed");
+    const QByteArray films =
+        QByteArray(reinterpret_cast<const char*>(&catalogue.Films[1]), 3 * 712);
     const QByteArray lineBytes =
-        QByteArray(reinterpret_cast<const char*>(&DescriptionLines[1]), 7 * 81);
-    ASSERT_EQ(Outcome([] { SaveCatalogue(); }), "ok");
+        QByteArray(reinterpret_cast<const char*>(&catalogue.DescriptionLines[1]), 7 * 81);
+    ASSERT_EQ(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
 
     EXPECT_EQ(QFileInfo("base/records.dat").symLinkTarget(), work.FilePath("elsewhere/films.dat"));
     EXPECT_TRUE(QFileInfo("base/memos.dat").isSymLink());
@@ -451,9 +454,9 @@ TEST_F(SaveFaults, NoPlainFileInACatalogueFilesPlaceFailsTheSaveAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteOldCatalogueAfresh();
-        ResetCatalogue();
-        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-        AssignText(Films[1].Title, "changed");
+        catalogue.ResetTables();
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+        AssignText(catalogue.Films[1].Title, "changed");
         const char* path = CatalogueFileNames[c.file];
         QFile::remove(path);
         int socketFd = -1;
@@ -471,8 +474,10 @@ TEST_F(SaveFaults, NoPlainFileInACatalogueFilesPlaceFailsTheSaveAtOnce) {
         // Ends the test process should the save wait for a reader. The device
         // lies outside the catalogue: the save may follow the link there.
         alarm(60);
-        const QString saved = Outcome(
-            [] { SaveCatalogue({}, {}, {}, [](const QString&, const QString&) { return true; }); });
+        const QString saved = Outcome([this] {
+            SaveCatalogue(catalogue, {}, {}, {},
+                          [](const QString&, const QString&) { return true; });
+        });
         alarm(0);
         if (socketFd >= 0)
             close(socketFd);
@@ -493,9 +498,9 @@ TEST_F(SaveFaults, NoPlainFileInACatalogueFilesPlaceFailsTheSaveAtOnce) {
 // --- a save after a load that failed ---
 
 // The outcome of a save as "ok", "<code>: <message>" or the text of a refusal.
-QString SaveOutcome() {
+QString SaveOutcome(TCatalogue& catalogue) {
     try {
-        return Outcome([] { SaveCatalogue(); });
+        return Outcome([&catalogue] { SaveCatalogue(catalogue); });
     } catch (const Exception& error) {
         return "refused: " + error.Message();
     }
@@ -511,21 +516,21 @@ TEST_F(SaveFaults, SaveAfterAFailedLoadIsRefused) {
     {
         // No file handle is free at start-up: nothing is read at all.
         NoFreeFileHandles exhausted;
-        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "4: Too many open files");
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "4: Too many open files");
     }
-    ASSERT_EQ(Counters(), "1 1 1");
-    EXPECT_TRUE(CatalogueLoadFailed);
+    ASSERT_EQ(Counters(catalogue), "1 1 1");
+    EXPECT_TRUE(catalogue.CatalogueLoadFailed);
     // The author stores a film into what looks like an empty catalogue and saves:
     // written, it would replace three films with one and empty the other files.
-    AssignText(Films[1].Title, "stored after the failure");
-    NextFilm = 2;
-    EXPECT_EQ(SaveOutcome(), kRefusal);
+    AssignText(catalogue.Films[1].Title, "stored after the failure");
+    catalogue.NextFilm = 2;
+    EXPECT_EQ(SaveOutcome(catalogue), kRefusal);
     EXPECT_EQ(OldCatalogueState(), "old kept");
 
     // Once a load reads every file, saving works again.
-    ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
-    EXPECT_FALSE(CatalogueLoadFailed);
-    EXPECT_EQ(SaveOutcome(), "ok");
+    ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
+    EXPECT_FALSE(catalogue.CatalogueLoadFailed);
+    EXPECT_EQ(SaveOutcome(catalogue), "ok");
     EXPECT_EQ(OldCatalogueState(), "old kept");
 }
 
@@ -539,10 +544,10 @@ TEST_F(SaveFaults, SaveAfterALoadThatStoppedAtALaterFileIsRefused) {
     QFile::remove("base/memos.dat");
     ASSERT_TRUE(QFile::link("/proc/self/mem", "base/memos.dat"));
     const QString outcome = RunInChild(
-        [] {
-            const QString loaded = Outcome([] { LoadCatalogue(); });
-            const QString counters = Counters();
-            const QString saved = SaveOutcome();
+        [this] {
+            const QString loaded = Outcome([this] { LoadCatalogue(catalogue); });
+            const QString counters = Counters(catalogue);
+            const QString saved = SaveOutcome(catalogue);
             return loaded + " | " + counters + " | " + saved + " | " +
                    (QFileInfo("base/memos.dat").isSymLink() ? "lines file untouched"
                                                             : "lines file replaced");
@@ -562,11 +567,11 @@ TEST_F(SaveFaults, FifoInACatalogueFilesPlaceFailsTheLoadWithoutWaiting) {
     ASSERT_EQ(mkfifo("base/recinds.dat", 0644), 0);
     // Ends the test process should the load wait for the FIFO's data.
     alarm(60);
-    const QString loaded = Outcome([] { LoadCatalogue(); });
+    const QString loaded = Outcome([this] { LoadCatalogue(catalogue); });
     alarm(0);
     EXPECT_EQ(loaded, "5: File access denied");
-    EXPECT_EQ(Counters(), "4 1 1");
-    EXPECT_EQ(SaveOutcome(), kRefusal);
+    EXPECT_EQ(Counters(catalogue), "4 1 1");
+    EXPECT_EQ(SaveOutcome(catalogue), kRefusal);
     struct stat info {};
     ASSERT_EQ(stat("base/recinds.dat", &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -581,13 +586,13 @@ TEST_F(SaveFaults, ResetForgetsAFailedLoad) {
     work.WriteFile("base/records.dat", OldFile(0));
     {
         NoFreeFileHandles exhausted;
-        ASSERT_EQ(Outcome([] { LoadCatalogue(); }), "4: Too many open files");
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "4: Too many open files");
     }
-    ResetCatalogue();
-    EXPECT_FALSE(CatalogueLoadFailed);
-    AssignText(Films[1].Title, "a new catalogue");
-    NextFilm = 2;
-    EXPECT_EQ(SaveOutcome(), "ok");
+    catalogue.ResetTables();
+    EXPECT_FALSE(catalogue.CatalogueLoadFailed);
+    AssignText(catalogue.Films[1].Title, "a new catalogue");
+    catalogue.NextFilm = 2;
+    EXPECT_EQ(SaveOutcome(catalogue), "ok");
     EXPECT_EQ(work.ReadFile("base/records.dat").size(), 712);
 }
 
