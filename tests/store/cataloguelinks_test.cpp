@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/cataloguefiles.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguelock.h"
+#include "store/filmstore.h"
 #include "store/pendingposters.h"
-#include "store/tables.h"
 #include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
@@ -82,28 +83,26 @@ const TLinkCase LinkCases[] = {
 
 class CatalogueLinks : public ::testing::Test {
 protected:
-    void SetUp() override { ResetCatalogue(); }
-    void TearDown() override { ResetCatalogue(); }
-
     // A catalogue of two films with descriptions, one of its files placed by
     // the case, loaded and changed in memory.
     void Prepare(const TLinkCase& link, const QString& file) {
         QDir(work.FilePath("outside")).removeRecursively();
         QDir(work.FilePath("catalogue")).removeRecursively();
-        ResetCatalogue();
+        catalogue.ResetTables();
         work.WriteFile("outside/mine", "the user's own file");
         work.WriteFile("catalogue/kept/theirs", "");
         work.WriteFile("catalogue/base/real", "");
-        AppendFilm("first", "a line");
-        AppendFilm("second", "another line");
-        ASSERT_EQ(Outcome([] { SaveCatalogue("catalogue"); }), "ok");
+        AppendFilm(catalogue, "first", "a line");
+        AppendFilm(catalogue, "second", "another line");
+        ASSERT_EQ(Outcome([this] { SaveCatalogue(catalogue, "catalogue"); }), "ok");
         QFile::remove(work.FilePath("catalogue/base/" + file));
         link.Place(work.Path(), file);
-        ASSERT_EQ(Outcome([] { LoadCatalogue("catalogue"); }), "ok");
-        AppendFilm("third", "a third line");
+        ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue, "catalogue"); }), "ok");
+        AppendFilm(catalogue, "third", "a third line");
     }
 
     WorkFolder work;
+    TCatalogue catalogue;
 };
 
 TEST_F(CatalogueLinks, ALinkOutIsWrittenThroughOnlyWhenAllowed) {
@@ -119,7 +118,7 @@ TEST_F(CatalogueLinks, ALinkOutIsWrittenThroughOnlyWhenAllowed) {
                 Prepare(link, file);
                 const QString wanted = work.FilePath(QString::fromLatin1(link.Target));
                 const TFolderSnapshot outside(work.FilePath("outside"));
-                const TFolderSnapshot catalogue(work.FilePath("catalogue"));
+                const TFolderSnapshot folderBefore(work.FilePath("catalogue"));
                 QStringList asked;
                 TFollowLinkOut follow;
                 if (answer != TAnswer::None)
@@ -129,7 +128,7 @@ TEST_F(CatalogueLinks, ALinkOutIsWrittenThroughOnlyWhenAllowed) {
                     };
                 QString refused;
                 try {
-                    SaveCatalogue("catalogue", {}, {}, follow);
+                    SaveCatalogue(catalogue, "catalogue", {}, {}, follow);
                 } catch (const ELinkOutOfCatalogue& error) {
                     refused = error.Link() + " -> " + error.Target();
                     EXPECT_TRUE(error.Message().contains(error.Target())) << error.what();
@@ -143,15 +142,15 @@ TEST_F(CatalogueLinks, ALinkOutIsWrittenThroughOnlyWhenAllowed) {
                 const QStringList outsideChanges =
                     TFolderSnapshot(work.FilePath("outside")).DifferencesFrom(outside);
                 const QStringList catalogueChanges =
-                    TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(catalogue);
+                    TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(folderBefore);
                 if (!written) {
                     EXPECT_EQ(outsideChanges, QStringList{});
                     EXPECT_EQ(catalogueChanges, QStringList{});
                     continue;
                 }
                 // Written through at the link's end, as a save always has.
-                const std::vector<TFilmFields> saved = StoredFilms();
-                EXPECT_EQ(FilmsLoadedFrom("catalogue"), saved);
+                const std::vector<TFilmFields> saved = StoredFilms(catalogue);
+                EXPECT_EQ(FilmsLoadedFrom(catalogue, "catalogue"), saved);
                 EXPECT_EQ(outsideChanges,
                           link.Outside() ? QStringList{link.OutsideChange} : QStringList{});
             }
@@ -161,11 +160,11 @@ TEST_F(CatalogueLinks, ALinkOutIsWrittenThroughOnlyWhenAllowed) {
 
 TEST_F(CatalogueLinks, TheCheckAloneRefusesAsTheSaveWould) {
     Prepare(LinkCases[0], "memos.dat");
-    const TFolderSnapshot catalogue(work.FilePath("catalogue"));
+    const TFolderSnapshot folderBefore(work.FilePath("catalogue"));
     EXPECT_THROW(RequireLinksInCatalogue("catalogue"), ELinkOutOfCatalogue);
     EXPECT_NO_THROW(
         RequireLinksInCatalogue("catalogue", [](const QString&, const QString&) { return true; }));
-    EXPECT_EQ(TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(catalogue),
+    EXPECT_EQ(TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(folderBefore),
               QStringList{});
 
     // The working folder as the catalogue folder, as the window has it.
@@ -202,31 +201,31 @@ TEST_F(CatalogueLinks, ABaseLinkedOutIsReadAtOpeningAndWrittenOnlyWhenAllowed) {
             SCOPED_TRACE(std::string(link.Name) + (allowed ? ", allowed" : ", refused"));
             QDir(work.FilePath("outside")).removeRecursively();
             QDir(work.FilePath("catalogue")).removeRecursively();
-            ResetCatalogue();
+            catalogue.ResetTables();
             const QString real = work.FilePath(QString::fromLatin1(link.Real));
             QDir().mkpath(real + "/base/posters");
-            AppendFilm("first", "a line");
-            ASSERT_EQ(Outcome([&] { SaveCatalogue(real); }), "ok");
+            AppendFilm(catalogue, "first", "a line");
+            ASSERT_EQ(Outcome([&] { SaveCatalogue(catalogue, real); }), "ok");
             work.WriteFile(QString::fromLatin1(link.Real) + "/base/posters/aaaaaaaaaa.jpg", "");
             {
                 const TCatalogueLock sender(real);
-                NotePendingPosters(real, {PendingPosterOf("aaaaaaaaaa", "")});
+                NotePendingPosters(catalogue, real, {PendingPosterOf("aaaaaaaaaa", "")});
             }
             ASSERT_TRUE(QFile::remove(real + "/base/catalogue.lock"));
             QDir().mkpath(work.FilePath("catalogue"));
             Link(work.FilePath("outside"), work.FilePath("catalogue/away"));
             Link(link.Text ? QString::fromLatin1(link.Text) : real + "/base",
                  work.FilePath("catalogue/base"));
-            const std::vector<TFilmFields> films = StoredFilms();
-            ResetCatalogue();
+            const std::vector<TFilmFields> films = StoredFilms(catalogue);
+            catalogue.ResetTables();
             const TFolderSnapshot outside(work.FilePath("outside"));
-            ASSERT_EQ(Outcome([] { LoadCatalogue("catalogue"); }), "ok");
-            EXPECT_EQ(StoredFilms(), films);
+            ASSERT_EQ(Outcome([this] { LoadCatalogue(catalogue, "catalogue"); }), "ok");
+            EXPECT_EQ(StoredFilms(catalogue), films);
             const QStringList opened =
                 TFolderSnapshot(work.FilePath("outside")).DifferencesFrom(outside);
             EXPECT_EQ(opened, QStringList{});
             EXPECT_EQ(QFileInfo::exists(real + "/base/catalogue.lock"), !link.Outside);
-            AppendFilm("second", "another line");
+            AppendFilm(catalogue, "second", "another line");
             QStringList asked;
             const TFollowLinkOut follow = [&](const QString& at, const QString& target) {
                 asked << at + " -> " + target;
@@ -234,7 +233,7 @@ TEST_F(CatalogueLinks, ABaseLinkedOutIsReadAtOpeningAndWrittenOnlyWhenAllowed) {
             };
             bool folderRefused = false;
             try {
-                SaveCatalogue("catalogue", {}, {}, follow);
+                SaveCatalogue(catalogue, "catalogue", {}, {}, follow);
             } catch (const ELinkOutOfCatalogue& error) {
                 folderRefused = error.Folder();
             }
@@ -248,8 +247,8 @@ TEST_F(CatalogueLinks, ABaseLinkedOutIsReadAtOpeningAndWrittenOnlyWhenAllowed) {
                           QStringList{});
                 continue;
             }
-            const std::vector<TFilmFields> saved = StoredFilms();
-            EXPECT_EQ(FilmsLoadedFrom("catalogue"), saved);
+            const std::vector<TFilmFields> saved = StoredFilms(catalogue);
+            EXPECT_EQ(FilmsLoadedFrom(catalogue, "catalogue"), saved);
             EXPECT_EQ(saved.size(), 2u);
         }
     }
@@ -276,24 +275,26 @@ TEST_F(CatalogueLinks, NoSpecialFileHoldsALoadOrASaveUp) {
         for (const char* name : DataFiles) {
             SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.Name, name).toStdString());
             QDir(work.FilePath("catalogue")).removeRecursively();
-            ResetCatalogue();
-            AppendFilm("first", "a line");
+            catalogue.ResetTables();
+            AppendFilm(catalogue, "first", "a line");
             work.MakeFolder("catalogue/base");
-            ASSERT_EQ(Outcome([] { SaveCatalogue("catalogue"); }), "ok");
+            ASSERT_EQ(Outcome([this] { SaveCatalogue(catalogue, "catalogue"); }), "ok");
             const QString at = work.FilePath(QStringLiteral("catalogue/base/") + name);
             QFile::remove(at);
             c.Place(at);
             // Ends the test process should anything wait on the file.
             alarm(60);
-            EXPECT_EQ(Outcome([] { LoadCatalogue("catalogue", TCatalogueAccess::ReadOnly); }),
+            EXPECT_EQ(Outcome([this] {
+                          LoadCatalogue(catalogue, "catalogue", TCatalogueAccess::ReadOnly);
+                      }),
                       c.Loaded);
-            EXPECT_EQ(Outcome([] { LoadCatalogue("catalogue"); }), c.Loaded);
+            EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue, "catalogue"); }), c.Loaded);
             const TFolderSnapshot before(work.FilePath("catalogue"));
-            AppendFilm("second", "another line");
+            AppendFilm(catalogue, "second", "another line");
             QString saved;
             try {
-                saved = Outcome([] {
-                    SaveCatalogue("catalogue", {}, {},
+                saved = Outcome([this] {
+                    SaveCatalogue(catalogue, "catalogue", {}, {},
                                   [](const QString&, const QString&) { return true; });
                 });
             } catch (const ECatalogueNotWhole&) {
@@ -317,10 +318,10 @@ TEST_F(CatalogueLinks, ADeviceBesideASpareCopyIsNotRead) {
     if (mknod(QFile::encodeName(work.FilePath("catalogue/base/records.dat")), S_IFCHR | 0644,
               makedev(1, 5)) != 0)
         GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
-    AppendFilm("first", "a line");
+    AppendFilm(catalogue, "first", "a line");
     const TFolderSnapshot before(work.FilePath("catalogue"));
     alarm(60);
-    EXPECT_THROW(SaveCatalogue("catalogue"), EForeignFile);
+    EXPECT_THROW(SaveCatalogue(catalogue, "catalogue"), EForeignFile);
     alarm(0);
     EXPECT_EQ(TFolderSnapshot(work.FilePath("catalogue")).DifferencesFrom(before), QStringList{});
 }
@@ -354,7 +355,7 @@ TEST_F(CatalogueLinks, ANameTakenAgainAfterTheSaveClearedItIsNeitherWrittenThrou
         {
             TNameTaker taker(work.FilePath("outside/mine"), fifo);
             alarm(60);
-            EXPECT_NE(Outcome([] { SaveCatalogue("catalogue"); }), "ok");
+            EXPECT_NE(Outcome([this] { SaveCatalogue(catalogue, "catalogue"); }), "ok");
             alarm(0);
         }
         EXPECT_EQ(TFolderSnapshot(work.FilePath("outside")).DifferencesFrom(outside),
