@@ -7,11 +7,12 @@
 
 #include "store/pendingposters.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
+#include "store/filmstore.h"
 #include "store/records.h"
 #include "store/saverecord.h"
-#include "store/tables.h"
 #include "tests/store/failingsave.h"
 #include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
@@ -59,27 +60,23 @@ QByteArray Note() {
 class PendingPosters : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetCatalogue();
-        SetPosterFileRule(PosterFileOf);
+        SetPosterFileRule(catalogue, PosterFileOf);
         work.MakeFolder("base/posters");
-    }
-    void TearDown() override {
-        SetPosterFileRule({});
-        ResetCatalogue();
     }
 
     // The committed catalogue: one film, whose poster is `named`.
-    void Catalogue(const char* named) const {
-        ResetCatalogue();
-        AppendFilm("a film", "a line");
-        AssignText(Films[1].PosterName, named);
-        SaveCatalogue();
-        ResetCatalogue();
+    void Catalogue(const char* named) {
+        catalogue.ResetTables();
+        AppendFilm(catalogue, "a film", "a line");
+        AssignText(catalogue.Films[1].PosterName, named);
+        SaveCatalogue(catalogue);
+        catalogue.ResetTables();
     }
 
     QStringList Posters() const { return FolderEntries("base/posters"); }
 
     WorkFolder work;
+    TCatalogue catalogue;
 };
 
 TEST_F(PendingPosters, TheLoadTakesAwayOnlyWhatTheNoteProvesAndNoCatalogueNames) {
@@ -101,13 +98,13 @@ TEST_F(PendingPosters, TheLoadTakesAwayOnlyWhatTheNoteProvesAndNoCatalogueNames)
         work.WriteFile("base/posters/made1.jpg", c.made1);
         work.WriteFile("base/posters/made2.jpg", c.made2);
         work.WriteFile("base/posters.pending", Note());
-        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
         EXPECT_EQ(Posters(), c.left);
         for (const QString& kept : c.left)
             EXPECT_EQ(work.ReadFile("base/posters/" + kept),
                       kept == "made1.jpg" ? c.made1 : c.made2);
         EXPECT_FALSE(QFile::exists("base/posters.pending"));
-        EXPECT_TRUE(CatalogueRecoveryNotes().isEmpty());
+        EXPECT_TRUE(CatalogueRecoveryNotes(catalogue).isEmpty());
         QDir("base/posters").removeRecursively();
         work.MakeFolder("base/posters");
     }
@@ -146,7 +143,7 @@ TEST_F(PendingPosters, NoPosterGoesWhenTheFilmsFileCannotBeReadWhole) {
 #ifndef _WIN32
         alarm(60);
 #endif
-        Outcome([] { LoadCatalogue(); });
+        Outcome([this] { LoadCatalogue(catalogue); });
 #ifndef _WIN32
         alarm(0);
 #endif
@@ -159,16 +156,16 @@ TEST_F(PendingPosters, ANoteThatCannotBeReadRemovesNothingAndSaysSo) {
     for (const QByteArray& note : {Note().left(Note().size() - 4), QByteArray("made1 900\n")}) {
         work.WriteFile("base/posters/made1.jpg", Made);
         work.WriteFile("base/posters.pending", note);
-        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
         EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
         EXPECT_EQ(work.ReadFile("base/posters.pending"), note);
-        ASSERT_EQ(CatalogueRecoveryNotes().size(), 1);
-        EXPECT_EQ(CatalogueRecoveryNotes()[0].Kind, TRecoveryNote::TKind::PostersKept);
-        EXPECT_EQ(CatalogueRecoveryNotes()[0].File, "base/posters.pending");
+        ASSERT_EQ(CatalogueRecoveryNotes(catalogue).size(), 1);
+        EXPECT_EQ(CatalogueRecoveryNotes(catalogue)[0].Kind, TRecoveryNote::TKind::PostersKept);
+        EXPECT_EQ(CatalogueRecoveryNotes(catalogue)[0].File, "base/posters.pending");
     }
     // A commit makes the note needless; the poster stays.
-    AppendFilm("one more", "a line");
-    SaveCatalogue();
+    AppendFilm(catalogue, "one more", "a line");
+    SaveCatalogue(catalogue);
     EXPECT_FALSE(QFile::exists("base/posters.pending"));
     EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
 }
@@ -179,20 +176,20 @@ TEST_F(PendingPosters, AWritersOwnNoteOutlivesItsOwnSavesUntilItsLockGoes) {
     Catalogue("other");
     {
         const TCatalogueLock lock(QString{});
-        LoadCatalogue();
-        NotePendingPosters(QString(), {PendingPosterOf("made1", Made)});
+        LoadCatalogue(catalogue);
+        NotePendingPosters(catalogue, QString(), {PendingPosterOf("made1", Made)});
         work.WriteFile("base/posters/made1.jpg", Made);
-        AssignText(Films[1].PosterName, "made1");
+        AssignText(catalogue.Films[1].PosterName, "made1");
         {
             TFailingSave failing;
             failing.Fail(TSaveStep::Rename, 2, EIO);
-            EXPECT_NE(Outcome([] { SaveCatalogue(); }), "ok");
+            EXPECT_NE(Outcome([this] { SaveCatalogue(catalogue); }), "ok");
         }
         EXPECT_TRUE(QFile::exists("base/posters.pending"));
-        LoadCatalogue();
+        LoadCatalogue(catalogue);
         EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
     }
-    LoadCatalogue();
+    LoadCatalogue(catalogue);
     EXPECT_EQ(Posters(), QStringList());
     EXPECT_FALSE(QFile::exists("base/posters.pending"));
 }
@@ -201,27 +198,28 @@ TEST_F(PendingPosters, AWritersOwnNoteOutlivesItsOwnSavesUntilItsLockGoes) {
 // commit takes the note away and keeps them.
 TEST_F(PendingPosters, ASaveNotesThePostersMadeBeforeItAndItsCommitClearsTheNote) {
     Catalogue("other");
-    LoadCatalogue();
+    LoadCatalogue(catalogue);
     work.WriteFile("base/posters/made1.jpg", Made);
-    AssignText(Films[1].PosterName, "made1");
+    AssignText(catalogue.Films[1].PosterName, "made1");
     {
         const TCatalogueLock lock(QString{});
         {
             TFailingSave failing;
             failing.Fail(TSaveStep::Rename, 1, EIO);
-            EXPECT_NE(
-                Outcome([] { SaveCatalogue(QString(), {}, {PendingPosterOf("made1", Made)}); }),
-                "ok");
+            EXPECT_NE(Outcome([this] {
+                          SaveCatalogue(catalogue, QString(), {}, {PendingPosterOf("made1", Made)});
+                      }),
+                      "ok");
         }
         EXPECT_EQ(work.ReadFile("base/posters.pending"),
                   "Zarvesta pending posters 1\n" + NoteLine("made1", Made) + "end\n");
         // A save that failed with the edits still there: the note goes, the poster stays.
-        ForgetPendingPosters(QString());
+        ForgetPendingPosters(catalogue, QString());
         EXPECT_FALSE(QFile::exists("base/posters.pending"));
-        EXPECT_TRUE(SaveCatalogue(QString(), {}, {PendingPosterOf("made1", Made)}));
+        EXPECT_TRUE(SaveCatalogue(catalogue, QString(), {}, {PendingPosterOf("made1", Made)}));
     }
     EXPECT_FALSE(QFile::exists("base/posters.pending"));
-    LoadCatalogue();
+    LoadCatalogue(catalogue);
     EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
 }
 
@@ -244,15 +242,17 @@ TEST_F(PendingPosters, NothingIsRemovedThroughALinkedPosterFolder) {
                                                    NoteLine("made1", "") + NoteLine("made2", Made) +
                                                    "end\n");
         const TFolderSnapshot outside("outside");
-        EXPECT_EQ(Outcome([use] { LoadCatalogue(QString(), TCatalogueAccess::ReadWrite, use); }),
+        EXPECT_EQ(Outcome([this, use] {
+                      LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadWrite, use);
+                  }),
                   "ok");
-        ASSERT_EQ(CatalogueRecoveryNotes().size(), 1);
-        EXPECT_EQ(CatalogueRecoveryNotes()[0].Kind, TRecoveryNote::TKind::PostersLeft);
-        EXPECT_EQ(CatalogueRecoveryNotes()[0].File, "base/posters.pending");
-        EXPECT_EQ(CatalogueRecoveryNotes()[0].Left, QStringList({"base/posters"}));
+        ASSERT_EQ(CatalogueRecoveryNotes(catalogue).size(), 1);
+        EXPECT_EQ(CatalogueRecoveryNotes(catalogue)[0].Kind, TRecoveryNote::TKind::PostersLeft);
+        EXPECT_EQ(CatalogueRecoveryNotes(catalogue)[0].File, "base/posters.pending");
+        EXPECT_EQ(CatalogueRecoveryNotes(catalogue)[0].Left, QStringList({"base/posters"}));
         EXPECT_TRUE(QFile::exists("base/posters.pending"));
         if (use == TCatalogueUse::Writing) {
-            EXPECT_TRUE(SaveCatalogue());
+            EXPECT_TRUE(SaveCatalogue(catalogue));
             EXPECT_FALSE(QFile::exists("base/posters.pending"));
         }
         EXPECT_EQ(TFolderSnapshot("outside").DifferencesFrom(outside), QStringList());
@@ -276,7 +276,7 @@ TEST_F(PendingPosters, ANotedNameThatIsALinkStaysWithWhatItNames) {
                                                NoteLine("made1", Made) + NoteLine("made2", "") +
                                                NoteLine("made3", Made) + "end\n");
     const TFolderSnapshot outside("outside");
-    EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+    EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
     EXPECT_EQ(Posters(), QStringList({"made1.jpg", "made2.jpg"}));
     EXPECT_TRUE(QFileInfo("base/posters/made1.jpg").isSymLink());
     EXPECT_TRUE(QFileInfo("base/posters/made2.jpg").isSymLink());
@@ -327,7 +327,7 @@ TEST_F(PendingPosters, EachNotedFileIsReadAtMostOnce) {
             note += "made1" + QByteArray(numbers) + NoteLine("made1", Made);
         work.WriteFile("base/posters.pending", note + "end\n");
         const TOpenCounter counting("base/posters/made1.jpg");
-        EXPECT_EQ(Outcome([] { LoadCatalogue(); }), "ok");
+        EXPECT_EQ(Outcome([this] { LoadCatalogue(catalogue); }), "ok");
         EXPECT_EQ(counting.Opens(), c.opens);
         EXPECT_EQ(Posters(), QStringList({"made1.jpg"}));
         EXPECT_EQ(QFileInfo("base/posters/made1.jpg").size(), c.size == 0 ? other.size() : c.size);
