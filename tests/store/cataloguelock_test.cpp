@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/cataloguelock.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
-#include "store/tables.h"
+#include "store/filmstore.h"
 #include "tests/store/filecallslayer.h"
 #include "tests/store/storetestsupport.h"
 #include "tests/support/foldersnapshot.h"
@@ -48,9 +49,6 @@ protected:
         SetCatalogueWriterName(QStringLiteral("lock test"));
         // Every wait a test lets pass by is short; a hang is no wait at all.
         SetCatalogueLockWait(300);
-        // A test before may have left a load that failed.
-        ResetCatalogue();
-        CatalogueLoadFailed = false;
     }
     ~CatalogueLock() override {
         SetCatalogueWriterName(QString());
@@ -63,6 +61,7 @@ protected:
     }
 
     WorkFolder work;
+    TCatalogue catalogue;
 };
 
 QByteArray LockFileText() {
@@ -151,11 +150,11 @@ TEST_F(CatalogueLock, LoadAndSaveTakeTheLockUnlessTheCallerHoldsIt) {
 #ifdef _WIN32
     GTEST_SKIP() << "no fork on Windows";
 #else
-    SaveCatalogue();
+    SaveCatalogue(catalogue);
     {
         const TCatalogueLock held(QString{});
-        EXPECT_NO_THROW(LoadCatalogue());
-        EXPECT_NO_THROW(SaveCatalogue());
+        EXPECT_NO_THROW(LoadCatalogue(catalogue));
+        EXPECT_NO_THROW(SaveCatalogue(catalogue));
     }
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -172,9 +171,9 @@ TEST_F(CatalogueLock, LoadAndSaveTakeTheLockUnlessTheCallerHoldsIt) {
         QFile file("base/catalogue.lock");
         named = file.open(QIODevice::ReadOnly) && file.readAll().contains(process);
     }
-    EXPECT_NO_THROW(LoadCatalogue(QString(), TCatalogueAccess::ReadOnly));
-    EXPECT_THROW(SaveCatalogue(), ECatalogueBusy);
-    EXPECT_THROW(LoadCatalogue(), ECatalogueBusy);
+    EXPECT_NO_THROW(LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadOnly));
+    EXPECT_THROW(SaveCatalogue(catalogue), ECatalogueBusy);
+    EXPECT_THROW(LoadCatalogue(catalogue), ECatalogueBusy);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 #endif
@@ -262,8 +261,8 @@ TEST_F(CatalogueLock, AHolderTextThatCannotBeWrittenIsNoFailureOfTheLock) {
     } catch (const ECatalogueBusy& busy) {
         EXPECT_EQ(busy.Holder(), QString());
     }
-    AppendFilm("Зеркало", "Дом");
-    EXPECT_NO_THROW(SaveCatalogue());
+    AppendFilm(catalogue, "Зеркало", "Дом");
+    EXPECT_NO_THROW(SaveCatalogue(catalogue));
     EXPECT_EQ(LockFileText(), QByteArray());
 }
 
@@ -271,8 +270,8 @@ TEST_F(CatalogueLock, AHolderTextThatCannotBeWrittenIsNoFailureOfTheLock) {
 // is told the catalogue is busy after the wait), and a reader reads without
 // the lock.
 TEST_F(CatalogueLock, WhereTheSystemHasNoLocksNoWriterHoldsTheCatalogue) {
-    AppendFilm("Андрей Рублёв", "Колокол");
-    SaveCatalogue();
+    AppendFilm(catalogue, "Андрей Рублёв", "Колокол");
+    SaveCatalogue(catalogue);
     TBadLockDisk disk;
     disk.LockError = ENOLCK;
     try {
@@ -281,9 +280,9 @@ TEST_F(CatalogueLock, WhereTheSystemHasNoLocksNoWriterHoldsTheCatalogue) {
     } catch (const ECatalogueBusy& busy) {
         EXPECT_EQ(busy.Busy(), ECatalogueBusy::TBusy::Writing);
     }
-    ResetCatalogue();
-    LoadCatalogue(QString{}, TCatalogueAccess::ReadOnly);
-    EXPECT_EQ(NextFilm, 2);
+    catalogue.ResetTables();
+    LoadCatalogue(catalogue, QString{}, TCatalogueAccess::ReadOnly);
+    EXPECT_EQ(catalogue.NextFilm, 2);
 }
 
 // --- lock files from elsewhere ---
@@ -335,7 +334,7 @@ const THostileLock HostileLocks[] = {
 
 // What the store does with the catalogue in `folder`, as one line: a writer's
 // lock, a save, a read-only load and a read-write load (an opening).
-QString WhatTheStoreDoes(const QString& folder) {
+QString WhatTheStoreDoes(TCatalogue& catalogue, const QString& folder) {
     QStringList done;
     try {
         const TCatalogueLock lock(folder, Briefly());
@@ -349,11 +348,11 @@ QString WhatTheStoreDoes(const QString& folder) {
     }
     for (const TCatalogueAccess access :
          {TCatalogueAccess::ReadOnly, TCatalogueAccess::ReadWrite}) {
-        LoadCatalogue(folder, access);
-        done << QStringLiteral("%1 films").arg(NextFilm - 1);
+        LoadCatalogue(catalogue, folder, access);
+        done << QStringLiteral("%1 films").arg(catalogue.NextFilm - 1);
     }
     try {
-        SaveCatalogue(folder);
+        SaveCatalogue(catalogue, folder);
         done << "saved";
     } catch (const ELockFileUnusable&) {
         done << "save refused";
@@ -372,9 +371,9 @@ TEST_F(CatalogueLock, ALockFileThatIsNoPlainFileIsNotUsedAndNothingChanges) {
         const QString outside = work.FilePath(QStringLiteral("outside %1").arg(n));
         work.WriteFile(QStringLiteral("outside %1/secret").arg(n), "not the catalogue's");
         work.MakeFolder(QStringLiteral("cat %1/base").arg(n));
-        ResetCatalogue();
-        AppendFilm("Сталкер", "Зона");
-        SaveCatalogue(folder);
+        catalogue.ResetTables();
+        AppendFilm(catalogue, "Сталкер", "Зона");
+        SaveCatalogue(catalogue, folder);
         const QString lock = folder + "/base/catalogue.lock";
         QFile::remove(lock);
         if (!hostile.Make(QFile::encodeName(lock), QFile::encodeName(outside))) {
@@ -385,9 +384,10 @@ TEST_F(CatalogueLock, ALockFileThatIsNoPlainFileIsNotUsedAndNothingChanges) {
         const TFolderSnapshot outsideBefore(outside);
 #ifdef _WIN32
         // No fork here; a folder cannot hold the store up, so it runs in this process.
-        const QString done = WhatTheStoreDoes(folder);
+        const QString done = WhatTheStoreDoes(catalogue, folder);
 #else
-        const QString done = RunInChild([&] { return WhatTheStoreDoes(folder); }, false, 20000);
+        const QString done =
+            RunInChild([&] { return WhatTheStoreDoes(catalogue, folder); }, false, 20000);
 #endif
         EXPECT_EQ(
             done,
@@ -416,11 +416,14 @@ TEST_F(CatalogueLock, AReaderKeptOutByAStoppedWriterGivesUpNamingIt) {
 #ifdef _WIN32
     GTEST_SKIP() << "no fork and no stopped processes on Windows";
 #else
-    SaveCatalogue();
+    SaveCatalogue(catalogue);
     const TStoppedHolder writer(QString(), true);
     ASSERT_TRUE(writer.Stopped());
     const QString outcome = RunInChild(
-        [] { return BusyOutcome([] { LoadCatalogue(QString(), TCatalogueAccess::ReadOnly); }); },
+        [this] {
+            return BusyOutcome(
+                [this] { LoadCatalogue(catalogue, QString(), TCatalogueAccess::ReadOnly); });
+        },
         false, 20000);
     const QString holder = QStringLiteral("lock test, process %1 on ").arg(writer.Pid());
     EXPECT_TRUE(outcome.startsWith(
@@ -435,16 +438,16 @@ TEST_F(CatalogueLock, WritersKeptOutByAStoppedReaderGiveUp) {
 #ifdef _WIN32
     GTEST_SKIP() << "no fork and no stopped processes on Windows";
 #else
-    AppendFilm("Солярис", "Станция");
-    SaveCatalogue();
+    AppendFilm(catalogue, "Солярис", "Станция");
+    SaveCatalogue(catalogue);
     const TFolderSnapshot before(work.Path());
     const TStoppedHolder reader(QString(), false);
     ASSERT_TRUE(reader.Stopped());
     const QString outcome = RunInChild(
-        [] {
+        [this] {
             // The save first: a load that gave up leaves no save possible.
-            const QString save = BusyOutcome([] { SaveCatalogue(); });
-            return save + " | " + BusyOutcome([] { LoadCatalogue(); });
+            const QString save = BusyOutcome([this] { SaveCatalogue(catalogue); });
+            return save + " | " + BusyOutcome([this] { LoadCatalogue(catalogue); });
         },
         false, 20000);
     const QString busy = QStringLiteral("busy %1: ").arg(int(ECatalogueBusy::TBusy::Reading));

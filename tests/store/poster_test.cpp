@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/poster.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/cataloguelock.h"
-#include "store/tables.h"
 #include "tests/store/filecallslayer.h"
 #include "tests/support/workfolder.h"
 #include "tests/toolkit/graphics/graphics_fixtures.h"
@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string_view>
 
@@ -188,13 +189,14 @@ protected:
     }
 
     WorkFolder work_;
+    TCatalogue catalogue;
 };
 
 TEST_F(PosterFile, ATakenNameIsDrawnAgainAndTheOtherFileKept) {
     work_.WriteFile("catalogue/base/posters/aaaaaaaaaa.jpg", "another film's poster");
     QStringList names{"aaaaaaaaaa", "bbbbbbbbbb"};
     const QString saved = SaveNewPoster(
-        PlainPoster(), [&] { return names.takeFirst(); }, Catalogue());
+        catalogue, PlainPoster(), [&] { return names.takeFirst(); }, Catalogue());
     EXPECT_EQ(saved, "bbbbbbbbbb");
     EXPECT_TRUE(names.isEmpty());
     EXPECT_EQ(work_.ReadFile("catalogue/base/posters/aaaaaaaaaa.jpg"), "another film's poster");
@@ -208,7 +210,7 @@ TEST_F(PosterFile, GivesUpAfterSixteenTakenNames) {
     int draws = 0;
     try {
         SaveNewPoster(
-            PlainPoster(),
+            catalogue, PlainPoster(),
             [&] {
                 ++draws;
                 return QStringLiteral("aaaaaaaaaa");
@@ -229,25 +231,24 @@ TEST_F(PosterFile, GivesUpAfterSixteenTakenNames) {
 // nothing is noted.
 TEST_F(PosterFile, PostersMadeUnderTheWritersLockGoWhenNoSaveCommitsThem) {
     work_.WriteFile("pictures/copied.jpg", "a poster from elsewhere");
-    LetRecoveryFindPosters();
+    LetRecoveryFindPosters(catalogue);
     SaveNewPoster(
-        PlainPoster(), [] { return QStringLiteral("unlocked"); }, Catalogue());
+        catalogue, PlainPoster(), [] { return QStringLiteral("unlocked"); }, Catalogue());
     {
         const TCatalogueLock lock(Catalogue());
         SaveNewPoster(
-            PlainPoster(), [] { return QStringLiteral("locked"); }, Catalogue());
-        CopyNewPoster(work_.FilePath("pictures/copied.jpg"), "copied", Catalogue());
+            catalogue, PlainPoster(), [] { return QStringLiteral("locked"); }, Catalogue());
+        CopyNewPoster(catalogue, work_.FilePath("pictures/copied.jpg"), "copied", Catalogue());
         EXPECT_EQ(work_.ReadFile("catalogue/base/posters/copied.jpg"), "a poster from elsewhere");
         // A copy never replaces a file.
-        EXPECT_THROW(CopyNewPoster(work_.FilePath("pictures/copied.jpg"), "unlocked", Catalogue()),
+        EXPECT_THROW(CopyNewPoster(catalogue, work_.FilePath("pictures/copied.jpg"), "unlocked",
+                                   Catalogue()),
                      Exception);
         EXPECT_EQ(Posters(), QStringList({"copied.jpg", "locked.jpg", "unlocked.jpg"}));
     }
-    LoadCatalogue(Catalogue());
+    LoadCatalogue(catalogue, Catalogue());
     EXPECT_EQ(Posters(), QStringList{"unlocked.jpg"});
     EXPECT_EQ(work_.ReadFile("catalogue/base/posters/unlocked.jpg"), PlainPoster().Bytes());
-    SetPosterFileRule({});
-    ResetCatalogue();
 }
 
 // A FIFO, a folder or a dangling link where a poster file is read from: the
@@ -278,7 +279,7 @@ TEST_F(PosterFile, NoSpecialFileIsReadAsAPoster) {
         // Ends the test process should a read wait on the file.
         alarm(60);
         try {
-            CopyNewPoster(source, "copied0000", Catalogue());
+            CopyNewPoster(catalogue, source, "copied0000", Catalogue());
             ADD_FAILURE() << "copied";
         } catch (const EFOpenError& error) {
             EXPECT_EQ(error.Path(), source);
@@ -294,7 +295,7 @@ TEST_F(PosterFile, ANameThatIsNoPosterNameIsRefused) {
     for (const QString& name :
          {QStringLiteral("../x"), QStringLiteral(""), QStringLiteral("abcdefghijk")}) {
         EXPECT_THROW(SaveNewPoster(
-                         PlainPoster(), [&] { return name; }, Catalogue()),
+                         catalogue, PlainPoster(), [&] { return name; }, Catalogue()),
                      Exception)
             << name.toStdString();
     }
@@ -321,7 +322,7 @@ TEST_F(PosterFile, TheImportWritesIntoTheCatalogueFolderGiven) {
     const QString expected = RandomPosterName();
     RandomizeWithSeed(5);
 
-    const QString name = ImportPosterPicture(work_.FilePath("picture.jpg"), Catalogue());
+    const QString name = ImportPosterPicture(catalogue, work_.FilePath("picture.jpg"), Catalogue());
 
     EXPECT_EQ(name, expected);
     EXPECT_EQ(Posters(), QStringList{name + ".jpg"});
@@ -435,14 +436,16 @@ TEST_P(PosterOnABadDisk, FailsWithTheSystemsErrorAndLeavesNoPartOfTheFile) {
     const QByteArray bytes = PlainPoster().Bytes();
     ASSERT_GT(bytes.size(), 250);
     work.WriteFile("source.jpg", bytes);
-    const QString catalogue = work.FilePath("catalogue");
+    const QString folder = work.FilePath("catalogue");
+    const auto held = std::make_unique<TCatalogue>();
+    TCatalogue& catalogue = *held;
     const QString path = work.FilePath("catalogue/base/posters/newposter.jpg");
     const std::function<void()> writers[] = {
         [&] {
             SaveNewPoster(
-                PlainPoster(), [] { return QStringLiteral("newposter"); }, catalogue);
+                catalogue, PlainPoster(), [] { return QStringLiteral("newposter"); }, folder);
         },
-        [&] { CopyNewPoster(work.FilePath("source.jpg"), "newposter", catalogue); },
+        [&] { CopyNewPoster(catalogue, work.FilePath("source.jpg"), "newposter", folder); },
     };
     for (const auto& write : writers) {
         {
@@ -480,9 +483,10 @@ INSTANTIATE_TEST_SUITE_P(Disks, PosterOnABadDisk, ::testing::ValuesIn(BadDiskCas
 
 TEST_F(PosterFile, AnImportThatFailsWritesNothing) {
     work_.WriteFile("not a picture.jpg", "BM not a JPEG");
-    EXPECT_THROW(ImportPosterPicture(work_.FilePath("missing.jpg"), Catalogue()), EFOpenError);
+    EXPECT_THROW(ImportPosterPicture(catalogue, work_.FilePath("missing.jpg"), Catalogue()),
+                 EFOpenError);
     try {
-        ImportPosterPicture(work_.FilePath("not a picture.jpg"), Catalogue());
+        ImportPosterPicture(catalogue, work_.FilePath("not a picture.jpg"), Catalogue());
         ADD_FAILURE() << "no error";
     } catch (const EJPEG& error) {
         EXPECT_EQ(error.MessageCode(), 53);
