@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/filmstore.h"
 
-#include "store/tables.h"
+#include "store/catalogue.h"
 #include "tests/store/filmprinter.h"
 #include "tests/store/roomrefusals.h"
 #include "tests/store/storetestsupport.h"
@@ -16,16 +16,17 @@ namespace {
 
 class FilmStore : public ::testing::Test {
 protected:
-    void SetUp() override { ResetCatalogue(); }
-    void TearDown() override { ResetCatalogue(); }
+    TCatalogue catalogue;
 };
 
 // Every byte of the tables and the counters, to show that nothing was written.
-QByteArray TablesBytes() {
-    QByteArray bytes(reinterpret_cast<const char*>(Films), sizeof Films);
-    bytes.append(reinterpret_cast<const char*>(DescriptionRows), sizeof DescriptionRows);
-    bytes.append(reinterpret_cast<const char*>(DescriptionLines), sizeof DescriptionLines);
-    return bytes + Counters().toLatin1();
+QByteArray TablesBytes(const TCatalogue& catalogue) {
+    QByteArray bytes(reinterpret_cast<const char*>(catalogue.Films), sizeof catalogue.Films);
+    bytes.append(reinterpret_cast<const char*>(catalogue.DescriptionRows),
+                 sizeof catalogue.DescriptionRows);
+    bytes.append(reinterpret_cast<const char*>(catalogue.DescriptionLines),
+                 sizeof catalogue.DescriptionLines);
+    return bytes + Counters(catalogue).toLatin1();
 }
 
 QStringList Numbered(int count) {
@@ -54,36 +55,36 @@ TFilmFields SampleFilm() {
 
 TEST_F(FilmStore, AStoredFilmReadsBackAsItWasPut) {
     const TFilmFields film = SampleFilm();
-    EXPECT_EQ(PutFilm(1, film), 1);
-    EXPECT_EQ(Counters(), "2 2 3");
-    EXPECT_EQ(ReadFilm(1), film);
+    EXPECT_EQ(PutFilm(catalogue, 1, film), 1);
+    EXPECT_EQ(Counters(catalogue), "2 2 3");
+    EXPECT_EQ(ReadFilm(catalogue, 1), film);
 
-    const TFilmRecord& record = Films[1];
+    const TFilmRecord& record = catalogue.Films[1];
     EXPECT_EQ(record.Number, 1);
     EXPECT_EQ((std::array{record.IsFilm, record.IsCartoon, record.IsSoviet, record.IsRussian}),
               (std::array<uint8_t, 4>{0, 1, 1, 0}));
     EXPECT_EQ(record.DescriptionRow, 1);
-    EXPECT_EQ(DescriptionRows[1].Lines[0], 1);
-    EXPECT_EQ(DescriptionRows[1].Lines[1], 2);
-    EXPECT_EQ(DescriptionRows[1].Lines[2], 0);
-    EXPECT_EQ(TextOf(DescriptionLines[2]), StringToAnsi(u"в приморский посёлок."));
+    EXPECT_EQ(catalogue.DescriptionRows[1].Lines[0], 1);
+    EXPECT_EQ(catalogue.DescriptionRows[1].Lines[1], 2);
+    EXPECT_EQ(catalogue.DescriptionRows[1].Lines[2], 0);
+    EXPECT_EQ(TextOf(catalogue.DescriptionLines[2]), StringToAnsi(u"в приморский посёлок."));
 }
 
 TEST_F(FilmStore, AReplacementTakesAFreshRowAndKeepsTheOldOne) {
-    PutFilm(1, SampleFilm());
-    PutFilm(2, SampleFilm());
+    PutFilm(catalogue, 1, SampleFilm());
+    PutFilm(catalogue, 2, SampleFilm());
     TFilmFields changed = SampleFilm();
     changed.Title = "Другое название";
     changed.Description = {"новая строка"};
 
-    EXPECT_EQ(PutFilm(1, changed), 1);
+    EXPECT_EQ(PutFilm(catalogue, 1, changed), 1);
 
-    EXPECT_EQ(Counters(), "3 4 6");
-    EXPECT_EQ(Films[1].DescriptionRow, 3);
-    EXPECT_EQ(ReadFilm(1), changed);
+    EXPECT_EQ(Counters(catalogue), "3 4 6");
+    EXPECT_EQ(catalogue.Films[1].DescriptionRow, 3);
+    EXPECT_EQ(ReadFilm(catalogue, 1), changed);
     // The old row and its lines stay, referenced by nothing.
-    EXPECT_EQ(DescriptionRows[1].Lines[0], 1);
-    EXPECT_EQ(TextOf(DescriptionLines[1]), StringToAnsi(u"Молодой учитель приезжает"));
+    EXPECT_EQ(catalogue.DescriptionRows[1].Lines[0], 1);
+    EXPECT_EQ(TextOf(catalogue.DescriptionLines[1]), StringToAnsi(u"Молодой учитель приезжает"));
 }
 
 struct SlotCase {
@@ -95,8 +96,8 @@ struct SlotCase {
 class FilmSlot : public FilmStore, public ::testing::WithParamInterface<SlotCase> {};
 
 TEST_P(FilmSlot, IsTheSelectedFilmOrTheFirstFreeSlot) {
-    NextFilm = GetParam().nextFilm;
-    EXPECT_EQ(FilmSlotFor(GetParam().selected), GetParam().slot);
+    catalogue.NextFilm = GetParam().nextFilm;
+    EXPECT_EQ(FilmSlotFor(catalogue, GetParam().selected), GetParam().slot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilmSlot,
@@ -106,31 +107,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilmSlot,
                                            SlotCase{1024, 1025, 1024}, SlotCase{1025, 1025, 1025}));
 
 TEST_F(FilmStore, AStoreIntoNoFilmGoesToTheFirstFreeSlot) {
-    PutFilm(1, SampleFilm());
-    EXPECT_EQ(PutFilm(9, SampleFilm()), 2);
-    EXPECT_EQ(NextFilm, 3);
-    EXPECT_TRUE(TextOf(Films[9].Title).isEmpty());
+    PutFilm(catalogue, 1, SampleFilm());
+    EXPECT_EQ(PutFilm(catalogue, 9, SampleFilm()), 2);
+    EXPECT_EQ(catalogue.NextFilm, 3);
+    EXPECT_TRUE(TextOf(catalogue.Films[9].Title).isEmpty());
 }
 
 TEST_F(FilmStore, AnEmptyCastLineKeepsTheOldField) {
     TFilmFields film = SampleFilm();
-    PutFilm(1, film);
+    PutFilm(catalogue, 1, film);
     film.Cast = {"Новый первый", "", "Новый третий", ""};
-    PutFilm(1, film);
-    EXPECT_EQ(ReadFilm(1).Cast, (std::array<QString, 4>{"Новый первый", "Игорь Белов",
-                                                        "Новый третий", "Олег Руднев"}));
+    PutFilm(catalogue, 1, film);
+    EXPECT_EQ(ReadFilm(catalogue, 1).Cast, (std::array<QString, 4>{"Новый первый", "Игорь Белов",
+                                                                   "Новый третий", "Олег Руднев"}));
 }
 
 TEST_F(FilmStore, APutLeavesReservedAndTheBytesAfterEachText) {
-    std::memcpy(Films[1].Reserved, "\x01\x02\x03\x04", 4);
-    AssignString(Films[1].Title, QStringLiteral("Длинное старое название"));
-    NextFilm = 2;
+    std::memcpy(catalogue.Films[1].Reserved, "\x01\x02\x03\x04", 4);
+    AssignString(catalogue.Films[1].Title, QStringLiteral("Длинное старое название"));
+    catalogue.NextFilm = 2;
     TFilmFields film;
     film.Title = "Новое";
-    PutFilm(1, film);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Films[1].Reserved), 4), "\x01\x02\x03\x04");
-    EXPECT_EQ(Films[1].Title.Length, 5);
-    EXPECT_EQ(QByteArray(Films[1].Title.Chars + 5, 3), StringToAnsi(u"ое "));
+    PutFilm(catalogue, 1, film);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(catalogue.Films[1].Reserved), 4),
+              "\x01\x02\x03\x04");
+    EXPECT_EQ(catalogue.Films[1].Title.Length, 5);
+    EXPECT_EQ(QByteArray(catalogue.Films[1].Title.Chars + 5, 3), StringToAnsi(u"ое "));
 }
 
 TEST_F(FilmStore, TextsAreCutToTheirFields) {
@@ -141,7 +143,7 @@ TEST_F(FilmStore, TextsAreCutToTheirFields) {
     film.MagnetHash = QString(45, 'f');
     film.Cast[0] = QString(90, 'c');
     film.Description = {QString(85, QChar(u'я'))};
-    PutFilm(1, film);
+    PutFilm(catalogue, 1, film);
     TFilmFields cut;
     cut.Title = film.Title.left(140);
     cut.Year = "1968";
@@ -149,7 +151,7 @@ TEST_F(FilmStore, TextsAreCutToTheirFields) {
     cut.MagnetHash = QString(40, 'f');
     cut.Cast[0] = QString(80, 'c');
     cut.Description = {QString(80, QChar(u'я'))};
-    EXPECT_EQ(ReadFilm(1), cut);
+    EXPECT_EQ(ReadFilm(catalogue, 1), cut);
 }
 
 struct LinesCase {
@@ -170,12 +172,12 @@ TEST_P(StoredLines, AreThoseBeforeTheFirstEmptyOneUpToARow) {
     TFilmFields film;
     film.Title = "Фильм";
     film.Description = c.description;
-    PutFilm(1, film);
-    EXPECT_EQ(Counters(), QString("2 2 %1").arg(1 + c.stored));
-    EXPECT_EQ(Films[1].DescriptionRow, 1);
-    EXPECT_EQ(ReadFilm(1).Description, c.description.mid(0, c.stored));
+    PutFilm(catalogue, 1, film);
+    EXPECT_EQ(Counters(catalogue), QString("2 2 %1").arg(1 + c.stored));
+    EXPECT_EQ(catalogue.Films[1].DescriptionRow, 1);
+    EXPECT_EQ(ReadFilm(catalogue, 1).Description, c.description.mid(0, c.stored));
     for (int j = c.stored; j < LinesPerDescription; ++j)
-        EXPECT_EQ(DescriptionRows[1].Lines[j], 0) << "number " << j + 1;
+        EXPECT_EQ(catalogue.DescriptionRows[1].Lines[j], 0) << "number " << j + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,31 +196,31 @@ TFilmFields Titled(const QString& title, const QStringList& description = {}) {
     return film;
 }
 
-void FillLinesWithFilms() {
-    FillTable(TFullTable::Lines);
+void FillLinesWithFilms(TCatalogue& catalogue) {
+    FillTable(catalogue, TFullTable::Lines);
 }
 
 class FullTables : public FilmStore, public ::testing::WithParamInterface<TRoomRefusal> {};
 
 TEST_P(FullTables, RefuseThePutAndNothingIsWritten) {
     const TRoomRefusal& c = GetParam();
-    FillTable(c.Full);
+    FillTable(catalogue, c.Full);
     TFilmFields film = SampleFilm();
     film.Description = Numbered(c.Lines);
-    const QByteArray before = TablesBytes();
+    const QByteArray before = TablesBytes(catalogue);
     try {
-        CheckFilmRoom(FilmSlotFor(c.Slot), film);
+        CheckFilmRoom(catalogue, FilmSlotFor(catalogue, c.Slot), film);
         ADD_FAILURE() << "the room check let the film through";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), c.Message);
     }
     try {
-        PutFilm(c.Slot, film);
+        PutFilm(catalogue, c.Slot, film);
         ADD_FAILURE() << "the put was not refused";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), c.Message);
     }
-    EXPECT_EQ(TablesBytes(), before);
+    EXPECT_EQ(TablesBytes(catalogue), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullTables, ::testing::ValuesIn(RoomRefusals()),
@@ -229,26 +231,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullTables, ::testing::ValuesIn(RoomRefusals()),
 // on, and not before.
 TEST_F(FilmStore, StoringAFilmOverAndOverNeverFillsTheTables) {
     for (int k = 1; k <= 3; ++k)
-        PutFilm(k, Titled(QString("Фильм %1").arg(k),
-                          {QString("Строка %1.1").arg(k), QString("Строка %1.2").arg(k)}));
-    std::vector<TFilmFields> films = StoredFilms();
+        PutFilm(catalogue, k,
+                Titled(QString("Фильм %1").arg(k),
+                       {QString("Строка %1.1").arg(k), QString("Строка %1.2").arg(k)}));
+    std::vector<TFilmFields> films = StoredFilms(catalogue);
     films[1].Description = {"новая", "и ещё одна"};
     for (int store = 1; store <= 1100; ++store) {
-        ASSERT_NO_THROW(PutFilm(2, films[1])) << "store " << store;
+        ASSERT_NO_THROW(PutFilm(catalogue, 2, films[1])) << "store " << store;
         if (store == MaxDescriptionRows - 3) { // every row is taken, none freed yet
-            EXPECT_EQ(Counters(), "4 1025 2049");
+            EXPECT_EQ(Counters(catalogue), "4 1025 2049");
         }
     }
-    EXPECT_EQ(StoredFilms(), films);
+    EXPECT_EQ(StoredFilms(catalogue), films);
     // Freed at store 1022: films 1 and 3 kept rows 1 and 2 and lines 1 to 4.
-    EXPECT_EQ(Counters(), "4 82 163");
-    EXPECT_EQ(Films[1].DescriptionRow, 1);
-    EXPECT_EQ(Films[3].DescriptionRow, 2);
+    EXPECT_EQ(Counters(catalogue), "4 82 163");
+    EXPECT_EQ(catalogue.Films[1].DescriptionRow, 1);
+    EXPECT_EQ(catalogue.Films[3].DescriptionRow, 2);
 }
 
 struct FreedCase {
     const char* name;
-    void (*setUp)();
+    void (*setUp)(TCatalogue&);
     int slot;
     int lines;
 };
@@ -257,34 +260,34 @@ void PrintTo(const FreedCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-void RowsLeftByEarlierStores() {
-    PutFilm(1, SampleFilm());
-    PutFilm(2, Titled("Второй", {"своя строка"}));
-    NextDescriptionRow = MaxDescriptionRows + 1;
+void RowsLeftByEarlierStores(TCatalogue& catalogue) {
+    PutFilm(catalogue, 1, SampleFilm());
+    PutFilm(catalogue, 2, Titled("Второй", {"своя строка"}));
+    catalogue.NextDescriptionRow = MaxDescriptionRows + 1;
 }
 
-void LinesLeftByEarlierStores() {
-    PutFilm(1, SampleFilm());
-    PutFilm(2, Titled("Второй", {"своя строка"}));
-    NextDescriptionLine = MaxDescriptionLines;
+void LinesLeftByEarlierStores(TCatalogue& catalogue) {
+    PutFilm(catalogue, 1, SampleFilm());
+    PutFilm(catalogue, 2, Titled("Второй", {"своя строка"}));
+    catalogue.NextDescriptionLine = MaxDescriptionLines;
 }
 
 class FreedRoom : public FilmStore, public ::testing::WithParamInterface<FreedCase> {};
 
 TEST_P(FreedRoom, TakesTheStoreAndEveryOtherFilmReadsAsBefore) {
     const FreedCase& c = GetParam();
-    c.setUp();
-    std::vector<TFilmFields> films = StoredFilms();
+    c.setUp(catalogue);
+    std::vector<TFilmFields> films = StoredFilms(catalogue);
     TFilmFields film = SampleFilm();
     film.Title = "Новый";
     film.Description = Numbered(c.lines);
-    EXPECT_NO_THROW(CheckFilmRoom(FilmSlotFor(c.slot), film));
-    const std::uint16_t slot = PutFilm(c.slot, film);
+    EXPECT_NO_THROW(CheckFilmRoom(catalogue, FilmSlotFor(catalogue, c.slot), film));
+    const std::uint16_t slot = PutFilm(catalogue, c.slot, film);
     if (slot == films.size() + 1)
         films.push_back(film);
     else
         films[std::size_t(slot - 1)] = film;
-    EXPECT_EQ(StoredFilms(), films);
+    EXPECT_EQ(StoredFilms(catalogue), films);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,19 +300,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FilmStore, TheLastRoomOfEveryTableIsUsed) {
-    NextFilm = MaxFilms;
-    NextDescriptionRow = MaxDescriptionRows;
-    NextDescriptionLine = MaxDescriptionLines - 1;
+    catalogue.NextFilm = MaxFilms;
+    catalogue.NextDescriptionRow = MaxDescriptionRows;
+    catalogue.NextDescriptionLine = MaxDescriptionLines - 1;
     TFilmFields film;
     film.Title = "Последний";
     film.Description = {"предпоследняя", "последняя"};
-    EXPECT_NO_THROW(CheckFilmRoom(MaxFilms, film));
-    EXPECT_EQ(PutFilm(MaxFilms, film), MaxFilms);
-    EXPECT_EQ(ReadFilm(MaxFilms), film);
-    EXPECT_EQ(Counters(), QString("%1 %2 %3")
-                              .arg(MaxFilms + 1)
-                              .arg(MaxDescriptionRows + 1)
-                              .arg(MaxDescriptionLines + 1));
+    EXPECT_NO_THROW(CheckFilmRoom(catalogue, MaxFilms, film));
+    EXPECT_EQ(PutFilm(catalogue, MaxFilms, film), MaxFilms);
+    EXPECT_EQ(ReadFilm(catalogue, MaxFilms), film);
+    EXPECT_EQ(Counters(catalogue), QString("%1 %2 %3")
+                                       .arg(MaxFilms + 1)
+                                       .arg(MaxDescriptionRows + 1)
+                                       .arg(MaxDescriptionLines + 1));
 }
 
 std::vector<TFilmFields> NewFilms(int count, int linesEach) {
@@ -322,15 +325,15 @@ std::vector<TFilmFields> NewFilms(int count, int linesEach) {
 }
 
 TEST_F(FilmStore, NewFilmsThatFitAreStoredOneAfterTheOther) {
-    PutFilm(1, SampleFilm());
-    NextDescriptionRow = MaxDescriptionRows - 2;
-    NextDescriptionLine = MaxDescriptionLines - 8;
+    PutFilm(catalogue, 1, SampleFilm());
+    catalogue.NextDescriptionRow = MaxDescriptionRows - 2;
+    catalogue.NextDescriptionLine = MaxDescriptionLines - 8;
     const std::vector<TFilmFields> films = NewFilms(3, 3);
-    PutNewFilms(films);
-    EXPECT_EQ(Counters(),
+    PutNewFilms(catalogue, films);
+    EXPECT_EQ(Counters(catalogue),
               QString("5 %1 %2").arg(MaxDescriptionRows + 1).arg(MaxDescriptionLines + 1));
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(ReadFilm(unsigned(k + 2)), films[std::size_t(k)]);
+        EXPECT_EQ(ReadFilm(catalogue, unsigned(k + 2)), films[std::size_t(k)]);
 }
 
 struct BatchCase {
@@ -348,17 +351,17 @@ class NewFilmsRoom : public FilmStore, public ::testing::WithParamInterface<Batc
 
 TEST_P(NewFilmsRoom, IsCheckedForAllBeforeAnyIsWritten) {
     const BatchCase& c = GetParam();
-    NextFilm = c.nextFilm;
-    NextDescriptionRow = c.nextRow;
-    NextDescriptionLine = c.nextLine;
-    const QByteArray before = TablesBytes();
+    catalogue.NextFilm = c.nextFilm;
+    catalogue.NextDescriptionRow = c.nextRow;
+    catalogue.NextDescriptionLine = c.nextLine;
+    const QByteArray before = TablesBytes(catalogue);
     try {
-        PutNewFilms(NewFilms(c.films, c.linesEach));
+        PutNewFilms(catalogue, NewFilms(c.films, c.linesEach));
         ADD_FAILURE() << "the films were not refused";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), c.message);
     }
-    EXPECT_EQ(TablesBytes(), before);
+    EXPECT_EQ(TablesBytes(catalogue), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewFilmsRoom,
@@ -368,87 +371,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewFilmsRoom,
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FilmStore, NewFilmsAreRefusedWhenTheFilmsOwnTheLines) {
-    FillLinesWithFilms();
-    const QByteArray before = TablesBytes();
+    FillLinesWithFilms(catalogue);
+    const QByteArray before = TablesBytes(catalogue);
     try {
-        PutNewFilms(NewFilms(3, 1));
+        PutNewFilms(catalogue, NewFilms(3, 1));
         ADD_FAILURE() << "the films were not refused";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), "Каталог заполнен: нет места для строк описания");
     }
-    EXPECT_EQ(TablesBytes(), before);
+    EXPECT_EQ(TablesBytes(catalogue), before);
 }
 
 // The rows and lines that earlier stores left to no film make room for new
 // films, as an import of many films needs.
 TEST_F(FilmStore, NewFilmsTakeTheRoomThatNoFilmUses) {
-    PutFilm(1, SampleFilm());
-    NextDescriptionRow = MaxDescriptionRows - 1;
-    NextDescriptionLine = MaxDescriptionLines - 7;
-    const TFilmFields first = ReadFilm(1);
+    PutFilm(catalogue, 1, SampleFilm());
+    catalogue.NextDescriptionRow = MaxDescriptionRows - 1;
+    catalogue.NextDescriptionLine = MaxDescriptionLines - 7;
+    const TFilmFields first = ReadFilm(catalogue, 1);
     const std::vector<TFilmFields> films = NewFilms(3, 3);
-    PutNewFilms(films);
-    EXPECT_EQ(Counters(), "5 5 12");
-    EXPECT_EQ(ReadFilm(1), first);
+    PutNewFilms(catalogue, films);
+    EXPECT_EQ(Counters(catalogue), "5 5 12");
+    EXPECT_EQ(ReadFilm(catalogue, 1), first);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(ReadFilm(unsigned(k + 2)), films[std::size_t(k)]);
+        EXPECT_EQ(ReadFilm(catalogue, unsigned(k + 2)), films[std::size_t(k)]);
 }
 
 TEST_F(FilmStore, PutDescriptionLineAssignsTheFirstEightyBytes) {
-    AssignText(DescriptionLines[MaxDescriptionLines], QByteArray(80, 'o'));
-    PutDescriptionLine(MaxDescriptionLines, "short");
-    EXPECT_EQ(TextOf(DescriptionLines[MaxDescriptionLines]), "short");
+    AssignText(catalogue.DescriptionLines[MaxDescriptionLines], QByteArray(80, 'o'));
+    PutDescriptionLine(catalogue, MaxDescriptionLines, "short");
+    EXPECT_EQ(TextOf(catalogue.DescriptionLines[MaxDescriptionLines]), "short");
     // The bytes after the text stay as they were.
-    EXPECT_EQ(DescriptionLines[MaxDescriptionLines].Chars[5], 'o');
-    PutDescriptionLine(1, QByteArray(90, 'a'));
-    EXPECT_EQ(TextOf(DescriptionLines[1]), QByteArray(80, 'a'));
-    EXPECT_EQ(Counters(), "1 1 1");
+    EXPECT_EQ(catalogue.DescriptionLines[MaxDescriptionLines].Chars[5], 'o');
+    PutDescriptionLine(catalogue, 1, QByteArray(90, 'a'));
+    EXPECT_EQ(TextOf(catalogue.DescriptionLines[1]), QByteArray(80, 'a'));
+    EXPECT_EQ(Counters(catalogue), "1 1 1");
 }
 
 TEST_F(FilmStore, ReadingStopsAtTheFirstZeroOrAfter32Lines) {
-    NextFilm = 3;
+    catalogue.NextFilm = 3;
     for (uint16_t j = 0; j < LinesPerDescription; ++j) {
-        DescriptionRows[1].Lines[j] = uint16_t(j + 1);
-        AssignText(DescriptionLines[j + 1], QByteArray::number(j + 1));
+        catalogue.DescriptionRows[1].Lines[j] = uint16_t(j + 1);
+        AssignText(catalogue.DescriptionLines[j + 1], QByteArray::number(j + 1));
     }
-    AssignText(DescriptionLines[33], "after the row");
-    Films[1].DescriptionRow = 1;
-    const QStringList all = ReadFilm(1).Description;
+    AssignText(catalogue.DescriptionLines[33], "after the row");
+    catalogue.Films[1].DescriptionRow = 1;
+    const QStringList all = ReadFilm(catalogue, 1).Description;
     ASSERT_EQ(all.size(), 32);
     EXPECT_EQ(all.first(), "1");
     EXPECT_EQ(all.last(), "32");
 
-    DescriptionRows[2].Lines[0] = 5;
-    DescriptionRows[2].Lines[1] = 0;
-    DescriptionRows[2].Lines[2] = 6;
-    Films[2].DescriptionRow = 2;
-    EXPECT_EQ(ReadFilm(2).Description, QStringList{"5"});
+    catalogue.DescriptionRows[2].Lines[0] = 5;
+    catalogue.DescriptionRows[2].Lines[1] = 0;
+    catalogue.DescriptionRows[2].Lines[2] = 6;
+    catalogue.Films[2].DescriptionRow = 2;
+    EXPECT_EQ(ReadFilm(catalogue, 2).Description, QStringList{"5"});
 }
 
 TEST_F(FilmStore, NumbersOutsideATableReadEmpty) {
-    NextFilm = 4;
-    AssignString(Films[1].Title, QStringLiteral("Без описания"));
-    DescriptionRows[1].Lines[0] = 1; // a row that film 1 does not name
-    AssignString(DescriptionLines[1], QStringLiteral("чужая строка"));
-    Films[2].DescriptionRow = MaxDescriptionRows + 5;
-    Films[3].DescriptionRow = 3;
-    DescriptionRows[3].Lines[0] = MaxDescriptionLines + 1;
-    DescriptionRows[3].Lines[1] = 1;
-    EXPECT_EQ(ReadFilm(1).Title, "Без описания");
-    EXPECT_TRUE(ReadFilm(1).Description.isEmpty());
-    EXPECT_TRUE(ReadFilm(2).Description.isEmpty());
-    EXPECT_EQ(ReadFilm(3).Description, (QStringList{"", "чужая строка"}));
+    catalogue.NextFilm = 4;
+    AssignString(catalogue.Films[1].Title, QStringLiteral("Без описания"));
+    catalogue.DescriptionRows[1].Lines[0] = 1; // a row that film 1 does not name
+    AssignString(catalogue.DescriptionLines[1], QStringLiteral("чужая строка"));
+    catalogue.Films[2].DescriptionRow = MaxDescriptionRows + 5;
+    catalogue.Films[3].DescriptionRow = 3;
+    catalogue.DescriptionRows[3].Lines[0] = MaxDescriptionLines + 1;
+    catalogue.DescriptionRows[3].Lines[1] = 1;
+    EXPECT_EQ(ReadFilm(catalogue, 1).Title, "Без описания");
+    EXPECT_TRUE(ReadFilm(catalogue, 1).Description.isEmpty());
+    EXPECT_TRUE(ReadFilm(catalogue, 2).Description.isEmpty());
+    EXPECT_EQ(ReadFilm(catalogue, 3).Description, (QStringList{"", "чужая строка"}));
 
-    AssignText(Films[0].Title, "entry 0");
+    AssignText(catalogue.Films[0].Title, "entry 0");
     for (const unsigned n : {0u, unsigned(MaxFilms) + 1, 65535u})
-        EXPECT_EQ(ReadFilm(n), TFilmFields{}) << n;
+        EXPECT_EQ(ReadFilm(catalogue, n), TFilmFields{}) << n;
 }
 
 TEST_F(FilmStore, AFlagOtherThanOneReadsAsSet) {
-    NextFilm = 2;
-    Films[1].IsRussian = 7;
-    EXPECT_TRUE(ReadFilm(1).IsRussian);
-    EXPECT_FALSE(ReadFilm(1).IsFilm);
+    catalogue.NextFilm = 2;
+    catalogue.Films[1].IsRussian = 7;
+    EXPECT_TRUE(ReadFilm(catalogue, 1).IsRussian);
+    EXPECT_FALSE(ReadFilm(catalogue, 1).IsFilm);
 }
 
 } // namespace

@@ -12,12 +12,12 @@ namespace {
 constexpr const char* kNoFilmSlot = "Каталог заполнен: нет места для нового фильма";
 constexpr const char* kNoLines = "Каталог заполнен: нет места для строк описания";
 
-void PutLinedFilm(int slot, int lines) {
+void PutLinedFilm(TCatalogue& catalogue, int slot, int lines) {
     TFilmFields film;
     film.Title = QString("Фильм %1").arg(slot);
     for (int j = 1; j <= lines; ++j)
         film.Description << QString("Строка %1").arg(j);
-    PutFilm(slot, film);
+    PutFilm(catalogue, slot, film);
 }
 
 } // namespace
@@ -26,17 +26,21 @@ void PrintTo(const TRoomRefusal& refusal, std::ostream* out) {
     *out << refusal.Name;
 }
 
-void FillTable(TFullTable full) {
-    ResetCatalogue();
+void FillTable(TCatalogue& catalogue, TFullTable full) {
+    catalogue.ResetTables();
     if (full == TFullTable::FilmSlots) {
-        NextFilm = MaxFilms + 1;
+        catalogue.NextFilm = MaxFilms + 1;
         return;
     }
     for (int k = 1; k <= 255; ++k)
-        PutLinedFilm(k, LinesPerDescription);
-    PutLinedFilm(256, 30);
-    PutLinedFilm(257, 2);
-    PutLinedFilm(258, 0);
+        PutLinedFilm(catalogue, k, LinesPerDescription);
+    PutLinedFilm(catalogue, 256, 30);
+    PutLinedFilm(catalogue, 257, 2);
+    PutLinedFilm(catalogue, 258, 0);
+}
+
+void FillTable(TFullTable full) {
+    FillTable(ProgramCatalogue(), full);
 }
 
 const std::vector<TRoomRefusal>& RoomRefusals() {

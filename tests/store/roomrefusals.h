@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/catalogue.h"
+
 #include <ostream>
 #include <vector>
 
@@ -20,10 +22,11 @@ struct TRoomRefusal {
 
 void PrintTo(const TRoomRefusal& refusal, std::ostream* out);
 
-// Empties the tables and fills the one that the refusal needs full: every film
-// slot taken (the films themselves empty), or every description line owned by
-// a film: films 1 to 255 own 32 lines each, film 256 owns 30, film 257 two and
-// film 258 none.
+// Empties the tables of the catalogue given (or the program's) and fills the
+// one that the refusal needs full: every film slot taken (the films themselves
+// empty), or every description line owned by a film: films 1 to 255 own 32
+// lines each, film 256 owns 30, film 257 two and film 258 none.
+void FillTable(TCatalogue& catalogue, TFullTable full);
 void FillTable(TFullTable full);
 
 // Every refusal for want of room, of a new film and of a replaced one.
