@@ -3,9 +3,9 @@
 
 #include "tools/demofilms.h"
 
+#include "store/catalogue.h"
 #include "store/cataloguefiles.h"
 #include "store/filmstore.h"
-#include "store/tables.h"
 #include "tests/store/failingsave.h"
 #include "tests/store/filmprinter.h"
 #include "tests/support/workfolder.h"
@@ -18,25 +18,27 @@
 #include <QSet>
 
 #include <cerrno>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // The description of film n as the catalogue holds it.
-QStringList DescriptionOf(unsigned n) {
+QStringList DescriptionOf(const TCatalogue& catalogue, unsigned n) {
     QStringList lines;
-    const TDescriptionRow& row = DescriptionRowEntry(FilmEntry(n).DescriptionRow);
+    const TDescriptionRow& row =
+        catalogue.DescriptionRowEntry(catalogue.FilmEntry(n).DescriptionRow);
     for (std::uint16_t line : row.Lines) {
         if (line == 0)
             break;
-        lines.append(StringOf(DescriptionLineEntry(line)));
+        lines.append(StringOf(catalogue.DescriptionLineEntry(line)));
     }
     return lines;
 }
 
-QString PosterFile(unsigned n) {
-    return QStringLiteral("base/posters/") + StringOf(FilmEntry(n).PosterName) +
+QString PosterFile(const TCatalogue& catalogue, unsigned n) {
+    return QStringLiteral("base/posters/") + StringOf(catalogue.FilmEntry(n).PosterName) +
            QStringLiteral(".jpg");
 }
 
@@ -50,10 +52,11 @@ TEST(Demo, CatalogueLoadsBackWithEveryFilmComplete) {
         << run.Out.toStdString();
     EXPECT_EQ(QDir::currentPath(), before);
 
-    ResetCatalogue();
-    LoadCatalogue();
-    EXPECT_EQ(NextFilm, 8);
-    EXPECT_EQ(NextDescriptionRow, 8);
+    const auto held = std::make_unique<TCatalogue>();
+    TCatalogue& catalogue = *held;
+    LoadCatalogue(catalogue);
+    EXPECT_EQ(catalogue.NextFilm, 8);
+    EXPECT_EQ(catalogue.NextDescriptionRow, 8);
 
     const std::vector<TDemoFilm> films = MakeDemoFilms(7, 42);
     const QRegularExpression name(QStringLiteral("\\A[0-9a-z]{10}\\z"));
@@ -61,18 +64,18 @@ TEST(Demo, CatalogueLoadsBackWithEveryFilmComplete) {
     QSet<std::uint16_t> linesUsed;
     for (unsigned n = 1; n <= 7; ++n) {
         SCOPED_TRACE(n);
-        const TFilmRecord& film = Films[n];
+        const TFilmRecord& film = catalogue.Films[n];
         const TFilmFields& made = films[n - 1].Fields;
         EXPECT_EQ(film.Number, static_cast<std::int32_t>(n));
         EXPECT_FALSE(StringOf(film.Title).isEmpty());
         // Each field lands in its own place.
-        EXPECT_EQ(ReadFilm(n), made);
+        EXPECT_EQ(ReadFilm(catalogue, n), made);
         EXPECT_TRUE(hash.match(StringOf(film.MagnetHash)).hasMatch());
 
         ASSERT_TRUE(name.match(StringOf(film.PosterName)).hasMatch());
-        ASSERT_TRUE(QFile::exists(PosterFile(n)));
+        ASSERT_TRUE(QFile::exists(PosterFile(catalogue, n)));
         TJPEGImage poster;
-        poster.LoadFromFile(PosterFile(n));
+        poster.LoadFromFile(PosterFile(catalogue, n));
         EXPECT_EQ(poster.Width(), 180);
         EXPECT_EQ(poster.Height(), 250);
         const QImage pixels = poster.Decode();
@@ -86,34 +89,35 @@ TEST(Demo, CatalogueLoadsBackWithEveryFilmComplete) {
         EXPECT_NEAR(seen.blue(), field.blue(), 16);
 
         EXPECT_EQ(film.DescriptionRow, n);
-        const QStringList description = DescriptionOf(n);
+        const QStringList description = DescriptionOf(catalogue, n);
         EXPECT_FALSE(description.isEmpty());
         EXPECT_EQ(description, made.Description);
-        for (std::uint16_t line : DescriptionRows[film.DescriptionRow].Lines)
+        for (std::uint16_t line : catalogue.DescriptionRows[film.DescriptionRow].Lines)
             if (line != 0) {
-                EXPECT_LT(line, NextDescriptionLine);
+                EXPECT_LT(line, catalogue.NextDescriptionLine);
                 EXPECT_FALSE(linesUsed.contains(line)) << "line " << line << " shared";
                 linesUsed.insert(line);
             }
     }
     // Every line written belongs to exactly one description.
-    EXPECT_EQ(linesUsed.size(), NextDescriptionLine - 1);
+    EXPECT_EQ(linesUsed.size(), catalogue.NextDescriptionLine - 1);
 }
 
 TEST(Demo, FullCatalogueFillsEveryFilmSlot) {
     WorkFolder work;
     const TToolRun run = RunTool({"demo", work.Path(), "--films", "1024"});
     ASSERT_EQ(run.Code, 0) << run.Err.toStdString();
-    ResetCatalogue();
-    LoadCatalogue();
-    EXPECT_EQ(NextFilm, MaxFilms + 1);
-    EXPECT_EQ(NextDescriptionRow, MaxDescriptionRows + 1);
-    EXPECT_LE(NextDescriptionLine, MaxDescriptionLines + 1);
+    const auto held = std::make_unique<TCatalogue>();
+    TCatalogue& catalogue = *held;
+    LoadCatalogue(catalogue);
+    EXPECT_EQ(catalogue.NextFilm, MaxFilms + 1);
+    EXPECT_EQ(catalogue.NextDescriptionRow, MaxDescriptionRows + 1);
+    EXPECT_LE(catalogue.NextDescriptionLine, MaxDescriptionLines + 1);
     EXPECT_EQ(QDir(work.FilePath("base/posters")).entryList(QDir::Files).size(), 1024);
     for (unsigned n = 1; n <= MaxFilms; ++n) {
-        ASSERT_FALSE(StringOf(Films[n].Title).isEmpty()) << n;
-        ASSERT_FALSE(DescriptionOf(n).isEmpty()) << n;
-        ASSERT_TRUE(QFile::exists(PosterFile(n))) << n;
+        ASSERT_FALSE(StringOf(catalogue.Films[n].Title).isEmpty()) << n;
+        ASSERT_FALSE(DescriptionOf(catalogue, n).isEmpty()) << n;
+        ASSERT_TRUE(QFile::exists(PosterFile(catalogue, n))) << n;
     }
 }
 
@@ -157,14 +161,15 @@ TEST(Demo, PosterFileAlreadyThereIsKeptAndTheFilmGetsAnotherName) {
     ASSERT_EQ(run.Code, 0) << run.Err.toStdString();
     EXPECT_EQ(work.ReadFile(mine), QByteArray("not a demo poster"));
 
-    ResetCatalogue();
-    LoadCatalogue();
-    ASSERT_EQ(NextFilm, 4);
-    EXPECT_NE(StringOf(Films[1].PosterName), taken);
-    EXPECT_EQ(StringOf(Films[1].PosterName).size(), 10);
+    const auto held = std::make_unique<TCatalogue>();
+    TCatalogue& catalogue = *held;
+    LoadCatalogue(catalogue);
+    ASSERT_EQ(catalogue.NextFilm, 4);
+    EXPECT_NE(StringOf(catalogue.Films[1].PosterName), taken);
+    EXPECT_EQ(StringOf(catalogue.Films[1].PosterName).size(), 10);
     for (unsigned n = 1; n <= 3; ++n) {
         TJPEGImage poster;
-        poster.LoadFromFile(PosterFile(n));
+        poster.LoadFromFile(PosterFile(catalogue, n));
         EXPECT_EQ(poster.Width(), 180) << n;
     }
 }

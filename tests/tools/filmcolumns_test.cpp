@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/filmcolumns.h"
 
+#include "store/catalogue.h"
 #include "store/filmstore.h"
-#include "store/tables.h"
 
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -21,15 +23,16 @@ QString TooLongText(int column, std::size_t capacity) {
 // Every text column names a field of its own, in the film and in the record, and
 // holds as many characters as the store keeps of it.
 TEST(FilmColumns, EachTextColumnIsItsOwnFieldCutWhereTheStoreCutsIt) {
-    ResetCatalogue();
+    const auto held = std::make_unique<TCatalogue>();
+    TCatalogue& catalogue = *held;
     TFilmFields film;
     const std::span<const TFilmColumn> columns = FilmColumnTable();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].Kind == TColumnKind::Text)
             columns[i].EditText(film) = TooLongText(int(i), columns[i].Capacity);
     }
-    ASSERT_EQ(PutFilm(1, film), 1);
-    const TFilmFields read = ReadFilm(1);
+    ASSERT_EQ(PutFilm(catalogue, 1, film), 1);
+    const TFilmFields read = ReadFilm(catalogue, 1);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const TFilmColumn& column = columns[i];
         if (column.Kind != TColumnKind::Text)
@@ -38,7 +41,7 @@ TEST(FilmColumns, EachTextColumnIsItsOwnFieldCutWhereTheStoreCutsIt) {
         const std::string kept =
             TooLongText(int(i), column.Capacity).left(qsizetype(column.Capacity)).toStdString();
         EXPECT_EQ(column.Text(read).toStdString(), kept);
-        const TStoredText stored = column.Stored(Films[1]);
+        const TStoredText stored = column.Stored(catalogue.Films[1]);
         EXPECT_EQ(stored.Length, column.Capacity);
         EXPECT_EQ(stored.Capacity, column.Capacity);
         EXPECT_EQ(stored.Text.toByteArray().toStdString(), kept);
@@ -46,15 +49,17 @@ TEST(FilmColumns, EachTextColumnIsItsOwnFieldCutWhereTheStoreCutsIt) {
 }
 
 TEST(FilmColumns, EachFlagColumnIsItsOwnFlag) {
+    const auto held = std::make_unique<TCatalogue>();
+    TCatalogue& catalogue = *held;
     for (const TFilmColumn& set : FilmColumnTable()) {
         if (set.Kind != TColumnKind::Flag)
             continue;
         SCOPED_TRACE(set.Name);
-        ResetCatalogue();
+        catalogue.ResetTables();
         TFilmFields film;
         set.EditFlag(film) = true;
-        PutFilm(1, film);
-        const TFilmFields read = ReadFilm(1);
+        PutFilm(catalogue, 1, film);
+        const TFilmFields read = ReadFilm(catalogue, 1);
         for (const TFilmColumn& column : FilmColumnTable()) {
             if (column.Kind == TColumnKind::Flag) {
                 EXPECT_EQ(column.Flag(read), &column == &set) << column.Name;
