@@ -62,7 +62,9 @@ WALL_TOLERANCE = 0
 
 def wine_env(env, prefix):
     env = dict(env)
-    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    # No menu builder: nothing of Wine's lands in the user's home.
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     return env
 
 
