@@ -485,12 +485,16 @@ int NameUnnamed(int fd, const char* path) {
     }
 }
 
-int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done) {
+namespace {
+
+// The loops of the whole reads and writes, plain or at an offset: readSome and
+// writeSome make one call for the bytes from done on.
+template <typename TReadSome>
+int ReadEvery(std::size_t size, std::size_t& done, TReadSome readSome) {
     done = 0;
-    char* bytes = static_cast<char*>(buffer);
     while (done < size) {
         std::size_t got = 0;
-        const int err = FileCalls().Read(fd, bytes + done, size - done, got);
+        const int err = readSome(done, got);
         if (err == EINTR)
             continue;
         if (err != 0)
@@ -500,6 +504,30 @@ int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done) {
         done += got;
     }
     return 0;
+}
+
+template <typename TWriteSome> int WriteEvery(std::size_t size, TWriteSome writeSome) {
+    for (std::size_t done = 0; done < size;) {
+        std::size_t written = 0;
+        const int err = writeSome(done, written);
+        if (err == EINTR)
+            continue;
+        if (err != 0)
+            return err;
+        if (written == 0)
+            return ENOSPC;
+        done += written;
+    }
+    return 0;
+}
+
+} // namespace
+
+int ReadFully(int fd, void* buffer, std::size_t size, std::size_t& done) {
+    char* bytes = static_cast<char*>(buffer);
+    return ReadEvery(size, done, [&](std::size_t from, std::size_t& got) {
+        return FileCalls().Read(fd, bytes + from, size - from, got);
+    });
 }
 
 int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written) {
@@ -512,48 +540,23 @@ int WriteSome(int fd, const void* data, std::size_t size, std::size_t& written) 
 
 int WriteFully(int fd, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
-    for (std::size_t done = 0; done < size;) {
-        std::size_t written = 0;
-        if (const int err = WriteSome(fd, bytes + done, size - done, written); err != 0)
-            return err;
-        if (written == 0)
-            return ENOSPC;
-        done += written;
-    }
-    return 0;
+    return WriteEvery(size, [&](std::size_t from, std::size_t& written) {
+        return FileCalls().Write(fd, bytes + from, size - from, written);
+    });
 }
 
 int ReadFullyAt(int fd, void* buffer, std::size_t size, std::uint64_t offset, std::size_t& done) {
-    done = 0;
     char* bytes = static_cast<char*>(buffer);
-    while (done < size) {
-        std::size_t got = 0;
-        const int err = FileCalls().ReadAt(fd, bytes + done, size - done, offset + done, got);
-        if (err == EINTR)
-            continue;
-        if (err != 0)
-            return err;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return 0;
+    return ReadEvery(size, done, [&](std::size_t from, std::size_t& got) {
+        return FileCalls().ReadAt(fd, bytes + from, size - from, offset + from, got);
+    });
 }
 
 int WriteFullyAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
     const char* bytes = static_cast<const char*>(data);
-    for (std::size_t done = 0; done < size;) {
-        std::size_t written = 0;
-        const int err = FileCalls().WriteAt(fd, bytes + done, size - done, offset + done, written);
-        if (err == EINTR)
-            continue;
-        if (err != 0)
-            return err;
-        if (written == 0)
-            return ENOSPC;
-        done += written;
-    }
-    return 0;
+    return WriteEvery(size, [&](std::size_t from, std::size_t& written) {
+        return FileCalls().WriteAt(fd, bytes + from, size - from, offset + from, written);
+    });
 }
 
 int TruncateFile(int fd, std::uint64_t size) {
