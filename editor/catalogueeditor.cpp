@@ -252,27 +252,21 @@ void TCatalogueEditor::OpenPictureDialog1CanClose(QObject*, bool& CanClose) {
 void TCatalogueEditor::ImportPoster() {
     RefuseIfReadOnly(Form.ReadOnlyReason);
     const QString& folder = Form.CatalogueFolder;
-    // A "base" that links out of the catalogue folder gets a poster file only
-    // where the author says so, asked naming the folder, as a save asks.
-    if (const QString target = BaseLinkOutOfCatalogue(folder); !target.isEmpty()) {
-        const QString base = QFileInfo(TCatalogueFolder(folder).Base()).absoluteFilePath();
-        if (!AskReplaceQuestion(
-                ApplicationTitle(),
-                QStringLiteral("Папка %1 — символическая ссылка на папку %2 вне папки каталога. "
-                               "Записать постер в папку %2 по этой ссылке?")
-                    .arg(QDir::toNativeSeparators(base), QDir::toNativeSeparators(target))))
-            return;
-    }
-    // A poster folder that links out of the catalogue folder likewise.
-    if (const QString target = PosterFolderLinkOutOfCatalogue(folder); !target.isEmpty()) {
-        const QString posters = QFileInfo(PosterFolder(folder)).absoluteFilePath();
-        if (!AskReplaceQuestion(
-                ApplicationTitle(),
-                QStringLiteral("Папка %1 — символическая ссылка на папку %2 вне папки каталога. "
-                               "Записать постер в папку %2 по этой ссылке?")
-                    .arg(QDir::toNativeSeparators(posters), QDir::toNativeSeparators(target))))
-            return;
-    }
+    // A "base" or a poster folder that links out of the catalogue folder gets a
+    // poster file only where the author says so, asked naming the folder, as a
+    // save asks.
+    const auto writeThroughLink = [](const QString& link, const QString& target) {
+        return target.isEmpty() ||
+               AskReplaceQuestion(
+                   ApplicationTitle(),
+                   QStringLiteral("Папка %1 — символическая ссылка на папку %2 вне папки каталога. "
+                                  "Записать постер в папку %2 по этой ссылке?")
+                       .arg(QDir::toNativeSeparators(QFileInfo(link).absoluteFilePath()),
+                            QDir::toNativeSeparators(target)));
+    };
+    if (!writeThroughLink(TCatalogueFolder(folder).Base(), BaseLinkOutOfCatalogue(folder)) ||
+        !writeThroughLink(PosterFolder(folder), PosterFolderLinkOutOfCatalogue(folder)))
+        return;
     const QString name =
         ImportPosterPicture(Form.Catalogue, Form.OpenPictureDialog1->FileName(), folder);
     PostersSinceSave.append(name);
